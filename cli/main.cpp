@@ -1,0 +1,9 @@
+#include "QuillmarkCli.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication App(argc, argv);
+    return RunQuillmark(QCoreApplication::arguments(), stdout, stderr);
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class TSourceFile;
+
+// A line counter of one language.
+class IBaseCounter
+{
+public:
+    virtual ~IBaseCounter() = default;
+    // Reads the file named by the record and fills its language, line counts and fingerprint.
+    // Safe to call from several threads at once.
+    virtual void CountSourceFile(TSourceFile &ASourceFile) const = 0;
+    virtual QString GetName() const = 0;
+    virtual const QStringList &GetExts() const = 0;
+    // Replaces the extension list by the one read from AExts and saves it in the settings file;
+    // raises "Unable to write to %s" when the file cannot be written (the new list holds anyway).
+    virtual void SetExts(const QString &AExts) = 0;
+};
+
+// One registry entry; it does not own its counter.
+class TBaseCounter
+{
+public:
+    explicit TBaseCounter(IBaseCounter *ACounter) : FItem(ACounter) {}
+    IBaseCounter *Counter() const { return FItem; }
+    void SetCounter(IBaseCounter *AValue) { FItem = AValue; }
+
+private:
+    IBaseCounter *FItem;
+};
+
+class TBaseCounterList
+{
+public:
+    int Add(IBaseCounter *AItem);
+    void Clear() { FItems.clear(); }
+    TBaseCounter *Items(int AIndex) const { return FItems.at(size_t(AIndex)).get(); }
+    int Count() const { return int(FItems.size()); }
+    // The first entry, in registry order and then list order, that lists AExt (ASCII case ignored).
+    TBaseCounter *FindItemByExt(QStringView AExt) const;
+    TBaseCounter *FindItemByName(const QString &AName) const;
+
+private:
+    std::vector<std::unique_ptr<TBaseCounter>> FItems;
+};
+
+// The name of a language number; "Unknown" for any number outside the table.
+QString LanguageNameOf(int AIndex);
+
+// The counters of the program in registry order, with the union of their extension lists.
+// The manager owns one and offers its operations.
+class TCounterRegistry
+{
+public:
+    TCounterRegistry() = default;
+    TCounterRegistry(const TCounterRegistry &) = delete;
+    TCounterRegistry &operator=(const TCounterRegistry &) = delete;
+
+    const TBaseCounterList &CounterList() const { return FCounterList; }
+    void AddCounter(IBaseCounter *ACounter);
+    // Creates the four counters of the program, reading their extension lists from the settings
+    // file, and registers them in the fixed order Python, JavaScript, CSS, HTML.
+    void AddStandardCounters();
+    void UpdateExts();
+    const QStringList &GetExts() const { return FExtList; }
+    // Hands the record to the counter that claims the extension of its file name; a record that
+    // no counter claims is left as it is.
+    void CountSourceFile(TSourceFile &ASourceFile) const;
+
+private:
+    TBaseCounterList FCounterList;
+    QStringList FExtList;
+    std::vector<std::unique_ptr<IBaseCounter>> FOwnedCounters;
+};

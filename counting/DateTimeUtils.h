@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Date-times are day counts since 1899-12-30 (local time); the fraction is the time of day.
+using TDateTime = double;
+
+TDateTime DateTimeFromQDateTime(const QDateTime &AValue);
+TDateTime EncodeDateTime(int AYear, int AMonth, int ADay, int AHour, int AMinute, int ASecond);
+// Rounded to the nearest second, local time; invalid for 0 or below.
+QDateTime QDateTimeFromDateTime(TDateTime AValue);
+// "yyyy-MM-dd hh:mm:ss", or an empty text for 0 or below.
+QString DateTimeToText(TDateTime AValue);

@@ -1,0 +1,309 @@
+#include "MarkerCounterClasses.h"
+
+#include "ErrorUtils.h"
+#include "ExtListUtils.h"
+#include "SettingsUtils.h"
+#include "SourceFileDSClasses.h"
+#include "SourceTextUtils.h"
+
+#define OPENSSL_SUPPRESS_DEPRECATED // the one-shot MD5 is the cheapest call for short inputs
+#include <openssl/md5.h>
+
+#include <cstring>
+
+namespace {
+
+void HexDigest(const char *AData, size_t ASize, char AHex[32])
+{
+    static const char CDigits[] = "0123456789ABCDEF";
+    unsigned char Digest[MD5_DIGEST_LENGTH];
+    MD5(reinterpret_cast<const unsigned char *>(AData), ASize, Digest);
+    for (int I = 0; I < MD5_DIGEST_LENGTH; ++I) {
+        AHex[2 * I] = CDigits[Digest[I] >> 4];
+        AHex[2 * I + 1] = CDigits[Digest[I] & 15];
+    }
+}
+
+bool HasHighByte(const char *AData, size_t ASize)
+{
+    size_t I = 0;
+    for (; I + 8 <= ASize; I += 8) {
+        uint64_t W;
+        std::memcpy(&W, AData + I, 8);
+        if (W & 0x8080808080808080ULL)
+            return true;
+    }
+    for (; I < ASize; ++I)
+        if (static_cast<unsigned char>(AData[I]) >= 0x80)
+            return true;
+    return false;
+}
+
+// The chained fingerprint: H := MD5Hex(H + trimmed line) for every line.
+class TLineFingerprint
+{
+public:
+    explicit TLineFingerprint(bool ASingleByte) : FSingleByte(ASingleByte) {}
+
+    void Add(std::string_view ALine)
+    {
+        const size_t Prefix = FHasHash ? 32 : 0;
+        FInput.resize(Prefix + ALine.size());
+        char *Out = FInput.data();
+        std::memcpy(Out, FHash, Prefix);
+        std::memcpy(Out + Prefix, ALine.data(), ALine.size());
+        if (HasHighByte(ALine.data(), ALine.size())) {
+            FInput.resize(Prefix);
+            AppendAsciiForm(ALine, FSingleByte, FInput);
+        }
+        HexDigest(FInput.data(), FInput.size(), FHash);
+        FHasHash = true;
+    }
+
+    QString Result() const { return FHasHash ? QString::fromLatin1(FHash, 32) : QString(); }
+
+private:
+    bool FSingleByte;
+    bool FHasHash = false;
+    char FHash[32] = {};
+    std::string FInput;
+};
+
+bool StartsWith(std::string_view T, std::string_view AMarker)
+{
+    return T.substr(0, AMarker.size()) == AMarker;
+}
+
+bool Contains(std::string_view T, std::string_view AMarker)
+{
+    return T.find(AMarker) != std::string_view::npos;
+}
+
+std::string UpperAscii(std::string_view T)
+{
+    std::string Result(T);
+    for (char &C : Result)
+        if (C >= 'a' && C <= 'z')
+            C = char(C - 32);
+    return Result;
+}
+
+std::string_view TrimControl(std::string_view R)
+{
+    size_t B = 0, E = R.size();
+    while (B < E && static_cast<unsigned char>(R[B]) <= 0x20)
+        ++B;
+    while (E > B && static_cast<unsigned char>(R[E - 1]) <= 0x20)
+        --E;
+    return R.substr(B, E - B);
+}
+
+} // namespace
+
+QString MD5Hex(QStringView AText)
+{
+    std::string Bytes;
+    Bytes.reserve(size_t(AText.size()));
+    for (const char32_t C : AText.toUcs4())
+        Bytes += C < 0x80 ? char(C) : '?';
+    char Hex[32];
+    HexDigest(Bytes.data(), Bytes.size(), Hex);
+    return QString::fromLatin1(Hex, 32);
+}
+
+bool StripEnclosed(std::string &S, std::string_view AStartTag, std::string_view AEndTag)
+{
+    const size_t Start = S.find(AStartTag);
+    if (Start == std::string::npos)
+        return false;
+    const size_t Inner = Start + AStartTag.size();
+    const size_t End = S.find(AEndTag, Inner);
+    if (End == std::string::npos)
+        return false;
+    std::string Span;
+    Span.reserve(End + AEndTag.size() - Start);
+    Span.append(AStartTag).append(S, Inner, End - Inner).append(AEndTag);
+    std::string Result;
+    size_t From = 0;
+    for (size_t At; (At = S.find(Span, From)) != std::string::npos; From = At + Span.size())
+        Result.append(S, From, At - From);
+    Result.append(S, From, std::string::npos);
+    S.swap(Result);
+    return true;
+}
+
+void StripAllEnclosed(std::string &S, std::string_view AStartTag, std::string_view AEndTag)
+{
+    while (StripEnclosed(S, AStartTag, AEndTag)) {
+    }
+}
+
+struct TMarkerCounter::TTally
+{
+    int Source = 0, Comment = 0, ToDo = 0, Blank = 0, Mixed = 0;
+    void MixedLine()
+    {
+        ++Mixed;
+        ++Source;
+        ++Comment;
+    }
+};
+
+TMarkerCounter::TMarkerCounter(const QString &AName, int ALangIndex, const QString &ADefaultExts,
+                               const TCounterMarkers &AMarkers)
+    : FName(AName), FLangIndex(ALangIndex), FMarkers(AMarkers)
+{
+    FExtList = ReadExtList(ReadIniString(FName, QStringLiteral("Exts"), ADefaultExts));
+}
+
+void TMarkerCounter::SetExts(const QString &AExts)
+{
+    FExtList = ReadExtList(AExts);
+    if (!WriteIniString(FName, QStringLiteral("Exts"), WriteExtList(FExtList)))
+        throw EQMKError(QStringLiteral("Unable to write to %1").arg(GetSettingsFileName()));
+}
+
+void TMarkerCounter::CountSourceFile(TSourceFile &ASourceFile) const
+{
+    thread_local std::string Bytes; // kept between files: one buffer per thread
+    ReadSourceBytes(ASourceFile.FileName(), Bytes);
+    TSourceText Text;
+    DecodeSourceText(Bytes, Text);
+    CountText(Text, ASourceFile);
+}
+
+std::string TMarkerCounter::StripQuotes(std::string_view T) const
+{
+    std::string U(T);
+    for (const char Q : FMarkers.Quotes)
+        StripAllEnclosed(U, std::string_view(&Q, 1), std::string_view(&Q, 1));
+    return U;
+}
+
+bool TMarkerCounter::CountCommentLine(TTally &ATally, std::string_view T) const
+{
+    const TCounterMarkers &M = FMarkers;
+    if (StartsWith(T, M.LineComment)) {
+        ++ATally.Comment;
+        if (!M.ToDo.empty() && StartsWith(UpperAscii(T.substr(0, M.ToDo.size())), M.ToDo))
+            ++ATally.ToDo;
+        return false;
+    }
+    if (StartsWith(T, M.Opener)) {
+        std::string U(T);
+        StripAllEnclosed(U, M.Opener, M.Closer);
+        if (StartsWith(U, M.Opener)) {
+            ++ATally.Comment;
+            return true;
+        }
+        if (U.empty())
+            ++ATally.Comment;
+        else
+            ATally.MixedLine();
+        return false;
+    }
+    const std::string U = StripQuotes(T);
+    if (Contains(U, M.LineComment)) {
+        ATally.MixedLine();
+        if (!M.ToDo.empty() && Contains(UpperAscii(U), M.ToDo))
+            ++ATally.ToDo;
+    } else {
+        ++ATally.Source;
+    }
+    return false;
+}
+
+bool TMarkerCounter::CountBlockLine(TTally &ATally, std::string_view T) const
+{
+    const TCounterMarkers &M = FMarkers;
+    if (StartsWith(T, M.Opener)) {
+        std::string U(T);
+        StripAllEnclosed(U, M.Opener, M.Closer);
+        if (U.empty()) {
+            ++ATally.Comment;
+            return false;
+        }
+        if (Contains(U, M.Opener)) {
+            if (StartsWith(U, M.Opener))
+                ++ATally.Comment;
+            else
+                ATally.MixedLine();
+            return true;
+        }
+        ATally.MixedLine();
+        return false;
+    }
+    if (Contains(StripQuotes(T), M.Opener))
+        ATally.MixedLine();
+    else
+        ++ATally.Source;
+    return false;
+}
+
+void TMarkerCounter::CountText(const TSourceText &AText, TSourceFile &ASourceFile) const
+{
+    const TCounterMarkers &M = FMarkers;
+    const std::string_view S = AText.Text;
+    const size_t N = S.size();
+    TTally Tally;
+    TLineFingerprint Fingerprint(AText.SingleByte);
+    int Lines = 0;
+    bool InBlock = false;
+    // Positions of the next LF and CR at or after the line start, each found once.
+    size_t NextLf = 0, NextCr = 0;
+    bool LfKnown = false, CrKnown = false;
+    for (size_t P = 0; P < N;) {
+        if (!LfKnown || NextLf < P) {
+            NextLf = std::min(S.find('\n', P), N);
+            LfKnown = true;
+        }
+        if (!CrKnown || NextCr < P) {
+            NextCr = std::min(S.find('\r', P), N);
+            CrKnown = true;
+        }
+        size_t LineEnd, Next;
+        if (NextCr < NextLf) {
+            LineEnd = NextCr;
+            Next = NextCr + 1 < N && S[NextCr + 1] == '\n' ? NextCr + 2 : NextCr + 1;
+        } else {
+            LineEnd = NextLf;
+            Next = NextLf + 1;
+        }
+        const std::string_view T = TrimControl(S.substr(P, LineEnd - P));
+        P = Next;
+        ++Lines;
+
+        Fingerprint.Add(T);
+        if (InBlock) {
+            const size_t Close = T.find(M.Closer);
+            if (Close == std::string_view::npos) {
+                ++Tally.Comment;
+            } else {
+                InBlock = false;
+                if (Close + M.Closer.size() == T.size())
+                    ++Tally.Comment;
+                else
+                    Tally.MixedLine();
+            }
+        } else {
+            const bool HasLineComment = !M.LineComment.empty() && Contains(T, M.LineComment);
+            if (HasLineComment)
+                InBlock = CountCommentLine(Tally, T);
+            else if (Contains(T, M.Opener))
+                InBlock = CountBlockLine(Tally, T);
+            else if (T.empty())
+                ++Tally.Blank;
+            else
+                ++Tally.Source;
+        }
+    }
+    ASourceFile.SetLangIndex(FLangIndex);
+    ASourceFile.SetLangName(FName);
+    ASourceFile.SetNominalLines(Lines);
+    ASourceFile.SetSourceLines(Tally.Source);
+    ASourceFile.SetCommentLines(Tally.Comment);
+    ASourceFile.SetToDoLines(Tally.ToDo);
+    ASourceFile.SetBlankLines(Tally.Blank);
+    ASourceFile.SetMixedLines(Tally.Mixed);
+    ASourceFile.SetFileMD5(Fingerprint.Result());
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "BaseCounterClasses.h"
+
+#include <string>
+#include <string_view>
+
+struct TSourceText;
+
+// MD5 of the text with every character above U+007F as "?", as 32 upper-case hex digits.
+QString MD5Hex(QStringView AText);
+
+// Removes from S every occurrence of AStartTag + M + AEndTag, M being the text between the first
+// start tag and the first end tag after it. False when S stays as it was.
+bool StripEnclosed(std::string &S, std::string_view AStartTag, std::string_view AEndTag);
+// StripEnclosed until nothing changes.
+void StripAllEnclosed(std::string &S, std::string_view AStartTag, std::string_view AEndTag);
+
+// The markers by which a counter classifies lines; an empty text is a marker the language lacks.
+struct TCounterMarkers
+{
+    std::string_view LineComment;
+    std::string_view ToDo; // upper case; matched against the upper-cased line
+    std::string_view Opener;
+    std::string_view Closer;
+    std::string_view Quotes; // quote characters, stripped in this order
+};
+
+// The line loop that all counters share: every line is blank, code, comment or mixed, with one
+// bit of state (inside a comment block) carried from line to line, and the line fingerprint.
+class TMarkerCounter : public IBaseCounter
+{
+public:
+    void CountSourceFile(TSourceFile &ASourceFile) const override;
+    // Counts an already decoded text into the record.
+    void CountText(const TSourceText &AText, TSourceFile &ASourceFile) const;
+    QString GetName() const override { return FName; }
+    const QStringList &GetExts() const override { return FExtList; }
+    void SetExts(const QString &AExts) override;
+
+protected:
+    // Reads the extension list from the settings file (ADefaultExts when the key is absent).
+    TMarkerCounter(const QString &AName, int ALangIndex, const QString &ADefaultExts,
+                   const TCounterMarkers &AMarkers);
+
+private:
+    struct TTally;
+    bool CountCommentLine(TTally &ATally, std::string_view T) const;
+    bool CountBlockLine(TTally &ATally, std::string_view T) const;
+    std::string StripQuotes(std::string_view T) const;
+
+    QString FName;
+    int FLangIndex;
+    TCounterMarkers FMarkers;
+    QStringList FExtList;
+};

@@ -1,0 +1,87 @@
+#include "SettingsUtils.h"
+
+#include "IniFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+
+QString GDataFolderOverride;
+
+QString WithSeparator(const QString &AFolder)
+{
+    return AFolder.endsWith(u'/') ? AFolder : AFolder + u'/';
+}
+
+} // namespace
+
+QString GetCommonDocumentsFolder()
+{
+    const QString XdgDataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!XdgDataHome.isEmpty() && QDir::isAbsolutePath(XdgDataHome))
+        return QDir::cleanPath(XdgDataHome);
+    const QString Home = qEnvironmentVariable("HOME");
+    if (Home.isEmpty())
+        return {};
+    return QDir::cleanPath(Home + QStringLiteral("/.local/share"));
+}
+
+QString GetProgramFolder()
+{
+    return WithSeparator(QCoreApplication::applicationDirPath());
+}
+
+QString GetInstallFileName()
+{
+    return GetProgramFolder() + QStringLiteral("Install.ini");
+}
+
+QString GetDataFolder()
+{
+    if (!GDataFolderOverride.isEmpty())
+        return GDataFolderOverride;
+    const QString Default = GetCommonDocumentsFolder() + QStringLiteral("/Morvane/QMKPy/");
+    const QString Folder =
+        IniReadString(GetInstallFileName(), QStringLiteral("Install"), QStringLiteral("DBFolder"), Default);
+    // An empty entry would put the data in whatever folder the program was started from.
+    return Folder.isEmpty() ? Default : Folder;
+}
+
+void SetDataFolderOverride(const QString &AFolder)
+{
+    GDataFolderOverride = AFolder.isEmpty() ? QString() : WithSeparator(AFolder);
+}
+
+QString GetSettingsFileName()
+{
+    return GetDataFolder() + QStringLiteral("QMK.ini");
+}
+
+QString ReadIniString(const QString &ASection, const QString &AKey, const QString &ADefault)
+{
+    return IniReadString(GetSettingsFileName(), ASection, AKey, ADefault);
+}
+
+bool WriteIniString(const QString &ASection, const QString &AKey, const QString &AValue)
+{
+    return IniWriteString(GetSettingsFileName(), ASection, AKey, AValue);
+}
+
+QString GetDBName()
+{
+    const QString Name = ReadIniString(QStringLiteral("Config"), QStringLiteral("DBName"), QString());
+    return Name.isEmpty() ? QStringLiteral("QMK.mdb") : Name;
+}
+
+void SetDBName(const QString &AName)
+{
+    WriteIniString(QStringLiteral("Config"), QStringLiteral("DBName"), AName);
+}
+
+QString GetDBPassword()
+{
+    const QString Password =
+        ReadIniString(QStringLiteral("Config"), QStringLiteral("DBPassword"), QString());
+    return Password.isEmpty() ? QStringLiteral("quarzelight") : Password;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// Where the program keeps its data, and the settings file in it.
+
+// The per-user shared data folder ($XDG_DATA_HOME, else ~/.local/share), without a trailing
+// separator; empty when neither is known.
+QString GetCommonDocumentsFolder();
+// The folder of the running executable, with a trailing separator.
+QString GetProgramFolder();
+// Install.ini in the program folder.
+QString GetInstallFileName();
+// The data folder, ending with a separator: Install.ini's DBFolder, else the default folder.
+// Computed anew on every call.
+QString GetDataFolder();
+// A folder that replaces the data folder for this process (command line, tests); empty resets.
+void SetDataFolderOverride(const QString &AFolder);
+QString GetSettingsFileName();
+
+QString ReadIniString(const QString &ASection, const QString &AKey, const QString &ADefault);
+// Failures are ignored by the callers that do not check the result.
+bool WriteIniString(const QString &ASection, const QString &AKey, const QString &AValue);
+
+QString GetDBName();
+void SetDBName(const QString &AName);
+QString GetDBPassword();

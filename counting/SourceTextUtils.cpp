@@ -1,0 +1,197 @@
+#include "SourceTextUtils.h"
+
+#include "ErrorUtils.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void AppendUtf8(char32_t C, std::string &AOut)
+{
+    if (C < 0x80) {
+        AOut += char(C);
+    } else if (C < 0x800) {
+        AOut += char(0xC0 | (C >> 6));
+        AOut += char(0x80 | (C & 0x3F));
+    } else if (C < 0x10000) {
+        AOut += char(0xE0 | (C >> 12));
+        AOut += char(0x80 | ((C >> 6) & 0x3F));
+        AOut += char(0x80 | (C & 0x3F));
+    } else {
+        AOut += char(0xF0 | (C >> 18));
+        AOut += char(0x80 | ((C >> 12) & 0x3F));
+        AOut += char(0x80 | ((C >> 6) & 0x3F));
+        AOut += char(0x80 | (C & 0x3F));
+    }
+}
+
+// UTF-16 code units to UTF-8, up to the first U+0000; a lone surrogate stays one character.
+template <typename TUnitAt>
+void Utf16ToUtf8(size_t AUnits, TUnitAt AUnitAt, std::string &AOut)
+{
+    AOut.clear();
+    AOut.reserve(AUnits);
+    for (size_t I = 0; I < AUnits; ++I) {
+        const char16_t U = AUnitAt(I);
+        if (U == 0)
+            break;
+        if (U >= 0xD800 && U < 0xDC00 && I + 1 < AUnits) {
+            const char16_t Low = AUnitAt(I + 1);
+            if (Low >= 0xDC00 && Low < 0xE000) {
+                AppendUtf8(0x10000 + ((char32_t(U) - 0xD800) << 10) + (Low - 0xDC00), AOut);
+                ++I;
+                continue;
+            }
+        }
+        AppendUtf8(U, AOut);
+    }
+}
+
+void DecodeUtf16(std::string_view ABytes, bool ABigEndian, TSourceText &AText)
+{
+    const auto *P = reinterpret_cast<const unsigned char *>(ABytes.data());
+    Utf16ToUtf8(ABytes.size() / 2, [&](size_t I) {
+        return ABigEndian ? char16_t((P[2 * I] << 8) | P[2 * I + 1])
+                          : char16_t(P[2 * I] | (P[2 * I + 1] << 8));
+    }, AText.Storage);
+    AText.Text = AText.Storage;
+    AText.SingleByte = false;
+}
+
+std::string_view UpToNul(std::string_view S)
+{
+    const void *Nul = std::memchr(S.data(), 0, S.size());
+    return Nul ? S.substr(0, size_t(static_cast<const char *>(Nul) - S.data())) : S;
+}
+
+} // namespace
+
+bool IsValidUtf8(std::string_view ABytes)
+{
+    const auto *P = reinterpret_cast<const unsigned char *>(ABytes.data());
+    const auto *End = P + ABytes.size();
+    while (P < End) {
+        // Runs of ASCII go eight bytes at a time.
+        while (End - P >= 8) {
+            uint64_t W;
+            std::memcpy(&W, P, 8);
+            if (W & 0x8080808080808080ULL)
+                break;
+            P += 8;
+        }
+        if (P == End)
+            break;
+        const unsigned char C = *P;
+        if (C < 0x80) {
+            ++P;
+            continue;
+        }
+        int Len;
+        unsigned char Min = 0x80, Max = 0xBF; // bounds of the second byte
+        if (C >= 0xC2 && C <= 0xDF) {
+            Len = 2;
+        } else if (C >= 0xE0 && C <= 0xEF) {
+            Len = 3;
+            if (C == 0xE0)
+                Min = 0xA0; // no overlong forms
+            else if (C == 0xED)
+                Max = 0x9F; // no surrogates
+        } else if (C >= 0xF0 && C <= 0xF4) {
+            Len = 4;
+            if (C == 0xF0)
+                Min = 0x90;
+            else if (C == 0xF4)
+                Max = 0x8F; // nothing above U+10FFFF
+        } else {
+            return false;
+        }
+        if (End - P < Len || P[1] < Min || P[1] > Max)
+            return false;
+        for (int I = 2; I < Len; ++I)
+            if ((P[I] & 0xC0) != 0x80)
+                return false;
+        P += Len;
+    }
+    return true;
+}
+
+void DecodeSourceText(std::string_view ABytes, TSourceText &AText)
+{
+    if (ABytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        const std::string_view Body = ABytes.substr(3);
+        if (IsValidUtf8(Body)) {
+            AText.Text = UpToNul(Body);
+            AText.SingleByte = false;
+        } else {
+            // Malformed sequences become replacement characters, as a UTF-8 decoder gives them.
+            const QString Decoded = QString::fromUtf8(Body.data(), qsizetype(Body.size()));
+            Utf16ToUtf8(size_t(Decoded.size()), [&](size_t I) { return Decoded[qsizetype(I)].unicode(); },
+                        AText.Storage);
+            AText.Text = AText.Storage;
+            AText.SingleByte = false;
+        }
+    } else if (ABytes.substr(0, 2) == "\xFF\xFE") {
+        DecodeUtf16(ABytes.substr(2), false, AText);
+    } else if (ABytes.substr(0, 2) == "\xFE\xFF") {
+        DecodeUtf16(ABytes.substr(2), true, AText);
+    } else {
+        AText.SingleByte = !IsValidUtf8(ABytes);
+        AText.Text = UpToNul(ABytes);
+    }
+}
+
+void ReadSourceBytes(const QString &AFileName, std::string &ABuffer)
+{
+    const auto Fail = [&](int AError) {
+        throw EQMKError(QStringLiteral("Cannot read file \"%1\": %2")
+                            .arg(AFileName, QString::fromLocal8Bit(std::strerror(AError))));
+    };
+    const int Fd = ::open(QFile::encodeName(AFileName).constData(), O_RDONLY | O_CLOEXEC);
+    if (Fd < 0)
+        Fail(errno);
+    struct stat St;
+    if (::fstat(Fd, &St) != 0) {
+        const int Error = errno;
+        ::close(Fd);
+        Fail(Error);
+    }
+    if (!S_ISREG(St.st_mode)) {
+        ::close(Fd);
+        Fail(S_ISDIR(St.st_mode) ? EISDIR : EINVAL);
+    }
+    ABuffer.resize(size_t(St.st_size));
+    size_t Done = 0;
+    while (Done < ABuffer.size()) {
+        const ssize_t N = ::read(Fd, ABuffer.data() + Done, ABuffer.size() - Done);
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N < 0) {
+            const int Error = errno;
+            ::close(Fd);
+            Fail(Error);
+        }
+        if (N == 0)
+            break; // the file shrank while we read it
+        Done += size_t(N);
+    }
+    ::close(Fd);
+    ABuffer.resize(Done);
+}
+
+void AppendAsciiForm(std::string_view AText, bool ASingleByte, std::string &AOut)
+{
+    for (const char Ch : AText) {
+        const auto C = static_cast<unsigned char>(Ch);
+        if (C < 0x80)
+            AOut += Ch;
+        else if (ASingleByte || C >= 0xC0)
+            AOut += '?';
+        // UTF-8 continuation bytes belong to the character already replaced.
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+// A source file's text as the counters read it: ASCII stays one byte per character, and every
+// other character keeps a byte form of its own, so that texts compare and search as the decoded
+// characters would. Files are not widened to UTF-16: the counters look only for ASCII markers.
+struct TSourceText
+{
+    // Up to (not including) the first U+0000.
+    std::string_view Text;
+    // True: one character per byte (Windows-1252); false: UTF-8 (lone surrogates kept as
+    // three-byte sequences).
+    bool SingleByte = false;
+    std::string Storage; // backs Text when the bytes had to be converted
+};
+
+// Decodes file bytes: a UTF-8, UTF-16 LE or UTF-16 BE byte-order mark selects that encoding (the
+// mark is not part of the text); without one the bytes are UTF-8 when valid, else Windows-1252.
+// The result may point into ABytes.
+void DecodeSourceText(std::string_view ABytes, TSourceText &AText);
+
+// Reads a whole file into ABuffer; raises an error naming the file when it cannot.
+void ReadSourceBytes(const QString &AFileName, std::string &ABuffer);
+
+bool IsValidUtf8(std::string_view ABytes);
+
+// The text as MD5Hex hashes it: one byte per character, "?" for every character above U+007F.
+void AppendAsciiForm(std::string_view AText, bool ASingleByte, std::string &AOut);
