@@ -3,7 +3,8 @@
 #include <cmath>
 
 namespace {
-const qint64 CBaseJulianDay = QDate(1899, 12, 30).toJulianDay();
+// Julian day number of 1899-12-30, day 0; a constant, since other files' static data use it.
+constexpr qint64 CBaseJulianDay = 2415019;
 }
 
 TDateTime EncodeDateTime(int AYear, int AMonth, int ADay, int AHour, int AMinute, int ASecond)

@@ -1,0 +1,345 @@
+// Line classification, fingerprints and file reading of the four counters.
+#include "CSSCounterClasses.h"
+#include "ErrorUtils.h"
+#include "HTMLCounterClasses.h"
+#include "JavaScriptCounterClasses.h"
+#include "PythonCounterClasses.h"
+#include "SettingsUtils.h"
+#include "SourceFileDSClasses.h"
+#include "SourceTextUtils.h"
+
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+struct TCounts
+{
+    int Source, Comment, ToDo, Blank, Mixed;
+};
+Q_DECLARE_METATYPE(TCounts)
+
+class TestCounters : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir FDataFolder;
+    std::unique_ptr<TMarkerCounter> FPython, FJavaScript, FCSS, FHTML;
+
+    const TMarkerCounter &CounterNamed(const QString &AName) const
+    {
+        for (const auto *C : {FPython.get(), FJavaScript.get(), FCSS.get(), FHTML.get()})
+            if (C->GetName() == AName)
+                return *C;
+        qFatal("no counter %s", qPrintable(AName));
+    }
+
+    static TSourceFile CountBytes(const TMarkerCounter &ACounter, const QByteArray &ABytes)
+    {
+        TSourceText Text;
+        DecodeSourceText(std::string_view(ABytes.constData(), size_t(ABytes.size())), Text);
+        TSourceFile File;
+        ACounter.CountText(Text, File);
+        return File;
+    }
+
+    // The chained fingerprint computed independently of the code under test.
+    static QString ExpectedFingerprint(const QList<QByteArray> &AAsciiLines)
+    {
+        QByteArray Hash;
+        for (const QByteArray &Line : AAsciiLines)
+            Hash = QCryptographicHash::hash(Hash + Line, QCryptographicHash::Md5).toHex().toUpper();
+        return QString::fromLatin1(Hash);
+    }
+
+    static void CheckInvariants(const TSourceFile &F)
+    {
+        QCOMPARE(F.NominalLines(), F.SourceLines() + F.CommentLines() + F.BlankLines() - F.MixedLines());
+        QVERIFY(F.ToDoLines() <= F.CommentLines());
+        QVERIFY(F.MixedLines() <= F.SourceLines() && F.MixedLines() <= F.CommentLines());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(FDataFolder.isValid());
+        SetDataFolderOverride(FDataFolder.path()); // defaults only, never the user's settings
+        FPython = std::make_unique<TPythonCounter>();
+        FJavaScript = std::make_unique<TJavaScriptCounter>();
+        FCSS = std::make_unique<TCSSCounter>();
+        FHTML = std::make_unique<THTMLCounter>();
+    }
+
+    // Each text is a small file; a trailing "zz" line shows whether a comment block stayed open
+    // (it is then a comment line instead of a code line).
+    void classification_data()
+    {
+        QTest::addColumn<QString>("counter");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<TCounts>("counts"); // source, comment, todo, blank, mixed
+
+        const auto Row = [](const char *AName, const char *ACounter, const QByteArray &AText, TCounts ACounts) {
+            QTest::newRow(AName) << QString::fromLatin1(ACounter) << AText << ACounts;
+        };
+        // Python
+        Row("py blank", "Python", "\n", {0, 0, 0, 1, 0});
+        Row("py code", "Python", "x = 1", {1, 0, 0, 0, 0});
+        Row("py comment", "Python", "# note", {0, 1, 0, 0, 0});
+        Row("py todo", "Python", "#TODO: fix", {0, 1, 1, 0, 0});
+        Row("py todo lower case", "Python", "  #todo: fix", {0, 1, 1, 0, 0});
+        Row("py todo after blank is no todo", "Python", "# TODO: fix", {0, 1, 0, 0, 0});
+        Row("py mixed", "Python", "x = 1  # note", {1, 1, 0, 0, 1});
+        Row("py mixed todo", "Python", "x = 1  #todo: later", {1, 1, 1, 0, 1});
+        Row("py single-quoted hash", "Python", "s = '#'", {1, 0, 0, 0, 0});
+        Row("py double-quoted hash", "Python", "s = \"#\"", {1, 1, 0, 0, 1});
+        Row("py one-line docstring", "Python", "\"\"\"Summary.\"\"\"\nzz", {1, 1, 0, 0, 0});
+        Row("py docstring opens block", "Python", "\"\"\"Summary\nzz", {0, 2, 0, 0, 0});
+        Row("py blank in docstring", "Python", "\"\"\"Summary\n\n   \nzz", {0, 4, 0, 0, 0});
+        Row("py docstring closed", "Python", "\"\"\"a\nend of summary.\"\"\"\nzz", {1, 2, 0, 0, 0});
+        Row("py closer alone", "Python", "\"\"\"a\n  \"\"\"  \nzz", {1, 2, 0, 0, 0});
+        Row("py closer then code", "Python", "\"\"\"a\n\"\"\" + x\nzz", {2, 2, 0, 0, 1});
+        Row("py docstring after code", "Python", "x = \"\"\"text\"\"\"\nzz", {2, 1, 0, 0, 1});
+        Row("py opener after code opens nothing", "Python", "x = \"\"\"text\nzz", {2, 1, 0, 0, 1});
+        Row("py docstring then code", "Python", "\"\"\"a\"\"\" + x\nzz", {2, 1, 0, 0, 1});
+        Row("py closed then reopened", "Python", "\"\"\"a\"\"\" \"\"\"b\nzz", {1, 2, 0, 0, 1});
+        Row("py single-quote triples", "Python", "'''text'''", {1, 0, 0, 0, 0});
+        Row("py quoted triple quotes", "Python", "x = '\"\"\"'\nzz", {2, 0, 0, 0, 0});
+        Row("py hash line opens no block", "Python", "# x \"\"\"\nzz", {1, 1, 0, 0, 0});
+        Row("py hash inside docstring", "Python", "\"\"\"doc # x\"\"\"\nzz", {1, 1, 0, 0, 0});
+        Row("py hash in open docstring", "Python", "\"\"\"doc # x\nzz", {0, 2, 0, 0, 0});
+        Row("py unclosed docstring", "Python", "\"\"\"a\nb\n\nc", {0, 4, 0, 0, 0});
+        // JavaScript
+        Row("js comment", "JavaScript", "// note", {0, 1, 0, 0, 0});
+        Row("js todo", "JavaScript", "// TODO: fix", {0, 1, 1, 0, 0});
+        Row("js todo lower case", "JavaScript", "// todo: fix", {0, 1, 1, 0, 0});
+        Row("js todo without blank", "JavaScript", "//TODO: fix", {0, 1, 0, 0, 0});
+        Row("js todo with nothing after", "JavaScript", "// TODO:  ", {0, 1, 0, 0, 0});
+        Row("js mixed", "JavaScript", "x = 1; // note", {1, 1, 0, 0, 1});
+        Row("js mixed todo", "JavaScript", "x = 1; // TODO: later", {1, 1, 1, 0, 1});
+        Row("js double-quoted slashes", "JavaScript", "var p = \"a//b\";", {1, 0, 0, 0, 0});
+        Row("js single-quoted slashes", "JavaScript", "var p = 'a//b';", {1, 0, 0, 0, 0});
+        Row("js single quotes inside double", "JavaScript", "x = \"a '//' b\";", {1, 0, 0, 0, 0});
+        Row("js escaped quote not recognised", "JavaScript", "s = \"a\\\"b // c\"", {1, 1, 0, 0, 1});
+        Row("js block opens", "JavaScript", "/** Summary\nzz", {0, 2, 0, 0, 0});
+        Row("js block then code", "JavaScript", "/* a */ x = 1;", {1, 1, 0, 0, 1});
+        Row("js empty block", "JavaScript", "/**/", {0, 1, 0, 0, 0});
+        Row("js code then block", "JavaScript", "x = 1; /* note */", {1, 1, 0, 0, 1});
+        Row("js block after code opens nothing", "JavaScript", "x = 1; /* note\nzz\n", {2, 1, 0, 0, 1});
+        Row("js closer alone", "JavaScript", "/*\n*/\nzz", {1, 2, 0, 0, 0});
+        Row("js closer then code", "JavaScript", "/*\n*/ x = 1;\nzz", {2, 2, 0, 0, 1});
+        Row("js closer outside block", "JavaScript", "*/", {1, 0, 0, 0, 0});
+        Row("js block then line comment", "JavaScript", "/* c */ // d\nzz", {2, 1, 0, 0, 1});
+        Row("js line comment opens no block", "JavaScript", "// a /* b\nzz", {1, 1, 0, 0, 0});
+        // CSS
+        Row("css rule then comment", "CSS", "a { color: red; } /* note\ncomment text", {2, 1, 0, 0, 1});
+        Row("css whole comment", "CSS", "/* c */", {0, 1, 0, 0, 0});
+        Row("css block", "CSS", "/* start\n\nmid\n*/\nzz", {1, 4, 0, 0, 0});
+        Row("css comment then rule", "CSS", "/* c */ a {}", {1, 1, 0, 0, 1});
+        Row("css closer outside block", "CSS", "*/", {1, 0, 0, 0, 0});
+        Row("css quoted opener counts", "CSS", "a { content: '/*'; }\nzz", {2, 1, 0, 0, 1});
+        Row("css never todo", "CSS", "/* // TODO: x #TODO: y */", {0, 1, 0, 0, 0});
+        // HTML
+        Row("html markup", "HTML", "<p>", {1, 0, 0, 0, 0});
+        Row("html attribute holding opener", "HTML", "<a title=\"x<!--y\">", {1, 1, 0, 0, 1});
+        Row("html three-line comment", "HTML", "<!--\ntext\n-->\nzz", {1, 3, 0, 0, 0});
+        Row("html comment then markup", "HTML", "<!-- c --> <p>", {1, 1, 0, 0, 1});
+        Row("html markup then comment", "HTML", "<p> <!-- c\nzz", {2, 1, 0, 0, 1});
+        Row("html closer then markup", "HTML", "<!-- a\n--> <p>\nzz", {2, 2, 0, 0, 1});
+        Row("html closer outside block", "HTML", "-->", {1, 0, 0, 0, 0});
+        Row("html never todo", "HTML", "<!-- TODO: x -->", {0, 1, 0, 0, 0});
+    }
+
+    void classification()
+    {
+        QFETCH(QString, counter);
+        QFETCH(QByteArray, text);
+        QFETCH(TCounts, counts);
+        const TSourceFile F = CountBytes(CounterNamed(counter), text);
+        QCOMPARE(F.SourceLines(), counts.Source);
+        QCOMPARE(F.CommentLines(), counts.Comment);
+        QCOMPARE(F.ToDoLines(), counts.ToDo);
+        QCOMPARE(F.BlankLines(), counts.Blank);
+        QCOMPARE(F.MixedLines(), counts.Mixed);
+        CheckInvariants(F);
+        QCOMPARE(F.LangName(), counter);
+    }
+
+    // Realistic files whose every line was classified by hand.
+    void sampleFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("langIndex");
+        QTest::addColumn<int>("nominal");
+        QTest::addColumn<TCounts>("counts");
+        QTest::newRow("Python") << "sample.py" << 3 << 14 << TCounts{6, 9, 2, 2, 3};
+        QTest::newRow("JavaScript") << "sample.js" << 5 << 12 << TCounts{6, 7, 1, 2, 3};
+        QTest::newRow("CSS") << "sample.css" << 11 << 9 << TCounts{4, 6, 0, 1, 2};
+        QTest::newRow("HTML") << "sample.html" << 12 << 11 << TCounts{6, 5, 0, 1, 1};
+    }
+
+    void sampleFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, langIndex);
+        QFETCH(int, nominal);
+        QFETCH(TCounts, counts);
+        const TMarkerCounter &Counter = CounterNamed(QString::fromLatin1(QTest::currentDataTag()));
+        TSourceFile F;
+        F.SetFileName(QStringLiteral(QMK_TEST_DATA "/") + file);
+        Counter.CountSourceFile(F);
+        QCOMPARE(F.LangIndex(), langIndex);
+        QCOMPARE(F.NominalLines(), nominal);
+        QCOMPARE(F.SourceLines(), counts.Source);
+        QCOMPARE(F.CommentLines(), counts.Comment);
+        QCOMPARE(F.ToDoLines(), counts.ToDo);
+        QCOMPARE(F.BlankLines(), counts.Blank);
+        QCOMPARE(F.MixedLines(), counts.Mixed);
+        QCOMPARE(F.FileMD5().size(), 32);
+    }
+
+    // How bytes become lines, and the fingerprint of those lines (as ASCII with "?" for any
+    // other character).
+    void reading_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QList<QByteArray>>("ascii");
+
+        using L = QList<QByteArray>;
+        QTest::newRow("empty file") << QByteArray() << 0 << L{};
+        QTest::newRow("one empty line") << QByteArray("\n") << 1 << L{""};
+        QTest::newRow("no final break") << QByteArray("abc") << 1 << L{"abc"};
+        QTest::newRow("final break") << QByteArray("abc\n") << 1 << L{"abc"};
+        QTest::newRow("two lines") << QByteArray("abc\n\n") << 2 << L{"abc", ""};
+        QTest::newRow("CR LF") << QByteArray("abc\r\n\r\n") << 2 << L{"abc", ""};
+        QTest::newRow("lone CR") << QByteArray("abc\r\r") << 2 << L{"abc", ""};
+        QTest::newRow("mixed breaks") << QByteArray("a\r\nb\rc\nd\n\r") << 5 << L{"a", "b", "c", "d", ""};
+        QTest::newRow("trimmed") << QByteArray(" \tabc \x01\x1f") << 1 << L{"abc"};
+        QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBF" "abc") << 1 << L{"abc"};
+        QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE" "a\0b\0\n\0c\0", 10) << 2 << L{"ab", "c"};
+        QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF\0a\0b\0\r\0\n\0c", 12) << 2 << L{"ab", "c"};
+        QTest::newRow("UTF-16 odd last byte") << QByteArray("\xFF\xFE" "a\0b", 5) << 1 << L{"a"};
+        QTest::newRow("NUL ends the text") << QByteArray("abc\0def\nghi", 11) << 1 << L{"abc"};
+        QTest::newRow("UTF-16 NUL ends the text") << QByteArray("\xFF\xFE" "a\0\0\0b\0", 8) << 1 << L{"a"};
+        QTest::newRow("UTF-8 two-byte") << QByteArray("caf\xC3\xA9") << 1 << L{"caf?"};
+        QTest::newRow("UTF-8 four-byte") << QByteArray("x\xF0\x9F\x98\x80y") << 1 << L{"x?y"};
+        QTest::newRow("Windows-1252") << QByteArray("caf\xE9 \x80\nb") << 2 << L{"caf? ?", "b"};
+        QTest::newRow("overlong UTF-8 is not UTF-8") << QByteArray("\xC0\xAF") << 1 << L{"??"};
+        QTest::newRow("encoded surrogate is not UTF-8") << QByteArray("\xED\xA0\x80") << 1 << L{"???"};
+        QTest::newRow("UTF-16 surrogate pair") << QByteArray("\xFF\xFE" "\x3D\xD8\x00\xDE" "a\0", 8) << 1 << L{"?a"};
+        QTest::newRow("UTF-16 lone surrogate") << QByteArray("\xFF\xFE" "\x3D\xD8" "a\0", 6) << 1 << L{"?a"};
+        QTest::newRow("malformed after UTF-8 mark") << QByteArray("\xEF\xBB\xBF" "a\xFF" "b") << 1 << L{"a?b"};
+    }
+
+    void reading()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, lines);
+        QFETCH(QList<QByteArray>, ascii);
+        const TSourceFile F = CountBytes(*FPython, bytes);
+        QCOMPARE(F.NominalLines(), lines);
+        QCOMPARE(F.FileMD5(), ExpectedFingerprint(ascii));
+        CheckInvariants(F);
+    }
+
+    void fingerprintExamples()
+    {
+        QCOMPARE(CountBytes(*FPython, "\n").FileMD5(), QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"));
+        QCOMPARE(CountBytes(*FPython, "abc").FileMD5(), QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
+        QCOMPARE(CountBytes(*FPython, "abc\n\n").FileMD5(), QStringLiteral("1CEB3E00BFA610E1C55453734A5C6B7E"));
+        QCOMPARE(MD5Hex(u"abc"), QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
+        QCOMPARE(MD5Hex(QString::fromUtf8("\xC3\xA9\xF0\x9F\x98\x80")), MD5Hex(u"??"));
+        // The same lines give the same fingerprint in every counter.
+        QCOMPARE(CountBytes(*FHTML, "a\n b").FileMD5(), CountBytes(*FJavaScript, "a\r\nb ").FileMD5());
+    }
+
+    // Long lines and many lines run through the same loop as short ones.
+    void largeText()
+    {
+        QByteArray Text;
+        QList<QByteArray> Ascii;
+        int Mixed = 0; // code followed by a comment; a comment alone is no mixed line
+        for (int I = 0; I < 3000; ++I) {
+            const QByteArray Line = QByteArray(I % 200, 'x') + (I % 7 ? "" : "  # c");
+            Text += Line + (I % 3 ? "\r\n" : "\r");
+            Ascii.append(Line.trimmed());
+            Mixed += I % 7 == 0 && I % 200 != 0;
+        }
+        const TSourceFile F = CountBytes(*FPython, Text);
+        QCOMPARE(F.NominalLines(), 3000);
+        QCOMPARE(F.MixedLines(), Mixed);
+        QCOMPARE(F.FileMD5(), ExpectedFingerprint(Ascii));
+    }
+
+    void stripEnclosed_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("startTag");
+        QTest::addColumn<QByteArray>("endTag");
+        QTest::addColumn<QByteArray>("once");
+        QTest::addColumn<QByteArray>("all");
+        QTest::newRow("no start tag") << QByteArray("abc") << QByteArray("'") << QByteArray("'") << QByteArray("abc") << QByteArray("abc");
+        QTest::newRow("no end tag") << QByteArray("a 'b") << QByteArray("'") << QByteArray("'") << QByteArray("a 'b") << QByteArray("a 'b");
+        QTest::newRow("identical spans go at once") << QByteArray("'a' x 'a' y 'b'") << QByteArray("'") << QByteArray("'")
+                                                    << QByteArray(" x  y 'b'") << QByteArray(" x  y ");
+        QTest::newRow("empty span") << QByteArray("'''") << QByteArray("'") << QByteArray("'") << QByteArray("'") << QByteArray("'");
+        QTest::newRow("block tags") << QByteArray("/* a */ b /* a */ /* c") << QByteArray("/*") << QByteArray("*/")
+                                    << QByteArray(" b  /* c") << QByteArray(" b  /* c");
+        QTest::newRow("triple quotes") << QByteArray("\"\"\"a\"\"\"\"\"\"a\"\"\" x") << QByteArray("\"\"\"") << QByteArray("\"\"\"")
+                                       << QByteArray(" x") << QByteArray(" x");
+        QTest::newRow("non-ASCII spans differ") << QByteArray("'\xC3\xA9' '\xC3\xBC'") << QByteArray("'") << QByteArray("'")
+                                                << QByteArray(" '\xC3\xBC'") << QByteArray(" ");
+    }
+
+    void stripEnclosed()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, startTag);
+        QFETCH(QByteArray, endTag);
+        QFETCH(QByteArray, once);
+        QFETCH(QByteArray, all);
+        std::string S = text.toStdString();
+        QCOMPARE(StripEnclosed(S, startTag.toStdString(), endTag.toStdString()), text != once);
+        QCOMPARE(QByteArray::fromStdString(S), once);
+        S = text.toStdString();
+        StripAllEnclosed(S, startTag.toStdString(), endTag.toStdString());
+        QCOMPARE(QByteArray::fromStdString(S), all);
+    }
+
+    void unreadableFileNamesIt()
+    {
+        TSourceFile F;
+        F.SetFileName(FDataFolder.filePath(QStringLiteral("missing.py")));
+        F.SetSourceLines(-5);
+        try {
+            FPython->CountSourceFile(F);
+            QFAIL("no error for a missing file");
+        } catch (const EQMKError &E) {
+            QVERIFY2(E.Message().contains(F.FileName()), qPrintable(E.Message()));
+        }
+        QCOMPARE(F.SourceLines(), -5); // the record is untouched
+        F.SetFileName(FDataFolder.path());
+        QVERIFY_THROWS_EXCEPTION(EQMKError, FPython->CountSourceFile(F));
+    }
+
+    void binaryFileIsReadLikeAnyOther()
+    {
+        QFile File(FDataFolder.filePath(QStringLiteral("binary.py")));
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        QByteArray Bytes;
+        for (int I = 1; I < 256; ++I)
+            Bytes += char(I);
+        File.write(Bytes + Bytes);
+        File.close();
+        TSourceFile F;
+        F.SetFileName(File.fileName());
+        FPython->CountSourceFile(F);
+        QCOMPARE(F.NominalLines(), 5); // LF, VT FF (no breaks), CR, LF, CR
+        CheckInvariants(F);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCounters)
+#include "tst_Counters.moc"

@@ -1,0 +1,245 @@
+// The quillmark command line, run as a separate process: the count contract, its table, its
+// errors and where it finds its settings.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct TRun
+{
+    int ExitCode;
+    QByteArray Out, Err;
+};
+
+} // namespace
+
+class TestQuillmarkCli : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir FTemp;
+
+    static void Write(const QString &AFileName, const QByteArray &AContent)
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(AFileName).path()));
+        QFile F(AFileName);
+        QVERIFY(F.open(QIODevice::WriteOnly));
+        F.write(AContent);
+    }
+
+    TRun Run(const QStringList &AArguments, const QString &AProgram = QStringLiteral(QMK_QUILLMARK))
+    {
+        QProcess P;
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(QStringLiteral("XDG_DATA_HOME"), FTemp.filePath(QStringLiteral("xdg")));
+        P.setProcessEnvironment(Env);
+        P.start(AProgram, AArguments);
+        if (!P.waitForFinished(60000))
+            qFatal("quillmark did not finish");
+        return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1, P.readAllStandardOutput(),
+                P.readAllStandardError()};
+    }
+
+    QJsonArray CountJson(const QStringList &AArguments, const QString &AProgram = QStringLiteral(QMK_QUILLMARK))
+    {
+        const TRun R = Run(QStringList{QStringLiteral("count"), QStringLiteral("--json")} + AArguments, AProgram);
+        if (R.ExitCode != 0)
+            qWarning("%s", R.Err.constData());
+        return QJsonDocument::fromJson(R.Out).object().value(QStringLiteral("files")).toArray();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(FTemp.isValid()); }
+
+    void jsonContract()
+    {
+        const QString P = FTemp.filePath(QStringLiteral("proj"));
+        Write(P + QStringLiteral("/a.py"), "x = 1\n# note\n\n");
+        Write(P + QStringLiteral("/sub/b.js"), "var a; // TODO: b\n");
+        Write(P + QStringLiteral("/notes.txt"), "not counted\n");
+        const QString Other = FTemp.filePath(QStringLiteral("other"));
+        Write(Other + QStringLiteral("/c.css"), "");
+        Write(Other + QStringLiteral("/README"), "text\n");
+
+        const TRun R = Run({QStringLiteral("count"), QStringLiteral("--json"), P + u'/', Other + QStringLiteral("/c.css"),
+                            Other + QStringLiteral("/README")});
+        QCOMPARE(R.ExitCode, 0);
+        const QJsonObject Root = QJsonDocument::fromJson(R.Out).object();
+        const QJsonArray Files = Root.value(QStringLiteral("files")).toArray();
+        QCOMPARE(Files.size(), 4);
+
+        const QJsonObject A = Files[0].toObject();
+        QCOMPARE(A.value(QStringLiteral("FileName")).toString(), P + QStringLiteral("/a.py"));
+        QCOMPARE(A.value(QStringLiteral("DisplayName")).toString(), QStringLiteral("/a.py"));
+        QCOMPARE(A.value(QStringLiteral("LangIndex")).toInt(), 3);
+        QCOMPARE(A.value(QStringLiteral("LangName")).toString(), QStringLiteral("Python"));
+        QCOMPARE(A.value(QStringLiteral("NominalLines")).toInt(), 3);
+        QCOMPARE(A.value(QStringLiteral("SourceLines")).toInt(), 1);
+        QCOMPARE(A.value(QStringLiteral("SourceLinesRatio")).toDouble(), 33.33);
+        QCOMPARE(A.value(QStringLiteral("CommentLinesRatio")).toDouble(), 33.33);
+        QCOMPARE(A.value(QStringLiteral("BlankLines")).toInt(), 1);
+        QCOMPARE(A.value(QStringLiteral("FileSize")).toInt(), 14);
+        QCOMPARE(A.value(QStringLiteral("FileMD5")).toString().size(), 32);
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d[02468]$"))
+                    .match(A.value(QStringLiteral("FileLastWriteTime")).toString()).hasMatch());
+
+        const QJsonObject B = Files[1].toObject();
+        QCOMPARE(B.value(QStringLiteral("DisplayName")).toString(), QStringLiteral("/sub/b.js"));
+        QCOMPARE(B.value(QStringLiteral("MixedLinesRatio")).toDouble(), 100.0);
+        QCOMPARE(B.value(QStringLiteral("ToDoLines")).toInt(), 1);
+
+        const QJsonObject C = Files[2].toObject(); // a single file: its folder is the base
+        QCOMPARE(C.value(QStringLiteral("FileName")).toString(), Other + QStringLiteral("/c.css"));
+        QCOMPARE(C.value(QStringLiteral("DisplayName")).toString(), QStringLiteral("/c.css"));
+        QCOMPARE(C.value(QStringLiteral("LangIndex")).toInt(), 11);
+        QCOMPARE(C.value(QStringLiteral("NominalLines")).toInt(), 0);
+        QCOMPARE(C.value(QStringLiteral("FileMD5")).toString(), QString());
+
+        const QJsonObject D = Files[3].toObject(); // claimed by no counter
+        QCOMPARE(D.value(QStringLiteral("LangIndex")).toInt(), 0);
+        QCOMPARE(D.value(QStringLiteral("LangName")).toString(), QString());
+        QCOMPARE(D.value(QStringLiteral("NominalLines")).toInt(), 0);
+        QCOMPARE(D.value(QStringLiteral("FileSize")).toInt(), 5);
+
+        for (int I = 0; I < Files.size(); ++I)
+            QCOMPARE(Files[I].toObject().value(QStringLiteral("DisplayOrder")).toInt(), I + 1);
+
+        const QJsonObject Totals = Root.value(QStringLiteral("totals")).toObject();
+        QCOMPARE(Totals.value(QStringLiteral("FileNumber")).toInt(), 4);
+        QCOMPARE(Totals.value(QStringLiteral("NominalLines")).toInt(), 4);
+        QCOMPARE(Totals.value(QStringLiteral("SourceLines")).toInt(), 2);
+        QCOMPARE(Totals.value(QStringLiteral("CommentLines")).toInt(), 2);
+        QCOMPARE(Totals.value(QStringLiteral("ToDoLines")).toInt(), 1);
+        QCOMPARE(Totals.value(QStringLiteral("MixedLines")).toInt(), 1);
+
+        // Keys come in the documented order.
+        const QStringList Keys{"FileName", "DisplayName", "LangIndex", "LangName", "NominalLines", "SourceLines",
+                               "SourceLinesRatio", "CommentLines", "CommentLinesRatio", "ToDoLines", "ToDoLinesRatio",
+                               "BlankLines", "BlankLinesRatio", "MixedLines", "MixedLinesRatio", "FileMD5",
+                               "FileSize", "FileLastWriteTime", "DisplayOrder"};
+        const QByteArray FirstObject = R.Out.mid(R.Out.indexOf('{', 1), R.Out.indexOf('}') - R.Out.indexOf('{', 1));
+        qsizetype At = 0;
+        for (const QString &Key : Keys) {
+            const qsizetype Next = FirstObject.indexOf('"' + Key.toLatin1() + "\":");
+            QVERIFY2(Next > At, qPrintable(Key));
+            At = Next;
+        }
+    }
+
+    void sameCountsWhateverTheCores()
+    {
+        const QString P = FTemp.filePath(QStringLiteral("many"));
+        for (int I = 0; I < 60; ++I)
+            Write(P + QStringLiteral("/d%1/f%2.py").arg(I % 7).arg(I), QByteArray("x = 1\n# c\n").repeated(I + 1));
+        const QJsonArray All = CountJson({P});
+        QCOMPARE(All.size(), 60);
+        if (QStandardPaths::findExecutable(QStringLiteral("taskset")).isEmpty())
+            QSKIP("taskset is not installed");
+        const TRun One = Run({QStringLiteral("-c"), QStringLiteral("0"), QStringLiteral(QMK_QUILLMARK),
+                              QStringLiteral("count"), QStringLiteral("--json"), P},
+                             QStandardPaths::findExecutable(QStringLiteral("taskset")));
+        QCOMPARE(QJsonDocument::fromJson(One.Out).object().value(QStringLiteral("files")).toArray(), All);
+    }
+
+    void table()
+    {
+        const QString P = FTemp.filePath(QStringLiteral("table"));
+        Write(P + QStringLiteral("/big.py"), QByteArray("x = 1\n").repeated(1234));
+        Write(P + QStringLiteral("/lib/s.css"), "/* c */\n");
+        const TRun R = Run({QStringLiteral("count"), P});
+        QCOMPARE(R.ExitCode, 0);
+        const QList<QByteArray> Lines = R.Out.split('\n');
+        QCOMPARE(Lines.size(), 5); // header, two files, totals, final break
+        QVERIFY(Lines[0].startsWith("File"));
+        QVERIFY(QRegularExpression(QStringLiteral("^/big\\.py +Python +1,234 +1,234 +0 +0 +0 +0$"))
+                    .match(QString::fromUtf8(Lines[1])).hasMatch());
+        QVERIFY(Lines[2].startsWith("/lib/s.css"));
+        QVERIFY(QRegularExpression(QStringLiteral("^Total: 2 file\\(s\\) +1,235 +1,234 +1 +0 +0 +0$"))
+                    .match(QString::fromUtf8(Lines[3])).hasMatch());
+        // Numbers are right-aligned: every row has the same length.
+        QCOMPARE(Lines[1].size(), Lines[0].size());
+        QCOMPARE(Lines[3].size(), Lines[0].size());
+    }
+
+    void errors_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        const QString Missing = FTemp.filePath(QStringLiteral("missing"));
+        const QString Broken = FTemp.filePath(QStringLiteral("broken"));
+        QTest::newRow("missing path") << QStringList{"count", Missing} << 1 << Missing;
+        QTest::newRow("unreadable file") << QStringList{"count", "--json", Broken} << 1 << Broken + "/gone.py";
+        QTest::newRow("no path") << QStringList{"count"} << 2 << "no PATH";
+        QTest::newRow("unknown option") << QStringList{"count", "--fast", "."} << 2 << "--fast";
+        QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2 << "frobnicate";
+        QTest::newRow("no command") << QStringList{} << 2 << "no command";
+        QTest::newRow("data folder without folder") << QStringList{"--data-folder"} << 2 << "--data-folder";
+    }
+
+    void errors()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        const QString Broken = FTemp.filePath(QStringLiteral("broken"));
+        QDir().mkpath(Broken);
+        QFile::link(Broken + QStringLiteral("/nowhere.py"), Broken + QStringLiteral("/gone.py"));
+        const TRun R = Run(arguments);
+        QCOMPARE(R.ExitCode, exitCode);
+        QVERIFY2(QString::fromUtf8(R.Err).contains(message), R.Err.constData());
+        QVERIFY(R.Out.isEmpty());
+    }
+
+    void helpAndVersion()
+    {
+        TRun R = Run({QStringLiteral("--help")});
+        QCOMPARE(R.ExitCode, 0);
+        QVERIFY(R.Out.contains("count [--json] PATH..."));
+        R = Run({QStringLiteral("--version")});
+        QCOMPARE(R.ExitCode, 0);
+        QVERIFY(QRegularExpression(QStringLiteral("^quillmark \\d+\\.\\d+\\.\\d+\n$")).match(QString::fromUtf8(R.Out)).hasMatch());
+    }
+
+    // The extension lists come from the data folder's settings file, wherever that folder is found.
+    void settingsFolder()
+    {
+        const QString P = FTemp.filePath(QStringLiteral("exts"));
+        for (const char *Name : {"a.py", "b.pyx", "c.mjs", "d.scss"})
+            Write(P + u'/' + QString::fromLatin1(Name), "x\n");
+        const auto Names = [](const QJsonArray &AFiles) {
+            QStringList Result;
+            for (const QJsonValue &F : AFiles)
+                Result.append(F.toObject().value(QStringLiteral("DisplayName")).toString());
+            return Result;
+        };
+        QCOMPARE(Names(CountJson({P})), QStringList{"/a.py"});
+
+        // --data-folder
+        const QString Data = FTemp.filePath(QStringLiteral("data"));
+        Write(Data + QStringLiteral("/QMK.ini"), "[Python]\nExts=.pyx\n");
+        const TRun R = Run({QStringLiteral("--data-folder=") + Data, QStringLiteral("count"), QStringLiteral("--json"), P});
+        QCOMPARE(Names(QJsonDocument::fromJson(R.Out).object().value(QStringLiteral("files")).toArray()), QStringList{"/b.pyx"});
+
+        // The default folder below XDG_DATA_HOME
+        Write(FTemp.filePath(QStringLiteral("xdg/Morvane/QMKPy/QMK.ini")), "[CSS]\nExts=.scss\n");
+        QCOMPARE(Names(CountJson({P})), (QStringList{"/a.py", "/d.scss"}));
+
+        // Install.ini beside the program names the folder
+        const QString Bin = FTemp.filePath(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(Bin));
+        QVERIFY(QFile::copy(QStringLiteral(QMK_QUILLMARK), Bin + QStringLiteral("/quillmark")));
+        const QString Installed = FTemp.filePath(QStringLiteral("installed")) + u'/';
+        Write(Installed + QStringLiteral("QMK.ini"), "[JavaScript]\nExts=.mjs\n[Python]\nExts=\n");
+        Write(Bin + QStringLiteral("/Install.ini"), "[Install]\nDBFolder=" + Installed.toUtf8() + "\n");
+        QCOMPARE(Names(CountJson({P}, Bin + QStringLiteral("/quillmark"))), QStringList{"/c.mjs"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQuillmarkCli)
+#include "tst_QuillmarkCli.moc"

@@ -1,0 +1,304 @@
+// Extension lists, INI files, the settings functions and the counter registry.
+#include "BaseCounterClasses.h"
+#include "ErrorUtils.h"
+#include "ExtListUtils.h"
+#include "IniFile.h"
+#include "PythonCounterClasses.h"
+#include "SettingsUtils.h"
+#include "SourceFileDSClasses.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir FTemp;
+    QString FDataFolder;
+
+    void WriteSettings(const QByteArray &AText)
+    {
+        QFile F(GetSettingsFileName());
+        QVERIFY(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        F.write(AText);
+    }
+
+    static QByteArray ReadFile(const QString &AFileName)
+    {
+        QFile F(AFileName);
+        return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+    }
+
+    // Counts a file with the given name (it does not need to exist when no counter claims it).
+    static TSourceFile CountNamed(const TCounterRegistry &ARegistry, const QString &AFileName)
+    {
+        TSourceFile F;
+        F.SetFileName(AFileName);
+        ARegistry.CountSourceFile(F);
+        return F;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(FTemp.isValid());
+        FDataFolder = FTemp.filePath(QStringLiteral("data")) + u'/';
+        QVERIFY(QDir().mkpath(FDataFolder));
+    }
+
+    void init()
+    {
+        SetDataFolderOverride(FDataFolder);
+        QFile::remove(GetSettingsFileName());
+    }
+
+    void readExtList_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("list");
+        QTest::newRow("empty") << "" << QStringList{};
+        QTest::newRow("one") << ".py" << QStringList{".py"};
+        QTest::newRow("empty entry kept") << ".py;;.pyw" << QStringList{".py", "", ".pyw"};
+        QTest::newRow("final separator") << ".py;" << QStringList{".py", ""};
+        QTest::newRow("separator then blank") << ".py; " << QStringList{".py"};
+        QTest::newRow("lone separator") << ";" << QStringList{"", ""};
+        QTest::newRow("blank separates") << ".py .pyw" << QStringList{".py", ".pyw"};
+        QTest::newRow("blanks skipped") << " \t.py \n; .js " << QStringList{".py", ".js"};
+        QTest::newRow("quoted") << "\".a b\";.c" << QStringList{".a b", ".c"};
+        QTest::newRow("doubled quote") << "\"a\"\"b\"" << QStringList{"a\"b"};
+        QTest::newRow("quoted empty") << "\"\"" << QStringList{""};
+        QTest::newRow("unterminated quote") << "\"a;b" << QStringList{"a;b"};
+        QTest::newRow("text after quote") << "\"a\"b" << QStringList{"a", "b"};
+        QTest::newRow("NUL ends the text") << QStringLiteral(".py;\u0000.js") << QStringList{".py", ""};
+    }
+
+    void readExtList()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, list);
+        QCOMPARE(ReadExtList(text), list);
+    }
+
+    void writeExtList_data()
+    {
+        QTest::addColumn<QStringList>("list");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty list") << QStringList{} << "";
+        QTest::newRow("two") << QStringList{".py", ".pyw"} << ".py;.pyw";
+        QTest::newRow("only entry empty") << QStringList{""} << "\"\"";
+        QTest::newRow("last entry empty") << QStringList{".py", ""} << ".py;";
+        QTest::newRow("first entry empty") << QStringList{"", ".py"} << ";.py";
+        QTest::newRow("blank") << QStringList{".a b"} << "\".a b\"";
+        QTest::newRow("quote") << QStringList{"a\"b"} << "\"a\"\"b\"";
+        QTest::newRow("separator") << QStringList{"a;b", ".c"} << "\"a;b\";.c";
+        QTest::newRow("control character") << QStringList{QStringLiteral("a\u0001")} << QStringLiteral("\"a\u0001\"");
+    }
+
+    void writeExtList()
+    {
+        QFETCH(QStringList, list);
+        QFETCH(QString, text);
+        QCOMPARE(WriteExtList(list), text);
+        QCOMPARE(ReadExtList(text), list);
+    }
+
+    void extractFileExt_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("ext");
+        QTest::newRow("plain") << "/p/main.py" << ".py";
+        QTest::newRow("dot in folder") << "/p.d/Makefile" << "";
+        QTest::newRow("dot file") << "/p/.gitignore" << ".gitignore";
+        QTest::newRow("last dot") << "a.tar.gz" << ".gz";
+        QTest::newRow("none") << "README" << "";
+        QTest::newRow("final dot") << "a." << ".";
+    }
+
+    void extractFileExt()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, ext);
+        QCOMPARE(ExtractFileExt(name), ext);
+    }
+
+    void iniLookup_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("missing file text") << QByteArray() << "<default>";
+        QTest::newRow("plain") << QByteArray("[Python]\nExts=.py;.pyw\n") << ".py;.pyw";
+        QTest::newRow("names ignore case") << QByteArray("[pYTHON]\nexts=.x\n") << ".x";
+        QTest::newRow("blanks around") << QByteArray(" [ Python ] \r\n Exts = .a b \r\n") << ".a b";
+        QTest::newRow("value kept raw") << QByteArray("[Python]\nExts=\".py\";x=y\n") << "\".py\";x=y";
+        QTest::newRow("present but empty") << QByteArray("[Python]\nExts=\n") << "";
+        QTest::newRow("other section") << QByteArray("[CSS]\nExts=.css\n[Python]\nOther=1\n") << "<default>";
+        QTest::newRow("key before any section") << QByteArray("Exts=.x\n[Python]\n") << "<default>";
+        QTest::newRow("first section counts") << QByteArray("[Python]\nA=1\n[HTML]\n[Python]\nExts=.x\n") << "<default>";
+        QTest::newRow("comment line") << QByteArray("[Python]\n;Exts=.x\n") << "<default>";
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[Python]\nExts=.\xC3\xA9\n") << QString::fromUtf8(".\xC3\xA9");
+    }
+
+    void iniLookup()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, value);
+        QCOMPARE(IniLookup(text, QStringLiteral("Python"), QStringLiteral("Exts"), QStringLiteral("<default>")), value);
+    }
+
+    void iniReplace_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("new file") << QByteArray() << QByteArray("[Python]\nExts=.x\n");
+        QTest::newRow("replace, keep the rest")
+            << QByteArray("; settings\n[Config]\nDBName=a.mdb\n[python]\nEXTS=.py\nOther=1\n")
+            << QByteArray("; settings\n[Config]\nDBName=a.mdb\n[python]\nExts=.x\nOther=1\n");
+        QTest::newRow("add to section before blank line")
+            << QByteArray("[Python]\nA=1\n\n[CSS]\nExts=.css\n")
+            << QByteArray("[Python]\nA=1\nExts=.x\n\n[CSS]\nExts=.css\n");
+        QTest::newRow("add section, CR LF kept")
+            << QByteArray("[Config]\r\nDBName=a.mdb")
+            << QByteArray("[Config]\r\nDBName=a.mdb\r\n\r\n[Python]\r\nExts=.x\r\n");
+        QTest::newRow("byte-order mark kept")
+            << QByteArray("\xEF\xBB\xBF[Python]\nExts=.py\n") << QByteArray("\xEF\xBB\xBF[Python]\nExts=.x\n");
+    }
+
+    void iniReplace()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QCOMPARE(IniReplace(before, QStringLiteral("Python"), QStringLiteral("Exts"), QStringLiteral(".x")), after);
+    }
+
+    void iniWriteFailures()
+    {
+        const QString NoFolder = FTemp.filePath(QStringLiteral("no/such/folder/QMK.ini"));
+        QVERIFY(!IniWriteString(NoFolder, QStringLiteral("Config"), QStringLiteral("DBName"), QStringLiteral("x")));
+        QVERIFY(!QFile::exists(NoFolder));
+        // A line break in a value would plant keys of its own.
+        QVERIFY(!WriteIniString(QStringLiteral("Config"), QStringLiteral("DBName"), QStringLiteral("x\n[Config]\nDBPassword=y")));
+        QCOMPARE(GetDBPassword(), QStringLiteral("quarzelight"));
+    }
+
+    void databaseSettings()
+    {
+        QCOMPARE(GetDBName(), QStringLiteral("QMK.mdb"));
+        QCOMPARE(GetDBPassword(), QStringLiteral("quarzelight"));
+        WriteSettings("[Config]\nDBName=\nDBPassword=\n");
+        QCOMPARE(GetDBName(), QStringLiteral("QMK.mdb"));
+        QCOMPARE(GetDBPassword(), QStringLiteral("quarzelight"));
+        SetDBName(QStringLiteral("QMK20240309140500.mdb"));
+        QCOMPARE(GetDBName(), QStringLiteral("QMK20240309140500.mdb"));
+        QVERIFY(ReadFile(GetSettingsFileName()).contains("DBPassword=\n")); // other keys kept
+    }
+
+    void dataFolder()
+    {
+        SetDataFolderOverride(QString());
+        const QString Xdg = FTemp.filePath(QStringLiteral("xdg"));
+        const QByteArray OldXdg = qgetenv("XDG_DATA_HOME"), OldHome = qgetenv("HOME");
+        qputenv("XDG_DATA_HOME", Xdg.toUtf8());
+        QCOMPARE(GetDataFolder(), Xdg + QStringLiteral("/Morvane/QMKPy/"));
+        qputenv("XDG_DATA_HOME", "relative/path"); // not absolute: ignored
+        qputenv("HOME", FTemp.path().toUtf8());
+        QCOMPARE(GetDataFolder(), FTemp.path() + QStringLiteral("/.local/share/Morvane/QMKPy/"));
+        qunsetenv("XDG_DATA_HOME");
+        qunsetenv("HOME");
+        QCOMPARE(GetDataFolder(), QStringLiteral("/Morvane/QMKPy/"));
+        qputenv("XDG_DATA_HOME", OldXdg);
+        qputenv("HOME", OldHome);
+        QCOMPARE(GetSettingsFileName(), GetDataFolder() + QStringLiteral("QMK.ini"));
+    }
+
+    void defaultRegistry()
+    {
+        TCounterRegistry Registry;
+        Registry.AddStandardCounters();
+        QCOMPARE(Registry.GetExts(), (QStringList{".py", ".js", ".css", ".htm", ".html", ".shtml"}));
+        QCOMPARE(Registry.CounterList().Count(), 4);
+        QCOMPARE(Registry.CounterList().FindItemByName(QStringLiteral("CSS")), Registry.CounterList().Items(2));
+        QCOMPARE(Registry.CounterList().FindItemByName(QStringLiteral("css")), nullptr);
+        QCOMPARE(Registry.CounterList().FindItemByExt(u".SHTML"), Registry.CounterList().Items(3));
+        QCOMPARE(Registry.CounterList().FindItemByExt(u".txt"), nullptr);
+        // A file no counter claims keeps the state of a new record.
+        const TSourceFile Readme = CountNamed(Registry, FTemp.filePath(QStringLiteral("README")));
+        QCOMPARE(Readme.LangIndex(), 0);
+        QVERIFY(Readme.LangName().isEmpty());
+        QVERIFY(Readme.FileMD5().isEmpty());
+    }
+
+    void extensionsFromSettings()
+    {
+        // The Python list claims files without an extension; HTML also lists ".py" but comes later;
+        // an empty CSS key means no extensions at all.
+        WriteSettings("[Python]\nExts=.py;\n[HTML]\nExts=.PY;.html\n[CSS]\nExts=\n");
+        QFile Readme(FTemp.filePath(QStringLiteral("README")));
+        QVERIFY(Readme.open(QIODevice::WriteOnly));
+        Readme.write("# a\nx\n");
+        Readme.close();
+        TCounterRegistry Registry;
+        Registry.AddStandardCounters();
+        QCOMPARE(Registry.GetExts(), (QStringList{".py", "", ".js", ".PY", ".html"}));
+        const TSourceFile F = CountNamed(Registry, Readme.fileName());
+        QCOMPARE(F.LangIndex(), 3);
+        QCOMPARE(F.CommentLines(), 1);
+        QCOMPARE(Registry.CounterList().FindItemByExt(u".Py"), Registry.CounterList().Items(0));
+        QCOMPARE(Registry.CounterList().FindItemByExt(u".css"), nullptr);
+    }
+
+    void setExts()
+    {
+        TCounterRegistry Registry;
+        Registry.AddStandardCounters();
+        IBaseCounter *Python = Registry.CounterList().Items(0)->Counter();
+        Python->SetExts(QStringLiteral(".py; .pyw"));
+        QCOMPARE(Python->GetExts(), (QStringList{".py", ".pyw"}));
+        QCOMPARE(IniReadString(GetSettingsFileName(), QStringLiteral("Python"), QStringLiteral("Exts"), QString()),
+                 QStringLiteral(".py;.pyw"));
+        QCOMPARE(Registry.GetExts().size(), 6); // the union changes only through UpdateExts
+        Registry.UpdateExts();
+        QCOMPARE(Registry.GetExts(), (QStringList{".py", ".pyw", ".js", ".css", ".htm", ".html", ".shtml"}));
+        // A fresh counter reads what was saved.
+        QCOMPARE(TPythonCounter().GetExts(), (QStringList{".py", ".pyw"}));
+    }
+
+    void setExtsFailure()
+    {
+        TPythonCounter Python;
+        SetDataFolderOverride(FTemp.filePath(QStringLiteral("missing-folder")));
+        try {
+            Python.SetExts(QStringLiteral(".pyx"));
+            QFAIL("SetExts succeeded without a settings folder");
+        } catch (const EQMKError &E) {
+            QCOMPARE(E.Message(), QStringLiteral("Unable to write to %1").arg(GetSettingsFileName()));
+        }
+        QCOMPARE(Python.GetExts(), QStringList{".pyx"}); // the new list holds anyway
+    }
+
+    void languageNames_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("1") << 1 << "Java";
+        QTest::newRow("3") << 3 << "Python";
+        QTest::newRow("5") << 5 << "JavaScript";
+        QTest::newRow("11") << 11 << "CSS";
+        QTest::newRow("12") << 12 << "HTML";
+        QTest::newRow("14") << 14 << "Lisp";
+        QTest::newRow("0") << 0 << "Unknown";
+        QTest::newRow("15") << 15 << "Unknown";
+        QTest::newRow("-1") << -1 << "Unknown";
+    }
+
+    void languageNames()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, name);
+        QCOMPARE(LanguageNameOf(index), name);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_Settings.moc"

@@ -1,0 +1,126 @@
+// The walk of a project tree: which files, in which order, with which size and time.
+#include "SourceFileDSClasses.h"
+#include "SourceScanUtils.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+class TestSourceScan : public QObject
+{
+    Q_OBJECT
+
+private:
+    const QStringList FExts{".py", ".js", ".css", ".htm", ".html", ".shtml"};
+
+    static void Touch(const QString &AFileName, const QByteArray &AContent = "x\n")
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(AFileName).path()));
+        QFile F(AFileName);
+        QVERIFY(F.open(QIODevice::WriteOnly));
+        F.write(AContent);
+    }
+
+    QStringList Scan(const QString &APath, const QStringList &AExts)
+    {
+        TSourceFileList List;
+        ScanSourceFiles(APath, AExts, List);
+        QStringList Names;
+        for (int I = 0; I < List.Count(); ++I)
+            Names.append(List.Items(I)->FileName().mid(APath.size()));
+        return Names;
+    }
+
+private Q_SLOTS:
+    void orderAndSelection()
+    {
+        QTemporaryDir Dir;
+        const QString P = Dir.path();
+        for (const char *Name : {"b.txt", "Z.py", "y.py", "a.py", "B.js", "b.js", "lib/c.py", "lib/sub/d.css",
+                                 "Alpha/e.HTML", ".hidden.py", ".git/f.py", "x.py/g.js", "A.PY", "noext",
+                                 "page.shtml.bak", "lib/.cache/h.py"})
+            Touch(P + u'/' + QString::fromLatin1(Name));
+        QCOMPARE(Scan(P, FExts), (QStringList{"/A.PY", "/a.py", "/B.js", "/b.js", "/y.py", "/Z.py",
+                                              "/Alpha/e.HTML", "/lib/c.py", "/lib/sub/d.css", "/x.py/g.js"}));
+    }
+
+    void links()
+    {
+        QTemporaryDir Dir, Outside;
+        const QString P = Dir.path();
+        Touch(P + QStringLiteral("/real/a.py"));
+        Touch(Outside.path() + QStringLiteral("/b.py"));
+        QVERIFY(QFile::link(Outside.path(), P + QStringLiteral("/linked")));           // folder link: not followed
+        QVERIFY(QFile::link(P + QStringLiteral("/real/a.py"), P + QStringLiteral("/l.py"))); // file link: a file
+        QVERIFY(::mkfifo(QFile::encodeName(P + QStringLiteral("/pipe.py")).constData(), 0600) == 0);
+        TSourceFileList List;
+        ScanSourceFiles(P, FExts, List);
+        QCOMPARE(List.Count(), 2);
+        QCOMPARE(List.Items(0)->FileName(), P + QStringLiteral("/l.py"));
+        QCOMPARE(List.Items(0)->FileSize(), 2); // the size of the file it points to
+        QCOMPARE(List.Items(1)->FileName(), P + QStringLiteral("/real/a.py"));
+        QVERIFY(IsSubDirectory(P, QStringLiteral("real")));
+        QVERIFY(!IsSubDirectory(P, QStringLiteral("linked")));
+        QVERIFY(!IsSubDirectory(P, QStringLiteral("..")));
+        QVERIFY(!IsSubDirectory(P, QStringLiteral("l.py")));
+    }
+
+    void nothingToScan()
+    {
+        QTemporaryDir Dir;
+        Touch(Dir.filePath(QStringLiteral("a.py")));
+        QVERIFY(Scan(Dir.filePath(QStringLiteral("missing")), FExts).isEmpty());
+        QVERIFY(Scan(QStringLiteral(" \t"), FExts).isEmpty());
+        QVERIFY(Scan(Dir.path(), {}).isEmpty());
+        QCOMPARE(Scan(Dir.path(), {QStringLiteral(".PY")}), QStringList{"/a.py"});
+    }
+
+    void sizeAndTime()
+    {
+        QTemporaryDir Dir;
+        const QString Name = Dir.filePath(QStringLiteral("a.py"));
+        Touch(Name, QByteArray(1234, 'x'));
+        // 10:15:37 local time is recorded as 10:15:36.
+        const QDateTime Local(QDate(2024, 3, 9), QTime(10, 15, 37));
+        struct utimbuf Times = {time_t(Local.toSecsSinceEpoch()), time_t(Local.toSecsSinceEpoch())};
+        QCOMPARE(::utime(QFile::encodeName(Name).constData(), &Times), 0);
+        TSourceFileList List;
+        ScanSourceFiles(Dir.path(), FExts, List);
+        QCOMPARE(List.Count(), 1);
+        QCOMPARE(List.Items(0)->FileSize(), 1234);
+        QCOMPARE(DateTimeToText(List.Items(0)->FileLastWriteTime()), QStringLiteral("2024-03-09 10:15:36"));
+        QCOMPARE(GetFileLastWriteTime(Name), List.Items(0)->FileLastWriteTime());
+        QCOMPARE(GetFileLastWriteTime(Dir.filePath(QStringLiteral("gone.py"))), 0.0);
+        // Everything else keeps the values of a new record.
+        QCOMPARE(List.Items(0)->NominalLines(), 0);
+        QVERIFY(List.Items(0)->ID().isEmpty() && List.Items(0)->DisplayName().isEmpty());
+    }
+
+    void matchesExtension_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("exts");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("upper case name") << "A.PY" << QStringList{".py"} << true;
+        QTest::newRow("upper case list") << "a.py" << QStringList{".PY"} << true;
+        QTest::newRow("other extension") << "a.pyw" << QStringList{".py"} << false;
+        QTest::newRow("no extension, no empty entry") << "README" << QStringList{".py"} << false;
+        QTest::newRow("no extension, empty entry") << "README" << QStringList{".py", ""} << true;
+        QTest::newRow("only the last dot") << "a.py.txt" << QStringList{".py"} << false;
+        QTest::newRow("non-ASCII letters exact") << QString::fromUtf8("a.\xC3\xA9") << QStringList{QString::fromUtf8(".\xC3\x89")} << false;
+    }
+
+    void matchesExtension()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, exts);
+        QFETCH(bool, matches);
+        QCOMPARE(MatchesExtension(name, exts), matches);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSourceScan)
+#include "tst_SourceScan.moc"
