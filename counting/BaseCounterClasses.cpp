@@ -1,7 +1,7 @@
 #include "BaseCounterClasses.h"
 
 #include "CSSCounterClasses.h"
-#include "ExtListUtils.h"
+#include "TextUtils.h"
 #include "HTMLCounterClasses.h"
 #include "JavaScriptCounterClasses.h"
 #include "PythonCounterClasses.h"

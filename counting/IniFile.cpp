@@ -1,6 +1,6 @@
 #include "IniFile.h"
 
-#include "ExtListUtils.h"
+#include "TextUtils.h"
 
 #include <QFile>
 #include <QSaveFile>

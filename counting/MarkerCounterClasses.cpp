@@ -1,7 +1,7 @@
 #include "MarkerCounterClasses.h"
 
 #include "ErrorUtils.h"
-#include "ExtListUtils.h"
+#include "TextUtils.h"
 #include "SettingsUtils.h"
 #include "SourceFileDSClasses.h"
 #include "SourceTextUtils.h"

@@ -1,5 +1,5 @@
 // Any text read as an extension list: writing the list and reading it back gives the same list.
-#include "ExtListUtils.h"
+#include "TextUtils.h"
 
 #include <cstdlib>
 

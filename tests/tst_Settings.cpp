@@ -1,7 +1,7 @@
 // Extension lists, INI files, the settings functions and the counter registry.
 #include "BaseCounterClasses.h"
 #include "ErrorUtils.h"
-#include "ExtListUtils.h"
+#include "TextUtils.h"
 #include "IniFile.h"
 #include "PythonCounterClasses.h"
 #include "SettingsUtils.h"

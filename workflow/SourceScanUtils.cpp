@@ -1,6 +1,6 @@
 #include "SourceScanUtils.h"
 
-#include "ExtListUtils.h"
+#include "TextUtils.h"
 #include "SourceFileDSClasses.h"
 
 #include <QFile>
@@ -97,7 +97,7 @@ void ScanDirectory(const QString &APath, const QStringList &AExts, TSourceFileLi
 
 void ScanSourceFiles(const QString &APath, const QStringList &AExts, TSourceFileList &AList)
 {
-    if (AExts.isEmpty() || APath.trimmed().isEmpty())
+    if (AExts.isEmpty() || TrimControl(APath).isEmpty())
         return;
     ScanDirectory(APath, AExts, AList);
 }

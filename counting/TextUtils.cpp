@@ -1,4 +1,4 @@
-#include "ExtListUtils.h"
+#include "TextUtils.h"
 
 #include <algorithm>
 
@@ -23,12 +23,13 @@ bool SameTextAscii(QStringView A, QStringView B)
     return true;
 }
 
-QString UpperCaseAscii(QStringView S)
+QStringView TrimControl(QStringView S)
 {
-    QString Result(S.size(), Qt::Uninitialized);
-    for (qsizetype I = 0; I < S.size(); ++I)
-        Result[I] = QChar(FoldAscii(S[I].unicode()));
-    return Result;
+    while (!S.isEmpty() && IsBlankOrControl(S.front()))
+        S = S.mid(1);
+    while (!S.isEmpty() && IsBlankOrControl(S.back()))
+        S.chop(1);
+    return S;
 }
 
 QString ExtractFileExt(QStringView AFileName)

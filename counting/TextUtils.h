@@ -6,8 +6,8 @@
 
 // Equality that folds only the ASCII letters a-z.
 bool SameTextAscii(QStringView A, QStringView B);
-// Upper-cases only the ASCII letters a-z.
-QString UpperCaseAscii(QStringView S);
+// S without the characters U+0000 to U+0020 at either end.
+QStringView TrimControl(QStringView S);
 
 // The extension of a file name: from its last "." to the end, dot included, unless a "/" follows
 // that dot; otherwise empty.
