@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 // A record field with its property: private F-field, getter of the plain name, Set-prefixed setter.
 #define QMK_PROPERTY(Type, Name)                                        \
 public:                                                                 \
@@ -11,3 +15,65 @@ private:                                                                \
 
 // What happened to a list entry; lists report it after every change.
 enum class TListNotification { lnAdded, lnExtracted, lnDeleted };
+
+// The observer of a list: the entry and what happened to it. A deleted entry is already freed.
+using TcxNotifyEvent = std::function<void(void *AItem, TListNotification AAction)>;
+
+// An ordered list that owns its records and reports every change through OnNotify.
+template <typename T>
+class TOwnedList
+{
+public:
+    TOwnedList() = default;
+    TOwnedList(const TOwnedList &) = delete;
+    TOwnedList &operator=(const TOwnedList &) = delete;
+
+    int Add(T *AItem)
+    {
+        FItems.emplace_back(AItem);
+        Notify(AItem, TListNotification::lnAdded);
+        return Count() - 1;
+    }
+    void Insert(int AIndex, T *AItem)
+    {
+        FItems.emplace(FItems.begin() + AIndex, AItem);
+        Notify(AItem, TListNotification::lnAdded);
+    }
+    void Delete(int AIndex)
+    {
+        T *Item = Items(AIndex);
+        FItems.erase(FItems.begin() + AIndex);
+        Notify(Item, TListNotification::lnDeleted);
+    }
+    void Clear()
+    {
+        while (!FItems.empty())
+            Delete(Count() - 1);
+    }
+    T *Items(int AIndex) const { return FItems.at(size_t(AIndex)).get(); }
+    int Count() const { return int(FItems.size()); }
+    // Replaces the content by copies of ASource's records, in its order.
+    void Clone(const TOwnedList &ASource)
+    {
+        Clear();
+        for (const auto &Item : ASource.FItems) {
+            auto *Copy = new T;
+            Copy->Clone(*Item);
+            Add(Copy);
+        }
+    }
+
+    auto begin() const { return FItems.begin(); }
+    auto end() const { return FItems.end(); }
+
+    TcxNotifyEvent OnNotify;
+
+private:
+    void Notify(void *AItem, TListNotification AAction)
+    {
+        if (OnNotify)
+            OnNotify(AItem, AAction);
+    }
+
+    std::vector<std::unique_ptr<T>> FItems;
+};

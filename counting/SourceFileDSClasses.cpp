@@ -29,41 +29,9 @@ void TSourceFile::ComputeRatios()
     FMixedLinesRatio = LinesRatio(FMixedLines, FNominalLines);
 }
 
-void TSourceFileList::Notify(void *AItem, TListNotification AAction)
-{
-    if (OnNotify)
-        OnNotify(AItem, AAction);
-}
-
-int TSourceFileList::Add(TSourceFile *AItem)
-{
-    FItems.emplace_back(AItem);
-    Notify(AItem, TListNotification::lnAdded);
-    return Count() - 1;
-}
-
-void TSourceFileList::Insert(int AIndex, TSourceFile *AItem)
-{
-    FItems.emplace(FItems.begin() + AIndex, AItem);
-    Notify(AItem, TListNotification::lnAdded);
-}
-
-void TSourceFileList::Delete(int AIndex)
-{
-    TSourceFile *Item = Items(AIndex);
-    FItems.erase(FItems.begin() + AIndex);
-    Notify(Item, TListNotification::lnDeleted);
-}
-
-void TSourceFileList::Clear()
-{
-    while (!FItems.empty())
-        Delete(Count() - 1);
-}
-
 TSourceFile *TSourceFileList::FindSameFile(const TSourceFile &ASourceFile) const
 {
-    for (const auto &Item : FItems)
+    for (const auto &Item : *this)
         if (Item->IsSameFile(ASourceFile))
             return Item.get();
     return nullptr;
@@ -74,7 +42,7 @@ bool TSourceFileList::HasDifferentFile(const TSourceFileList &ASourceFileList) c
     if (Count() != ASourceFileList.Count())
         return true;
     const TSourceFileIndex Index(*this);
-    for (const auto &Item : ASourceFileList.FItems)
+    for (const auto &Item : ASourceFileList)
         if (!Index.FindSameFile(*Item))
             return true;
     return false;
@@ -95,14 +63,4 @@ TSourceFile *TSourceFileIndex::FindSameFile(const TSourceFile &ASourceFile) cons
         if (Item->IsSameFile(ASourceFile))
             return Item;
     return nullptr;
-}
-
-void TSourceFileList::Clone(const TSourceFileList &ASourceFileList)
-{
-    Clear();
-    for (const auto &Item : ASourceFileList.FItems) {
-        auto *Copy = new TSourceFile;
-        Copy->Clone(*Item);
-        Add(Copy);
-    }
 }

@@ -6,12 +6,7 @@
 #include <QHash>
 #include <QString>
 
-#include <functional>
-#include <memory>
 #include <vector>
-
-class TSourceFile;
-using TcxNotifyEvent = std::function<void(void *AItem, TListNotification AAction)>;
 
 // Statistics of one source file in one version.
 class TSourceFile
@@ -50,33 +45,17 @@ public:
 double RoundRatio(double AValue);
 double LinesRatio(int ALines, int ANominalLines);
 
-// Ordered list that owns its records and reports every change through OnNotify.
-class TSourceFileList
+// The files of one version (or of one scan), in their order.
+class TSourceFileList : public TOwnedList<TSourceFile>
 {
 public:
-    TSourceFileList() = default;
-    TSourceFileList(const TSourceFileList &) = delete;
-    TSourceFileList &operator=(const TSourceFileList &) = delete;
-
-    int Add(TSourceFile *AItem);
-    void Insert(int AIndex, TSourceFile *AItem);
-    void Delete(int AIndex);
-    void Clear();
-    TSourceFile *Items(int AIndex) const { return FItems.at(size_t(AIndex)).get(); }
-    int Count() const { return int(FItems.size()); }
-
     const QString &BasePath() const { return FBasePath; }
     void SetBasePath(const QString &AValue) { FBasePath = AValue; }
-    TcxNotifyEvent OnNotify;
 
     TSourceFile *FindSameFile(const TSourceFile &ASourceFile) const;
     bool HasDifferentFile(const TSourceFileList &ASourceFileList) const;
-    void Clone(const TSourceFileList &ASourceFileList);
 
 private:
-    void Notify(void *AItem, TListNotification AAction);
-
-    std::vector<std::unique_ptr<TSourceFile>> FItems;
     QString FBasePath;
 };
 
