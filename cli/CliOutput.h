@@ -1,0 +1,99 @@
+#pragma once
+
+#include "DateTimeUtils.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class TQMKManager;
+class TSourceFile;
+
+// Wrong usage of the command line: the message and exit status 2.
+struct TUsageError
+{
+    QString Message;
+};
+
+// Buffered output to a stream.
+class TOutput
+{
+public:
+    explicit TOutput(FILE *AFile) : FFile(AFile) {}
+    ~TOutput() { Flush(); }
+    TOutput &operator<<(const QByteArray &AText) { FBuffer += AText; return Maybe(); }
+    TOutput &operator<<(const char *AText) { FBuffer += AText; return Maybe(); }
+    TOutput &operator<<(const QString &AText) { FBuffer += AText.toUtf8(); return Maybe(); }
+    TOutput &operator<<(qint64 AValue) { FBuffer += QByteArray::number(AValue); return Maybe(); }
+    void Flush();
+    FILE *File() const { return FFile; }
+
+private:
+    TOutput &Maybe();
+    FILE *FFile;
+    QByteArray FBuffer;
+};
+
+// What a command works with: its output streams and the manager, opened when first needed.
+class TCliContext
+{
+public:
+    TCliContext(FILE *AOut, FILE *AErr);
+    ~TCliContext();
+    TOutput Out, Err;
+    TQMKManager &Manager();
+    // The manager with a current project; raises when there is none.
+    TQMKManager &ProjectManager();
+
+private:
+    std::unique_ptr<TQMKManager> FManager;
+};
+
+// The options and arguments of one command: flags, options with a value ("--name X" or
+// "--name=X"), and the positional arguments; "--" ends the options.
+class TCliArgs
+{
+public:
+    TCliArgs(const QStringList &AArgs, const QStringList &AFlags, const QStringList &AValueOptions = {});
+    bool Has(const QString &AOption) const { return FOptions.contains(AOption); }
+    QString Value(const QString &AOption) const { return FOptions.value(AOption); }
+    QStringList Positional;
+
+    // Raises a usage error unless there are between AMin and AMax positional arguments.
+    void ExpectPositional(qsizetype AMin, qsizetype AMax, const QString &AUsage) const;
+
+private:
+    QHash<QString, QString> FOptions;
+};
+
+// JSON values written in a fixed key order.
+QByteArray JsonString(const QString &AText);
+QByteArray JsonNumber(double AValue);
+QByteArray JsonDateTime(TDateTime AValue); // "YYYY-MM-DD HH:MM:SS", or null for 0
+class TJsonObject
+{
+public:
+    TJsonObject &Add(const char *AKey, const QByteArray &ARawValue);
+    TJsonObject &Add(const char *AKey, const QString &AText) { return Add(AKey, JsonString(AText)); }
+    TJsonObject &Add(const char *AKey, int AValue) { return Add(AKey, QByteArray::number(AValue)); }
+    TJsonObject &Add(const char *AKey, qint64 AValue) { return Add(AKey, QByteArray::number(AValue)); }
+    TJsonObject &Add(const char *AKey, double AValue) { return Add(AKey, JsonNumber(AValue)); }
+    TJsonObject &Add(const char *AKey, bool AValue) { return Add(AKey, QByteArray(AValue ? "true" : "false")); }
+    QByteArray Text() const { return FText + '}'; }
+
+private:
+    QByteArray FText = "{";
+};
+QByteArray JsonArray(const std::vector<QByteArray> &AItems);
+QByteArray SourceFileJson(const TSourceFile &AFile);
+
+// Rows of texts as aligned columns, numbers right-aligned: AAlignLeft names the left-aligned ones.
+void WriteTable(TOutput &AOut, const std::vector<QStringList> &ARows, const std::vector<bool> &AAlignLeft);
+// A date given on the command line as YYYY-MM-DD; 0 for an empty text.
+TDateTime ParseDateOption(const QString &AText, const QString &AOption);

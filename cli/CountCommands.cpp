@@ -1,0 +1,208 @@
+#include "CountCommands.h"
+
+#include "CheckModificationThreadClasses.h"
+#include "CliOutput.h"
+#include "CountFileUtils.h"
+#include "CountListenerClasses.h"
+#include "CountThreadClasses.h"
+#include "DisplayFormatUtils.h"
+#include "ErrorUtils.h"
+#include "QMKManagerClasses.h"
+#include "SourceScanUtils.h"
+#include "TextUtils.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <climits>
+#include <unistd.h>
+
+namespace {
+
+const QString CNoChanges = QStringLiteral("The current project has no changes.");
+
+struct TTotals
+{
+    qint64 NominalLines = 0, SourceLines = 0, CommentLines = 0, ToDoLines = 0, BlankLines = 0, MixedLines = 0;
+};
+
+TTotals SumOf(const TSourceFileList &AFiles)
+{
+    TTotals T;
+    for (const auto &F : AFiles) {
+        T.NominalLines += F->NominalLines();
+        T.SourceLines += F->SourceLines();
+        T.CommentLines += F->CommentLines();
+        T.ToDoLines += F->ToDoLines();
+        T.BlankLines += F->BlankLines();
+        T.MixedLines += F->MixedLines();
+    }
+    return T;
+}
+
+QString Grouped(qint64 AValue)
+{
+    return FormatNumber(double(AValue), QStringLiteral(",0"));
+}
+
+// Appends the records of one PATH: the files below a folder, or the file itself.
+void CollectFiles(const QString &APath, const QStringList &AExts, TSourceFileList &AFiles)
+{
+    const QFileInfo Info(APath);
+    if (!Info.exists())
+        throw EQMKError(QStringLiteral("Cannot find \"%1\": no such file or directory").arg(APath));
+    const int First = AFiles.Count();
+    QString Base;
+    if (Info.isDir()) {
+        Base = APath;
+        while (Base.size() > 1 && Base.endsWith(u'/'))
+            Base.chop(1);
+        ScanSourceFiles(Base, AExts, AFiles);
+    } else {
+        Base = Info.path();
+        auto *File = new TSourceFile;
+        File->SetFileName(Base + u'/' + Info.fileName());
+        File->SetFileSize(int(std::min<qint64>(Info.size(), INT_MAX)));
+        File->SetFileLastWriteTime(GetFileLastWriteTime(File->FileName()));
+        AFiles.Add(File);
+    }
+    for (int I = First; I < AFiles.Count(); ++I)
+        AFiles.Items(I)->SetDisplayName(AFiles.Items(I)->FileName().mid(Base.size()));
+}
+
+// Progress on a terminal: "Counting 3/17 file" on one line, redrawn now and then.
+class TTerminalProgress : public ICountListener
+{
+public:
+    explicit TTerminalProgress(FILE *AStream) : FStream(AStream) { FTimer.start(); }
+    ~TTerminalProgress() override
+    {
+        if (FShown)
+            std::fputs("\r\033[K", FStream);
+    }
+    void InitializingStart() override { Show(QStringLiteral("Initializing...")); }
+    void InitializingEnd(int ACount) override { FCount = ACount; }
+    void Counting(int AIndex, const QString &AFile) override
+    {
+        if (FTimer.elapsed() >= 100) {
+            FTimer.restart();
+            Show(QStringLiteral("Counting... %1/%2 %3").arg(AIndex + 1).arg(FCount).arg(AFile));
+        }
+    }
+
+private:
+    void Show(const QString &AText)
+    {
+        std::fprintf(FStream, "\r\033[K%s", AText.left(100).toUtf8().constData());
+        std::fflush(FStream);
+        FShown = true;
+    }
+    FILE *FStream;
+    QElapsedTimer FTimer;
+    int FCount = 0;
+    bool FShown = false;
+};
+
+} // namespace
+
+int CommandCount(const QStringList &AArgs, TCliContext &AContext)
+{
+    const TCliArgs Args(AArgs, {QStringLiteral("--json")});
+    if (Args.Positional.isEmpty())
+        throw TUsageError{QStringLiteral("count: no PATH given")};
+
+    TCounterRegistry Registry;
+    Registry.AddStandardCounters();
+    TSourceFileList Files;
+    for (const QString &Path : Args.Positional)
+        CollectFiles(Path, Registry.GetExts(), Files);
+    std::vector<TSourceFile *> Records;
+    for (int I = 0; I < Files.Count(); ++I) {
+        Records.push_back(Files.Items(I));
+        Files.Items(I)->SetDisplayOrder(I + 1);
+    }
+    CountFiles(Registry, Records, AvailableCores());
+
+    const TTotals T = SumOf(Files);
+    if (Args.Has(QStringLiteral("--json"))) {
+        AContext.Out << "{\"files\": [";
+        for (int I = 0; I < Files.Count(); ++I)
+            AContext.Out << (I ? ",\n  " : "\n  ") << SourceFileJson(*Files.Items(I));
+        AContext.Out << (Files.Count() ? "\n" : "") << "], \"totals\": "
+                     << TJsonObject()
+                            .Add("FileNumber", Files.Count())
+                            .Add("NominalLines", T.NominalLines)
+                            .Add("SourceLines", T.SourceLines)
+                            .Add("CommentLines", T.CommentLines)
+                            .Add("ToDoLines", T.ToDoLines)
+                            .Add("BlankLines", T.BlankLines)
+                            .Add("MixedLines", T.MixedLines)
+                            .Text()
+                     << "}\n";
+        return 0;
+    }
+    std::vector<QStringList> Rows;
+    Rows.push_back({QStringLiteral("File"), QStringLiteral("Language"), QStringLiteral("Lines"),
+                    QStringLiteral("Code"), QStringLiteral("Comment"), QStringLiteral("TODO"),
+                    QStringLiteral("Blank"), QStringLiteral("Mixed")});
+    for (const auto &F : Files)
+        Rows.push_back({F->DisplayName(), F->LangName(), Grouped(F->NominalLines()), Grouped(F->SourceLines()),
+                        Grouped(F->CommentLines()), Grouped(F->ToDoLines()), Grouped(F->BlankLines()),
+                        Grouped(F->MixedLines())});
+    Rows.push_back({QStringLiteral("Total: %1 file(s)").arg(Grouped(Files.Count())), QString(),
+                    Grouped(T.NominalLines), Grouped(T.SourceLines), Grouped(T.CommentLines),
+                    Grouped(T.ToDoLines), Grouped(T.BlankLines), Grouped(T.MixedLines)});
+    WriteTable(AContext.Out, Rows, {true, true});
+    return 0;
+}
+
+int CommandCheck(const QStringList &AArgs, TCliContext &AContext)
+{
+    TCliArgs(AArgs, {}).ExpectPositional(0, 0, QStringLiteral("check"));
+    TQMKManager &M = AContext.ProjectManager();
+    TCheckModificationThread Check(M);
+    const bool Modified = Check.Execute();
+    M.SetProjectIsModified(Modified);
+    if (!Modified) {
+        AContext.Out << CNoChanges << "\n";
+        return 0;
+    }
+    AContext.Out << "The current project has been modified.\n";
+    return 3;
+}
+
+int CommandRecount(const QStringList &AArgs, TCliContext &AContext)
+{
+    const TCliArgs Args(AArgs, {QStringLiteral("--force")}, {QStringLiteral("--name"), QStringLiteral("--comment")});
+    Args.ExpectPositional(0, 0, QStringLiteral("recount [--name NAME] [--comment TEXT] [--force]"));
+    TQMKManager &M = AContext.ProjectManager();
+    if (!Args.Has(QStringLiteral("--force")) && !TCheckModificationThread(M).Execute()) {
+        AContext.Out << CNoChanges << "\n";
+        return 0;
+    }
+    // The name is settled before anything is counted, so that a refused name stores nothing.
+    const QString Name = Args.Has(QStringLiteral("--name")) ? Args.Value(QStringLiteral("--name"))
+                                                           : M.GetNextDefaultVersionName();
+    const QString Trimmed = TrimControl(Name).toString();
+    if (Trimmed.isEmpty())
+        throw EQMKError(QStringLiteral("The version is required"));
+    if (Trimmed.size() > 255)
+        throw EQMKError(QStringLiteral("The version name is longer than 255 characters"));
+    if (M.ExistProjectVersion(Trimmed, QString()))
+        throw EQMKError(QStringLiteral("This version exists"));
+
+    std::unique_ptr<TTerminalProgress> Progress;
+    if (::isatty(::fileno(AContext.Err.File())))
+        Progress = std::make_unique<TTerminalProgress>(AContext.Err.File());
+    TCountThread(M, Progress.get()).Execute();
+    Progress.reset();
+
+    TProjectVersion Named;
+    Named.Clone(*M.LastVersion());
+    Named.SetName(Name);
+    Named.SetComment(Args.Value(QStringLiteral("--comment")));
+    M.UpdateProjectVersion(Named);
+    AContext.Out << QStringLiteral("Version \"%1\" stored: %2 files, %3 lines.\n")
+                        .arg(Name, Grouped(Named.FileNumber()), Grouped(Named.NominalLines()));
+    return 0;
+}

@@ -1,0 +1,181 @@
+#include "ProjectCommands.h"
+
+#include "CliOutput.h"
+#include "DisplayFormatUtils.h"
+#include "ErrorUtils.h"
+#include "QMKManagerClasses.h"
+#include "TextUtils.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const char CUsage[] = "project new NAME DIR [--notes TEXT] | list [--json] | open PROJECT | "
+                      "edit PROJECT [--name NAME] [--dir DIR] [--notes TEXT] | delete PROJECT | move DIR";
+
+QByteArray ProjectJson(const TProject &P)
+{
+    return TJsonObject()
+        .Add("ID", P.ID())
+        .Add("Name", P.Name())
+        .Add("Path", P.Path())
+        .Add("Notes", P.Notes())
+        .Add("IsOpened", P.IsOpened())
+        .Add("LastVersion", P.LastVersion())
+        .Add("LastFileNumber", P.LastFileNumber())
+        .Add("LastCountTime", JsonDateTime(P.LastCountTime()))
+        .Text();
+}
+
+// The name as the project dialog takes it: trimmed, required, at most 255 characters.
+QString CheckedName(const QString &AName)
+{
+    const QString Name = TrimControl(AName).toString();
+    if (Name.isEmpty())
+        throw EQMKError(QStringLiteral("The project name is required"));
+    if (Name.size() > 255)
+        throw EQMKError(QStringLiteral("The project name is longer than 255 characters"));
+    return Name;
+}
+
+// An existing folder, as an absolute path without a trailing separator.
+QString CheckedDirectory(const QString &ADirectory)
+{
+    const QFileInfo Info(ADirectory);
+    if (ADirectory.isEmpty() || !Info.isDir())
+        throw EQMKError(QStringLiteral("The directory \"%1\" does not exist").arg(ADirectory));
+    const QString Path = QDir::cleanPath(Info.absoluteFilePath());
+    if (Path.size() > 255)
+        throw EQMKError(QStringLiteral("The directory \"%1\" is longer than 255 characters").arg(Path));
+    return Path;
+}
+
+// The live project with this ID, else the one with this name; an error when none or several.
+TProject *FindProject(TProjectList &AList, const QString &AKey)
+{
+    std::vector<TProject *> Named;
+    for (const auto &P : AList) {
+        if (P->ID() == AKey)
+            return P.get();
+        if (P->Name() == AKey)
+            Named.push_back(P.get());
+    }
+    if (Named.empty())
+        throw EQMKError(QStringLiteral("There is no project \"%1\"").arg(AKey));
+    if (Named.size() > 1) {
+        QStringList IDs;
+        for (const TProject *P : Named)
+            IDs.append(P->ID());
+        throw EQMKError(QStringLiteral("Several projects are named \"%1\"; give one of their IDs: %2")
+                            .arg(AKey, IDs.join(QStringLiteral(", "))));
+    }
+    return Named.front();
+}
+
+void OpenProject(TQMKManager &M, const TProject &AProject)
+{
+    M.Project().Clone(AProject);
+    M.Project().SetIsOpened(1);
+    M.OpenProjectByID(AProject.ID());
+}
+
+void WriteProjects(TCliContext &AContext, const TProjectList &AList, bool AJson)
+{
+    if (AJson) {
+        std::vector<QByteArray> Items;
+        for (const auto &P : AList)
+            Items.push_back(ProjectJson(*P));
+        AContext.Out << "{\"projects\": " << JsonArray(Items) << "}\n";
+        return;
+    }
+    std::vector<QStringList> Rows{{QStringLiteral("Opened"), QStringLiteral("Project Name"), QStringLiteral("Directory"),
+                                   QStringLiteral("Current Version"), QStringLiteral("File Number"),
+                                   QStringLiteral("Last Count Time"), QStringLiteral("Notes")}};
+    for (const auto &P : AList)
+        Rows.push_back({P->IsOpened() == 1 ? QStringLiteral("*") : QString(), P->Name(), P->Path(), P->LastVersion(),
+                        FormatNumber(P->LastFileNumber(), QStringLiteral(",0")), DateTimeToText(P->LastCountTime()),
+                        QString(P->Notes()).replace(u'\n', u' ')});
+    WriteTable(AContext.Out, Rows, {true, true, true, true, false, true, true});
+}
+
+} // namespace
+
+int CommandProject(const QStringList &AArgs, TCliContext &AContext)
+{
+    if (AArgs.isEmpty())
+        throw TUsageError{QStringLiteral("usage: quillmark %1").arg(QString::fromLatin1(CUsage))};
+    const QString Sub = AArgs.front();
+    const QStringList Rest = AArgs.mid(1);
+    TQMKManager &M = AContext.Manager();
+    TProjectList Projects;
+
+    if (Sub == u"new") {
+        const TCliArgs Args(Rest, {}, {QStringLiteral("--notes")});
+        Args.ExpectPositional(2, 2, QStringLiteral("project new NAME DIR [--notes TEXT]"));
+        TProject Project;
+        Project.SetName(CheckedName(Args.Positional[0]));
+        Project.SetPath(CheckedDirectory(Args.Positional[1]));
+        Project.SetNotes(Args.Value(QStringLiteral("--notes")));
+        M.InsertOrUpdateProject(Project);
+        OpenProject(M, Project);
+        AContext.Out << QStringLiteral("Project \"%1\" created and opened (ID %2).\n").arg(Project.Name(), Project.ID());
+        return 0;
+    }
+    if (Sub == u"list") {
+        const TCliArgs Args(Rest, {QStringLiteral("--json")});
+        Args.ExpectPositional(0, 0, QStringLiteral("project list [--json]"));
+        M.RefreshProjectList(Projects);
+        WriteProjects(AContext, Projects, Args.Has(QStringLiteral("--json")));
+        return 0;
+    }
+    if (Sub == u"open") {
+        const TCliArgs Args(Rest, {});
+        Args.ExpectPositional(1, 1, QStringLiteral("project open NAME|ID"));
+        M.RefreshProjectList(Projects);
+        const TProject *P = FindProject(Projects, Args.Positional[0]);
+        OpenProject(M, *P);
+        AContext.Out << QStringLiteral("Project \"%1\" opened.\n").arg(P->Name());
+        return 0;
+    }
+    if (Sub == u"edit") {
+        const TCliArgs Args(Rest, {}, {QStringLiteral("--name"), QStringLiteral("--dir"), QStringLiteral("--notes")});
+        Args.ExpectPositional(1, 1, QStringLiteral("project edit NAME|ID [--name NAME] [--dir DIR] [--notes TEXT]"));
+        M.RefreshProjectList(Projects);
+        TProject Copy;
+        Copy.Clone(*FindProject(Projects, Args.Positional[0]));
+        if (Args.Has(QStringLiteral("--name")))
+            Copy.SetName(CheckedName(Args.Value(QStringLiteral("--name"))));
+        if (Args.Has(QStringLiteral("--dir")))
+            Copy.SetPath(CheckedDirectory(Args.Value(QStringLiteral("--dir"))));
+        if (Args.Has(QStringLiteral("--notes")))
+            Copy.SetNotes(Args.Value(QStringLiteral("--notes")));
+        M.InsertOrUpdateProject(Copy);
+        if (Copy.ID() == M.Project().ID())
+            M.Project().Clone(Copy);
+        AContext.Out << QStringLiteral("Project \"%1\" saved.\n").arg(Copy.Name());
+        return 0;
+    }
+    if (Sub == u"delete") {
+        const TCliArgs Args(Rest, {});
+        Args.ExpectPositional(1, 1, QStringLiteral("project delete NAME|ID"));
+        M.RefreshProjectList(Projects);
+        const TProject *P = FindProject(Projects, Args.Positional[0]);
+        if (P->IsOpened() == 1)
+            throw EQMKError(QStringLiteral("The project \"%1\" is open and cannot be deleted; open another one first")
+                                .arg(P->Name()));
+        M.DeleteProjectByID(P->ID());
+        AContext.Out << QStringLiteral("Project \"%1\" deleted.\n").arg(P->Name());
+        return 0;
+    }
+    if (Sub == u"move") {
+        const TCliArgs Args(Rest, {});
+        Args.ExpectPositional(1, 1, QStringLiteral("project move DIR"));
+        TQMKManager &PM = AContext.ProjectManager();
+        const QString Path = CheckedDirectory(Args.Positional[0]);
+        PM.ChangeProjectPath(Path);
+        AContext.Out << QStringLiteral("The directory of project \"%1\" is now %2.\n").arg(PM.Project().Name(), Path);
+        return 0;
+    }
+    throw TUsageError{QStringLiteral("usage: quillmark %1").arg(QString::fromLatin1(CUsage))};
+}

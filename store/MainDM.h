@@ -1,0 +1,103 @@
+#pragma once
+
+#include "DateTimeUtils.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// Text forms of values as they are stored and bound.
+int StrToIntOrZero(const QString &AText);
+// A ratio with exactly two decimals and "." as separator: 12.5 gives "12.50".
+QString FloatToSQL(double AValue);
+// "yyyy-MM-dd hh:mm:ss", or NULL (an invalid QVariant) when the value is 0 or below.
+QVariant DateTimeToSQL(TDateTime AValue);
+// The same with milliseconds, for count times, so that two counts in one second still order.
+QString CountTimeToSQL(TDateTime AValue);
+// Bounds of a date range: any time after the start of the From day, before 23:59:59 of the To day.
+QString DateToSQLFrom(TDateTime AValue);
+QString DateToSQLTo(TDateTime AValue);
+// Parses the stored forms; 0 for NULL, empty or malformed text.
+TDateTime SQLToDateTime(const QString &AText);
+
+class TMainDataModule;
+
+// One statement with bound parameters; rows are read by column name.
+class TQuery
+{
+public:
+    TQuery(TMainDataModule &AModule, const QString &ASQL, const QVariantList &AParams);
+    ~TQuery();
+    TQuery(const TQuery &) = delete;
+    TQuery &operator=(const TQuery &) = delete;
+
+    // Steps to the next row; false when there is none.
+    bool Next();
+    QString AsString(const char *AColumn) const;
+    int AsInteger(const char *AColumn) const;
+    double AsFloat(const char *AColumn) const;
+    TDateTime AsDateTime(const char *AColumn) const;
+
+private:
+    int Column(const char *AName) const;
+
+    TMainDataModule &FModule;
+    QString FSQL;
+    sqlite3_stmt *FStatement = nullptr;
+    mutable std::vector<std::pair<const char *, int>> FColumnCache;
+};
+
+// The one database connection: the encrypted file data folder + DBName, keyed with DBPassword.
+class TMainDataModule
+{
+public:
+    TMainDataModule() = default;
+    ~TMainDataModule();
+    TMainDataModule(const TMainDataModule &) = delete;
+    TMainDataModule &operator=(const TMainDataModule &) = delete;
+
+    // Opens the database file named by the settings; false when it cannot be opened as a database
+    // with the password (LastError tells why). A missing file is not created.
+    bool InitialInstance();
+    // Opens AFileName with APassword; the same rules. ACreate: a missing file is created empty.
+    bool OpenFile(const QString &AFileName, const QString &APassword, bool ACreate = false);
+    void DestroyInstance();
+
+    const QString &FileName() const { return FFileName; }
+    const QString &LastError() const { return FLastError; }
+    sqlite3 *Connection() const { return FConnection; }
+
+    // Runs a statement that returns rows.
+    std::unique_ptr<TQuery> OpenQuery(const QString &ASQL, const QVariantList &AParams = {});
+    // Runs a statement without rows; returns the number of rows changed.
+    int ExecQuery(const QString &ASQL, const QVariantList &AParams = {});
+
+    void BeginTransaction();
+    void Commit();
+    void Rollback();
+
+    // Whether the open database holds the three tables of this program with their columns.
+    bool HasSchema();
+    void CreateSchema();
+    // Creates a new database file with the schema, and its folder when missing.
+    static void CreateDatabase(const QString &AFileName, const QString &APassword);
+
+    // Raises the connection's last error, prefixed with AWhat.
+    [[noreturn]] void RaiseError(const QString &AWhat) const;
+
+private:
+    friend class TQuery;
+    sqlite3_stmt *TakeStatement(const QString &ASQL);
+    void ReturnStatement(const QString &ASQL, sqlite3_stmt *AStatement);
+
+    sqlite3 *FConnection = nullptr;
+    QString FFileName;
+    QString FLastError;
+    QHash<QString, sqlite3_stmt *> FStatements; // prepared once, reused
+};

@@ -1,0 +1,39 @@
+#include "ProjectVersionDSClasses.h"
+
+#include "MainDM.h"
+
+void TProjectVersion::LoadData(const TQuery &AQuery)
+{
+    FID = AQuery.AsString("ID");
+    FProjectID = AQuery.AsString("ProjectID");
+    FProject = AQuery.AsString("Project");
+    FName = AQuery.AsString("Name");
+    FPath = AQuery.AsString("Path");
+    FNominalLines = AQuery.AsInteger("NominalLines");
+    FSourceLines = AQuery.AsInteger("SourceLines");
+    FCommentLines = AQuery.AsInteger("CommentLines");
+    FToDoLines = AQuery.AsInteger("ToDoLines");
+    FBlankLines = AQuery.AsInteger("BlankLines");
+    FMixedLines = AQuery.AsInteger("MixedLines");
+    FComment = AQuery.AsString("Comment");
+    FFileNumber = AQuery.AsInteger("FileNumber");
+    FCountTime = AQuery.AsDateTime("CountTime");
+}
+
+TProjectVersion *TProjectVersionList::FindItemByID(const QString &AID) const
+{
+    for (const auto &Item : *this)
+        if (Item->ID() == AID)
+            return Item.get();
+    return nullptr;
+}
+
+void TProjectVersionList::DeleteByID(const QString &AID)
+{
+    for (int I = 0; I < Count(); ++I) {
+        if (Items(I)->ID() == AID) {
+            Delete(I);
+            return;
+        }
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "DateTimeUtils.h"
+#include "RecordUtils.h"
+
+#include <QString>
+
+class TQuery;
+
+// One stored count of a project, with the totals over its files.
+class TProjectVersion
+{
+    QMK_PROPERTY(QString, ID)
+    QMK_PROPERTY(QString, ProjectID)
+    QMK_PROPERTY(QString, Project)
+    QMK_PROPERTY(QString, Name)
+    QMK_PROPERTY(QString, Path)
+    QMK_PROPERTY(int, NominalLines)
+    QMK_PROPERTY(int, SourceLines)
+    QMK_PROPERTY(int, CommentLines)
+    QMK_PROPERTY(int, ToDoLines)
+    QMK_PROPERTY(int, BlankLines)
+    QMK_PROPERTY(int, MixedLines)
+    QMK_PROPERTY(QString, Comment)
+    QMK_PROPERTY(int, FileNumber)
+    QMK_PROPERTY(TDateTime, CountTime)
+
+public:
+    void Clone(const TProjectVersion &AProjectVersion) { *this = AProjectVersion; }
+    void LoadData(const TQuery &AQuery);
+};
+
+class TProjectVersionList : public TOwnedList<TProjectVersion>
+{
+public:
+    TProjectVersion *FindItemByID(const QString &AID) const;
+    void DeleteByID(const QString &AID);
+};

@@ -1,0 +1,467 @@
+#include "QMKManagerClasses.h"
+
+#include "ErrorUtils.h"
+#include "GUIDUtils.h"
+#include "SettingsUtils.h"
+
+#include <QFile>
+
+std::function<void(const QString &)> TQMKManager::VisitLinkHandler;
+
+void LoadSourceFileData(TSourceFile &AFile, const TQuery &AQuery)
+{
+    AFile.SetID(AQuery.AsString("ID"));
+    AFile.SetVersionID(AQuery.AsString("VersionID"));
+    AFile.SetFileName(AQuery.AsString("FileName"));
+    AFile.SetLangIndex(AQuery.AsInteger("LangIndex"));
+    AFile.SetNominalLines(AQuery.AsInteger("NominalLines"));
+    AFile.SetSourceLines(AQuery.AsInteger("SourceLines"));
+    AFile.SetSourceLinesRatio(AQuery.AsFloat("SourceLinesRatio"));
+    AFile.SetCommentLines(AQuery.AsInteger("CommentLines"));
+    AFile.SetCommentLinesRatio(AQuery.AsFloat("CommentLinesRatio"));
+    AFile.SetToDoLines(AQuery.AsInteger("ToDoLines"));
+    AFile.SetToDoLinesRatio(AQuery.AsFloat("ToDoLinesRatio"));
+    AFile.SetBlankLines(AQuery.AsInteger("BlankLines"));
+    AFile.SetBlankLinesRatio(AQuery.AsFloat("BlankLinesRatio"));
+    AFile.SetMixedLines(AQuery.AsInteger("MixedLines"));
+    AFile.SetMixedLinesRatio(AQuery.AsFloat("MixedLinesRatio"));
+    AFile.SetFileMD5(AQuery.AsString("FileMD5"));
+    AFile.SetFileSize(AQuery.AsInteger("FileSize"));
+    AFile.SetFileLastWriteTime(AQuery.AsDateTime("FileLastWriteTime"));
+    AFile.SetDisplayOrder(AQuery.AsInteger("DisplayOrder"));
+}
+
+namespace {
+
+double Ratio(double AValue)
+{
+    return FloatToSQL(AValue).toDouble(); // stored with exactly two decimals
+}
+
+TDateTime Now()
+{
+    return DateTimeFromQDateTime(QDateTime::currentDateTime());
+}
+
+} // namespace
+
+TQMKManager::TQMKManager()
+{
+    const QString FileName = GetDataFolder() + GetDBName();
+    if (!QFile::exists(FileName)) {
+        const QString Spare = GetDataFolder() + QStringLiteral("QMK.abf");
+        if (QFile::exists(Spare))
+            QFile::copy(Spare, FileName);
+        else
+            TMainDataModule::CreateDatabase(FileName, GetDBPassword());
+    }
+    if (!FDataModule.InitialInstance())
+        throw EQMKError(QStringLiteral("Cannot open the database \"%1\": %2").arg(FileName, FDataModule.LastError()));
+    if (!FDataModule.HasSchema())
+        throw EQMKError(QStringLiteral("Cannot open the database \"%1\": it is not a database of this program")
+                            .arg(FileName));
+    LoadCurrentProject();
+    LoadCurrentVersions();
+}
+
+TQMKManager::~TQMKManager()
+{
+    FDataModule.DestroyInstance();
+}
+
+void TQMKManager::VisitLink(const QString &ALink)
+{
+    if (VisitLinkHandler)
+        VisitLinkHandler(ALink);
+}
+
+TSourceFileList &TQMKManager::SourceFileList()
+{
+    if (!FSourceFileListLoaded) {
+        FSourceFileListLoaded = true;
+        if (const TProjectVersion *Last = LastVersion())
+            LoadFileRows(FSourceFileList, Last->ID());
+    }
+    return FSourceFileList;
+}
+
+TProjectVersion *TQMKManager::LastVersion() const
+{
+    return FProjectVersionList.Count() ? FProjectVersionList.Items(0) : nullptr;
+}
+
+void TQMKManager::LoadCurrentProject()
+{
+    auto Query = FDataModule.OpenQuery(QStringLiteral(
+        "Select * From Project Where IsDelete = 0 Order By IsOpened Desc, LastCountTime Desc Limit 1"));
+    if (Query->Next())
+        FProject.LoadData(*Query);
+}
+
+void TQMKManager::LoadCurrentVersions()
+{
+    RefreshProjectVersionList(FProjectVersionList, 0, 0, QString(), QString());
+    FSourceFileList.Clear();
+    FSourceFileListLoaded = false; // read when first needed
+}
+
+void TQMKManager::NewProject(const QString &AName, const QString &APath, const QString &ANotes)
+{
+    TProject Project;
+    Project.SetID(CreateGUIDString());
+    Project.SetName(AName);
+    Project.SetPath(APath);
+    Project.SetNotes(ANotes);
+    Project.SetIsOpened(1);
+    BeginTransaction();
+    try {
+        FDataModule.ExecQuery(QStringLiteral("Update Project Set IsOpened = 0 Where IsDelete = 0"));
+        FDataModule.ExecQuery(
+            QStringLiteral("Insert Into Project(ID, Name, Path, Notes, IsOpened, IsDelete) Values(?, ?, ?, ?, ?, 0)"),
+            {Project.ID(), Project.Name(), Project.Path(), Project.Notes(), Project.IsOpened()});
+        CommitTransaction();
+    } catch (...) {
+        RollbackTransaction();
+        throw;
+    }
+    FProject.SetID(Project.ID());
+    FProject.SetName(AName);
+    FProject.SetPath(APath);
+    FProject.SetNotes(ANotes);
+    FProject.SetIsOpened(1);
+}
+
+void TQMKManager::InsertOrUpdateProject(TProject &AProject)
+{
+    if (AProject.ID().isEmpty())
+        AProject.SetID(CreateGUIDString());
+    auto Query = FDataModule.OpenQuery(QStringLiteral("Select ID From Project Where ID = ?"), {AProject.ID()});
+    const bool Exists = Query->Next();
+    Query.reset();
+    if (Exists)
+        FDataModule.ExecQuery(QStringLiteral("Update Project Set Name = ?, Path = ?, Notes = ?, IsDelete = 0 Where ID = ?"),
+                              {AProject.Name(), AProject.Path(), AProject.Notes(), AProject.ID()});
+    else
+        FDataModule.ExecQuery(
+            QStringLiteral("Insert Into Project(ID, Name, Path, Notes, IsOpened, IsDelete) Values(?, ?, ?, ?, ?, 0)"),
+            {AProject.ID(), AProject.Name(), AProject.Path(), AProject.Notes(), AProject.IsOpened()});
+}
+
+void TQMKManager::ChangeProjectPath(const QString &APath)
+{
+    FDataModule.ExecQuery(QStringLiteral("Update Project Set Path = ? Where ID = ?"), {APath, FProject.ID()});
+    FProject.SetPath(APath);
+}
+
+void TQMKManager::RefreshProjectList(TProjectList &AProjectList)
+{
+    AProjectList.Clear();
+    try {
+        auto Query = FDataModule.OpenQuery(QStringLiteral("Select * From Project Where IsDelete = 0 Order By Name"));
+        while (Query->Next()) {
+            auto *Project = new TProject;
+            Project->LoadData(*Query);
+            AProjectList.Add(Project);
+        }
+    } catch (const EQMKError &) {
+        // the rows read so far stay
+    }
+}
+
+void TQMKManager::DeleteProjectByID(const QString &AProjectID)
+{
+    try {
+        FDataModule.ExecQuery(QStringLiteral("Update Project Set IsDelete = 1 Where ID = ?"), {AProjectID});
+    } catch (const EQMKError &) {
+    }
+}
+
+void TQMKManager::OpenProjectByID(const QString &AProjectID)
+{
+    try {
+        FDataModule.ExecQuery(QStringLiteral("Update Project Set IsOpened = 0"));
+        FDataModule.ExecQuery(QStringLiteral("Update Project Set IsOpened = 1 Where ID = ?"), {AProjectID});
+        LoadCurrentVersions();
+    } catch (const EQMKError &) {
+    }
+}
+
+std::unique_ptr<TProjectVersion> TQMKManager::NewVersion() const
+{
+    auto Version = std::make_unique<TProjectVersion>();
+    Version->SetID(CreateGUIDString());
+    Version->SetProjectID(FProject.ID());
+    Version->SetProject(FProject.Name());
+    Version->SetPath(FProject.Path());
+    return Version;
+}
+
+void TQMKManager::InsertSourceFile(const TSourceFile &F)
+{
+    FDataModule.ExecQuery(
+        QStringLiteral("Insert Into SourceFile(ID, VersionID, FileName, LangIndex, NominalLines, SourceLines, "
+                       "SourceLinesRatio, CommentLines, CommentLinesRatio, ToDoLines, ToDoLinesRatio, BlankLines, "
+                       "BlankLinesRatio, MixedLines, MixedLinesRatio, FileMD5, FileSize, FileLastWriteTime, "
+                       "DisplayOrder, IsDelete) Values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+        {F.ID(), F.VersionID(), F.FileName(), F.LangIndex(), F.NominalLines(), F.SourceLines(),
+         Ratio(F.SourceLinesRatio()), F.CommentLines(), Ratio(F.CommentLinesRatio()), F.ToDoLines(),
+         Ratio(F.ToDoLinesRatio()), F.BlankLines(), Ratio(F.BlankLinesRatio()), F.MixedLines(),
+         Ratio(F.MixedLinesRatio()), F.FileMD5(), F.FileSize(), DateTimeToSQL(F.FileLastWriteTime()),
+         F.DisplayOrder()});
+}
+
+void TQMKManager::InsertLastVersion(std::unique_ptr<TProjectVersion> V)
+{
+    V->SetCountTime(Now());
+    FDataModule.ExecQuery(
+        QStringLiteral("Insert Into ProjectVersion(ID, ProjectID, Project, Name, Path, NominalLines, SourceLines, "
+                       "CommentLines, ToDoLines, BlankLines, MixedLines, Comment, CountTime, FileNumber, IsDelete) "
+                       "Values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+        {V->ID(), V->ProjectID(), V->Project(), V->Name(), V->Path(), V->NominalLines(), V->SourceLines(),
+         V->CommentLines(), V->ToDoLines(), V->BlankLines(), V->MixedLines(), V->Comment(),
+         CountTimeToSQL(V->CountTime()), V->FileNumber()});
+    FUncommittedVersions.append(V->ID());
+    FProjectVersionList.Insert(0, V.release());
+}
+
+void TQMKManager::BeginTransaction()
+{
+    FDataModule.BeginTransaction();
+    FUncommittedVersions.clear();
+}
+
+void TQMKManager::CommitTransaction()
+{
+    FDataModule.Commit();
+    FUncommittedVersions.clear();
+}
+
+void TQMKManager::RollbackTransaction()
+{
+    FDataModule.Rollback();
+    for (const QString &ID : std::as_const(FUncommittedVersions))
+        FProjectVersionList.DeleteByID(ID);
+    FUncommittedVersions.clear();
+}
+
+QString TQMKManager::GetNextDefaultVersionName() const
+{
+    const QString &Last = FProject.LastVersion();
+    qsizetype Start = Last.size();
+    while (Start > 0 && Last[Start - 1] >= u'0' && Last[Start - 1] <= u'9')
+        --Start;
+    return Last.left(Start) + QString::number(qint64(StrToIntOrZero(Last.mid(Start))) + 1);
+}
+
+bool TQMKManager::ExistProjectVersion(const QString &AName, const QString &AVersionID)
+{
+    auto Query = FDataModule.OpenQuery(
+        QStringLiteral("Select ID From ProjectVersion Where IsDelete = 0 And ProjectID = ? "
+                       "And Name = ? Collate NoCase And ID <> ?"),
+        {FProject.ID(), AName, AVersionID});
+    return Query->Next();
+}
+
+void TQMKManager::UpdateProjectVersion(const TProjectVersion &V)
+{
+    BeginTransaction();
+    try {
+        FDataModule.ExecQuery(QStringLiteral("Update ProjectVersion Set Name = ?, Comment = ? Where ID = ?"),
+                              {V.Name(), V.Comment(), V.ID()});
+        FDataModule.ExecQuery(
+            QStringLiteral("Update Project Set LastVersion = ?, LastFileNumber = ?, LastCountTime = ? Where ID = ?"),
+            {V.Name(), V.FileNumber(), DateTimeToSQL(Now()), V.ProjectID()});
+        CommitTransaction();
+    } catch (...) {
+        RollbackTransaction();
+        throw;
+    }
+    FProject.SetLastVersion(V.Name());
+    FProject.SetLastCountTime(V.CountTime());
+    if (TProjectVersion *Own = FProjectVersionList.FindItemByID(V.ID())) {
+        Own->SetName(V.Name());
+        Own->SetComment(V.Comment());
+    }
+}
+
+void TQMKManager::UpdateProjectVersionName(const TProjectVersion &V)
+{
+    FDataModule.ExecQuery(QStringLiteral("Update ProjectVersion Set Name = ? Where ID = ?"), {V.Name(), V.ID()});
+    TProjectVersion *Own = FProjectVersionList.FindItemByID(V.ID());
+    if (!Own)
+        return;
+    Own->SetName(V.Name());
+    const TProjectVersion *Last = LastVersion();
+    FDataModule.ExecQuery(QStringLiteral("Update Project Set LastVersion = ? Where ID = ?"),
+                          {Last->Name(), Last->ProjectID()});
+    FProject.SetLastVersion(Last->Name()); // the next proposed name follows the newest version
+}
+
+void TQMKManager::DeleteProjectVersionByID(const TProjectVersion &V)
+{
+    const TProjectVersion *Own = FProjectVersionList.FindItemByID(V.ID());
+    if (Own && FProjectVersionList.Count() < 2)
+        throw EQMKError(QStringLiteral("This is the last one version, it can't be deleted!"));
+    const TProjectVersion *Next = nullptr;
+    for (int I = 0; I < FProjectVersionList.Count() && !Next; ++I)
+        if (FProjectVersionList.Items(I)->ID() != V.ID())
+            Next = FProjectVersionList.Items(I);
+    BeginTransaction();
+    try {
+        FDataModule.ExecQuery(QStringLiteral("Update ProjectVersion Set IsDelete = 1 Where ID = ?"), {V.ID()});
+        if (Next)
+            FDataModule.ExecQuery(
+                QStringLiteral("Update Project Set LastVersion = ?, LastFileNumber = ?, LastCountTime = ? Where ID = ?"),
+                {Next->Name(), Next->FileNumber(), DateTimeToSQL(Next->CountTime()), Next->ProjectID()});
+        CommitTransaction();
+    } catch (...) {
+        RollbackTransaction();
+        throw;
+    }
+    const bool WasNewest = LastVersion() && LastVersion()->ID() == V.ID();
+    FProjectVersionList.DeleteByID(V.ID());
+    if (WasNewest) {
+        FSourceFileList.Clear();
+        FSourceFileListLoaded = false;
+    }
+    if (const TProjectVersion *Last = LastVersion()) {
+        FProject.SetLastVersion(Last->Name());
+        FProject.SetLastFileNumber(Last->FileNumber());
+        FProject.SetLastCountTime(Last->CountTime());
+    }
+}
+
+void TQMKManager::RefreshSourceFileList(TSourceFileList &ASourceList, const QString &AVersionID)
+{
+    ASourceList.Clear();
+    const TProjectVersion *Last = LastVersion();
+    if (&ASourceList != &FSourceFileList && Last && Last->ID() == AVersionID && SourceFileList().Count()) {
+        ASourceList.Clone(FSourceFileList);
+        return;
+    }
+    LoadFileRows(ASourceList, AVersionID);
+}
+
+void TQMKManager::LoadFileRows(TSourceFileList &AList, const QString &AVersionID)
+{
+    AList.Clear();
+    auto PathQuery = FDataModule.OpenQuery(
+        QStringLiteral("Select Path From ProjectVersion Where IsDelete = 0 And ID = ?"), {AVersionID});
+    if (!PathQuery->Next())
+        return;
+    AList.SetBasePath(PathQuery->AsString("Path"));
+    PathQuery.reset();
+    const qsizetype BaseLength = AList.BasePath().size();
+    // Language names and the version ID are the same for many rows: share one copy of each.
+    QString LangNames[16];
+    for (int I = 0; I < 16; ++I)
+        LangNames[I] = LanguageNameOf(I);
+    auto Query = FDataModule.OpenQuery(
+        QStringLiteral("Select * From SourceFile Where IsDelete = 0 And VersionID = ? Order By DisplayOrder"),
+        {AVersionID});
+    while (Query->Next()) {
+        auto *F = new TSourceFile;
+        LoadSourceFileData(*F, *Query);
+        F->SetVersionID(AVersionID);
+        F->SetDisplayName(F->FileName().mid(BaseLength));
+        const int Lang = F->LangIndex();
+        F->SetLangName(Lang >= 0 && Lang < 16 ? LangNames[Lang] : LanguageNameOf(Lang));
+        AList.Add(F);
+    }
+}
+
+void TQMKManager::ReplaceSourceFileList(const TSourceFileList &AFiles)
+{
+    FSourceFileList.Clone(AFiles);
+    FSourceFileListLoaded = true;
+}
+
+void TQMKManager::RefreshSourceCompareList(TSourceCompareList &AList, const QString &AVersionAID,
+                                           const QString &AVersionBID)
+{
+    AList.Clear();
+    if (AVersionAID.isEmpty() || AVersionBID.isEmpty())
+        return;
+    TSourceFileList A, B;
+    RefreshSourceFileList(A, AVersionAID);
+    RefreshSourceFileList(B, AVersionBID);
+    TSourceCompareIndex Index;
+    for (const auto &File : A) {
+        auto *Row = new TSourceCompare;
+        Row->SetID(AList.Count() + 1);
+        Row->CopyFromA(*File);
+        AList.Add(Row);
+        Index.Add(Row);
+    }
+    for (const auto &File : B) {
+        TSourceCompare *Row = Index.Find(File->DisplayName());
+        if (Row) {
+            Row->SetIsModified(Row->FileMD5() != File->FileMD5());
+        } else {
+            Row = new TSourceCompare;
+            Row->SetID(AList.Count() + 1);
+            Row->SetFileName(File->DisplayName());
+            AList.Add(Row);
+            Index.Add(Row);
+        }
+        Row->UpdateByB(*File);
+    }
+}
+
+void TQMKManager::RefreshProjectVersionList(TProjectVersionList &AList, TDateTime AFromDate, TDateTime AToDate,
+                                            const QString &AVersion, const QString &AComments)
+{
+    AList.Clear();
+    QString SQL = QStringLiteral("Select * From ProjectVersion Where IsDelete = 0 And ProjectID = ? ");
+    QVariantList Params{FProject.ID()};
+    if (AFromDate > 0) {
+        SQL += QStringLiteral("And CountTime > ? ");
+        Params.append(DateToSQLFrom(AFromDate));
+    }
+    if (AToDate > 0) {
+        SQL += QStringLiteral("And CountTime < ? ");
+        Params.append(DateToSQLTo(AToDate));
+    }
+    if (!AVersion.isEmpty()) {
+        SQL += QStringLiteral("And Name Like ? ");
+        Params.append(u'%' + AVersion + u'%');
+    }
+    if (!AComments.isEmpty()) {
+        SQL += QStringLiteral("And Comment Like ? ");
+        Params.append(u'%' + AComments + u'%');
+    }
+    SQL += QStringLiteral("Order By CountTime Desc");
+    try {
+        auto Query = FDataModule.OpenQuery(SQL, Params);
+        while (Query->Next()) {
+            auto *V = new TProjectVersion;
+            V->LoadData(*Query);
+            AList.Add(V);
+        }
+    } catch (const EQMKError &) {
+        // the rows read so far stay
+    }
+}
+
+void TQMKManager::RefreshVersionIncrementalList(TVersionIncrementalList &AList, TDateTime ABeginDate,
+                                                TDateTime AEndDate, const QString &AVersion,
+                                                const QString &AComments) const
+{
+    AList.Clear();
+    const TProjectVersion *Previous = nullptr;
+    for (int I = FProjectVersionList.Count() - 1; I >= 0; --I) {
+        const TProjectVersion *V = FProjectVersionList.Items(I);
+        if ((ABeginDate > 0 && V->CountTime() < ABeginDate) || (AEndDate > 0 && V->CountTime() > AEndDate + 1)
+            || (!AVersion.isEmpty() && !V->Name().contains(AVersion))
+            || (!AComments.isEmpty() && !V->Comment().contains(AComments)))
+            continue;
+        auto *Row = new TVersionIncremental;
+        Row->SetName(V->Name());
+        Row->SetCountTime(V->CountTime());
+        Row->SetComment(V->Comment());
+        if (Previous)
+            Row->UpdateLines(*V, *Previous);
+        Previous = V;
+        AList.Add(Row);
+    }
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "BaseCounterClasses.h"
+#include "DateTimeUtils.h"
+#include "MainDM.h"
+#include "ProjectDSClasses.h"
+#include "ProjectVersionDSClasses.h"
+#include "SourceCompareDSClasses.h"
+#include "SourceFileDSClasses.h"
+#include "VersionIncrementalDSClasses.h"
+
+#include <functional>
+#include <memory>
+
+// The owner of the working state (the current project, its versions newest first, the files of
+// the newest version, the counters) and the only code that runs SQL.
+class TQMKManager
+{
+public:
+    // Opens the database named by the settings. A missing database file is replaced by the spare
+    // copy "QMK.abf" when there is one, else created empty. A file that exists but cannot be
+    // opened is left alone and the error names it and the cause.
+    TQMKManager();
+    ~TQMKManager();
+    TQMKManager(const TQMKManager &) = delete;
+    TQMKManager &operator=(const TQMKManager &) = delete;
+
+    TProject &Project() { return FProject; }
+    const TProjectVersionList &ProjectVersionList() const { return FProjectVersionList; }
+    // The files of the newest version, read from the database when first asked for.
+    TSourceFileList &SourceFileList();
+    TProjectVersion *LastVersion() const;
+    bool ProjectIsModified() const { return FProjectIsModified; }
+    void SetProjectIsModified(bool AValue) { FProjectIsModified = AValue; }
+    TMainDataModule &DataModule() { return FDataModule; }
+
+    // Counters
+    TCounterRegistry &Counters() { return FCounters; }
+    const TBaseCounterList &CounterList() const { return FCounters.CounterList(); }
+    void AddCounter(IBaseCounter *ACounter) { FCounters.AddCounter(ACounter); }
+    void UpdateExts() { FCounters.UpdateExts(); }
+    const QStringList &GetExts() const { return FCounters.GetExts(); }
+    void CountSourceFile(TSourceFile &ASourceFile) const { FCounters.CountSourceFile(ASourceFile); }
+    static QString LanguageNameOf(int AIndex) { return ::LanguageNameOf(AIndex); }
+
+    // Opens a web address, mail address or file; the desktop program sets the handler.
+    static std::function<void(const QString &)> VisitLinkHandler;
+    static void VisitLink(const QString &ALink);
+
+    // Projects
+    void NewProject(const QString &AName, const QString &APath, const QString &ANotes);
+    void InsertOrUpdateProject(TProject &AProject);
+    void ChangeProjectPath(const QString &APath);
+    void RefreshProjectList(TProjectList &AProjectList);
+    void DeleteProjectByID(const QString &AProjectID);
+    void OpenProjectByID(const QString &AProjectID);
+
+    // Versions and file rows
+    std::unique_ptr<TProjectVersion> NewVersion() const;
+    void InsertSourceFile(const TSourceFile &ASourceFile);
+    // Stores the version row and makes the version the newest; the list takes it over.
+    void InsertLastVersion(std::unique_ptr<TProjectVersion> AProjectVersion);
+    QString GetNextDefaultVersionName() const;
+    bool ExistProjectVersion(const QString &AName, const QString &AVersionID);
+    void UpdateProjectVersion(const TProjectVersion &AProjectVersion);
+    void UpdateProjectVersionName(const TProjectVersion &AProjectVersion);
+    // Refused with "This is the last one version, it can't be deleted!" for the only version.
+    void DeleteProjectVersionByID(const TProjectVersion &AProjectVersion);
+    void RefreshSourceFileList(TSourceFileList &ASourceList, const QString &AVersionID);
+    // A count's rows go in one transaction: a failed count leaves no trace, and a rollback also
+    // forgets the versions that InsertLastVersion added since the transaction began.
+    void BeginTransaction();
+    void CommitTransaction();
+    void RollbackTransaction();
+    // The current file list becomes a copy of AFiles.
+    void ReplaceSourceFileList(const TSourceFileList &AFiles);
+
+    // Reports
+    void RefreshSourceCompareList(TSourceCompareList &ASourceCompareList, const QString &AVersionAID,
+                                  const QString &AVersionBID);
+    void RefreshProjectVersionList(TProjectVersionList &AProjectVersionList, TDateTime AFromDate,
+                                   TDateTime AToDate, const QString &AVersion, const QString &AComments);
+    void RefreshVersionIncrementalList(TVersionIncrementalList &AVersionIncrementalList, TDateTime ABeginDate,
+                                       TDateTime AEndDate, const QString &AVersion, const QString &AComments) const;
+
+private:
+    void LoadCurrentProject();
+    void LoadCurrentVersions();
+    void LoadFileRows(TSourceFileList &AList, const QString &AVersionID);
+
+    TMainDataModule FDataModule;
+    TProject FProject;
+    TProjectVersionList FProjectVersionList;
+    TSourceFileList FSourceFileList;
+    bool FSourceFileListLoaded = true;
+    TCounterRegistry FCounters;
+    bool FProjectIsModified = false;
+    QStringList FUncommittedVersions;
+};
+
+// Fills a file record from the current row of a query over SourceFile; DisplayName and
+// LangName stay as they are.
+void LoadSourceFileData(TSourceFile &AFile, const TQuery &AQuery);

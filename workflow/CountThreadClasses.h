@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QThread>
+
+class ICountListener;
+class TQMKManager;
+
+// A count of the current project stored as its new, newest version. Files unchanged since the
+// newest version (same name, size and write time) are not read: their statistics are copied.
+// Either everything is stored or, after an error, nothing.
+//
+// As a thread: connect to Completed (queued to the receiver's thread) before start(). Execute()
+// runs the same work on the calling thread.
+class TCountThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    // AListener may be null; it is not owned.
+    TCountThread(TQMKManager &AManager, ICountListener *AListener, QObject *AParent = nullptr);
+    // Raises an error naming what failed (a file that could not be read, a database error).
+    void Execute();
+
+Q_SIGNALS:
+    // AError is empty after a stored count, else the message of what failed.
+    void Completed(const QString &AError);
+
+protected:
+    void run() override;
+
+private:
+    TQMKManager &FManager;
+    ICountListener *FCountListener;
+};
