@@ -221,7 +221,7 @@ bool TMainDataModule::OpenFile(const QString &AFileName, const QString &APasswor
     if (Rc == SQLITE_OK) {
         const QByteArray Key = APassword.toUtf8();
         sqlite3_key(FConnection, Key.constData(), int(Key.size()));
-        sqlite3_busy_timeout(FConnection, 5000);
+        sqlite3_busy_timeout(FConnection, FBusyTimeout);
         // The key is checked when the first page is read.
         if (sqlite3_exec(FConnection, "Select count(*) From sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK)
             return true;

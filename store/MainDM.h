@@ -88,6 +88,9 @@ public:
     // Creates a new database file with the schema, and its folder when missing.
     static void CreateDatabase(const QString &AFileName, const QString &APassword);
 
+    // How long a statement waits for another program's lock before it fails (milliseconds).
+    static void SetBusyTimeout(int AMilliseconds) { FBusyTimeout = AMilliseconds; }
+
     // Raises the connection's last error, prefixed with AWhat.
     [[noreturn]] void RaiseError(const QString &AWhat) const;
 
@@ -100,4 +103,5 @@ private:
     QString FFileName;
     QString FLastError;
     QHash<QString, sqlite3_stmt *> FStatements; // prepared once, reused
+    static inline int FBusyTimeout = 5000;
 };

@@ -1,0 +1,305 @@
+// The count run and the modification check: reuse of unchanged files, totals, failures that
+// store nothing, and checks that each answer for themselves.
+#include "CheckModificationThreadClasses.h"
+#include "CountListenerClasses.h"
+#include "CountThreadClasses.h"
+#include "ErrorUtils.h"
+#include "QMKManagerClasses.h"
+#include "SettingsUtils.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <utime.h>
+
+namespace {
+
+class TRecorder : public ICountListener
+{
+public:
+    QStringList Calls;
+    QSet<Qt::HANDLE> Threads;
+    void InitializingStart() override { Record(QStringLiteral("start")); }
+    void InitializingEnd(int ACount) override { Record(QStringLiteral("end %1").arg(ACount)); }
+    void Counting(int AIndex, const QString &AFile) override
+    {
+        Record(QStringLiteral("%1 %2").arg(AIndex).arg(QFileInfo(AFile).fileName()));
+    }
+
+private:
+    void Record(const QString &ACall)
+    {
+        Calls.append(ACall);
+        Threads.insert(QThread::currentThreadId());
+    }
+};
+
+} // namespace
+
+class TestCountRun : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> FTemp;
+    QString FProject;
+    std::unique_ptr<TQMKManager> FManager;
+
+    static void Write(const QString &AFileName, const QByteArray &AContent)
+    {
+        QDir().mkpath(QFileInfo(AFileName).path());
+        QFile F(AFileName);
+        QVERIFY(F.open(QIODevice::WriteOnly));
+        F.write(AContent);
+    }
+
+    // New content of the same size, with the old write time put back.
+    static void ReplaceQuietly(const QString &AFileName, const QByteArray &AContent)
+    {
+        const QFileInfo Before(AFileName);
+        QCOMPARE(Before.size(), AContent.size());
+        const time_t Time = time_t(Before.lastModified().toSecsSinceEpoch());
+        Write(AFileName, AContent);
+        struct utimbuf Times = {Time, Time};
+        QCOMPARE(::utime(QFile::encodeName(AFileName).constData(), &Times), 0);
+    }
+
+    static void SetTime(const QString &AFileName, qint64 ASecondsFromNow)
+    {
+        const time_t Time = time_t(QDateTime::currentSecsSinceEpoch() + ASecondsFromNow);
+        struct utimbuf Times = {Time, Time};
+        QCOMPARE(::utime(QFile::encodeName(AFileName).constData(), &Times), 0);
+    }
+
+    TQMKManager &M() { return *FManager; }
+
+    int Rows(const char *ATable)
+    {
+        auto Q = M().DataModule().OpenQuery(QStringLiteral("Select count(*) As N From %1").arg(QString::fromLatin1(ATable)));
+        Q->Next();
+        return Q->AsInteger("N");
+    }
+
+    const TSourceFile *Newest(const QString &ADisplayName)
+    {
+        for (const auto &F : M().SourceFileList())
+            if (F->DisplayName() == ADisplayName)
+                return F.get();
+        return nullptr;
+    }
+
+    bool CheckModified()
+    {
+        return TCheckModificationThread(M()).Execute();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        FTemp = std::make_unique<QTemporaryDir>();
+        SetDataFolderOverride(FTemp->filePath(QStringLiteral("data")));
+        FProject = FTemp->filePath(QStringLiteral("project"));
+        Write(FProject + QStringLiteral("/a.py"), "x = 1\n# c\n\n");
+        Write(FProject + QStringLiteral("/lib/b.js"), "var b; // TODO: x\n");
+        Write(FProject + QStringLiteral("/notes.txt"), "not counted\n");
+        FManager = std::make_unique<TQMKManager>();
+        M().Counters().AddStandardCounters();
+        M().NewProject(QStringLiteral("P"), FProject, QString());
+    }
+
+    void cleanup() { FManager.reset(); }
+
+    void countStoresVersionAndFiles()
+    {
+        TRecorder Recorder;
+        TCountThread(M(), &Recorder).Execute();
+        QCOMPARE(Recorder.Calls, (QStringList{"start", "end 2", "0 a.py", "1 b.js"}));
+        const TProjectVersion &V = *M().LastVersion();
+        QCOMPARE(V.FileNumber(), 2);
+        QCOMPARE(V.NominalLines(), 4);
+        QCOMPARE(V.SourceLines(), 2);
+        QCOMPARE(V.CommentLines(), 2);
+        QCOMPARE(V.ToDoLines(), 1);
+        QCOMPARE(V.BlankLines(), 1);
+        QCOMPARE(V.MixedLines(), 1);
+        QVERIFY(V.Name().isEmpty()); // named afterwards
+        QCOMPARE(V.Path(), FProject);
+        const TSourceFile *B = Newest(QStringLiteral("/lib/b.js"));
+        QVERIFY(B);
+        QCOMPARE(B->VersionID(), V.ID());
+        QCOMPARE(B->DisplayOrder(), 2);
+        QCOMPARE(B->MixedLinesRatio(), 100.0);
+        QCOMPARE(Rows("SourceFile"), 2);
+        // What a fresh start reads back is what the run kept in memory.
+        const QString BID = B->ID();
+        FManager = std::make_unique<TQMKManager>();
+        QCOMPARE(M().SourceFileList().Count(), 2);
+        QCOMPARE(M().SourceFileList().Items(1)->ID(), BID);
+        QCOMPARE(M().SourceFileList().Items(1)->ToDoLinesRatio(), 100.0);
+    }
+
+    void unchangedFilesAreCopied()
+    {
+        TCountThread(M(), nullptr).Execute();
+        const TSourceFile OldA = *Newest(QStringLiteral("/a.py"));
+        QVERIFY(!CheckModified());
+        // Same name, size and time: the stored figures are copied, the content is not read.
+        ReplaceQuietly(FProject + QStringLiteral("/a.py"), "# 1xx\n# c\n\n");
+        QVERIFY(!CheckModified());
+        TCountThread(M(), nullptr).Execute();
+        const TSourceFile &NewA = *Newest(QStringLiteral("/a.py"));
+        QCOMPARE(NewA.FileMD5(), OldA.FileMD5());
+        QCOMPARE(NewA.SourceLines(), 1);
+        QVERIFY(NewA.ID() != OldA.ID());
+        QCOMPARE(NewA.VersionID(), M().LastVersion()->ID());
+        QCOMPARE(M().ProjectVersionList().Items(0)->NominalLines(), M().ProjectVersionList().Items(1)->NominalLines());
+
+        // A new write time makes it count again, and now the new content shows.
+        SetTime(FProject + QStringLiteral("/a.py"), -3600);
+        QVERIFY(CheckModified());
+        TCountThread(M(), nullptr).Execute();
+        QCOMPARE(Newest(QStringLiteral("/a.py"))->SourceLines(), 0);
+        QVERIFY(Newest(QStringLiteral("/a.py"))->FileMD5() != OldA.FileMD5());
+    }
+
+    void touchedFileKeepsItsFingerprint()
+    {
+        TCountThread(M(), nullptr).Execute();
+        SetTime(FProject + QStringLiteral("/lib/b.js"), -7200);
+        QVERIFY(CheckModified());
+        TCountThread(M(), nullptr).Execute();
+        TSourceCompareList Rows;
+        M().RefreshSourceCompareList(Rows, M().ProjectVersionList().Items(0)->ID(), M().ProjectVersionList().Items(1)->ID());
+        QVERIFY(std::none_of(Rows.begin(), Rows.end(), [](const auto &R) { return R->IsModified(); }));
+    }
+
+    void otherCounterClaimsAnExtension()
+    {
+        TCountThread(M(), nullptr).Execute();
+        M().CounterList().Items(0)->Counter()->SetExts(QString());
+        M().CounterList().Items(1)->Counter()->SetExts(QStringLiteral(".js;.py"));
+        M().UpdateExts();
+        Write(FProject + QStringLiteral("/new.py"), "// js now\n");
+        TCountThread(M(), nullptr).Execute();
+        QCOMPARE(Newest(QStringLiteral("/a.py"))->LangIndex(), 3);   // unchanged: copied as stored
+        QCOMPARE(Newest(QStringLiteral("/new.py"))->LangIndex(), 5); // counted by its new counter
+        QCOMPARE(Newest(QStringLiteral("/new.py"))->CommentLines(), 1);
+    }
+
+    void emptyAndVanishedDirectories()
+    {
+        QVERIFY(CheckModified()); // files, but no version yet
+        const QString Empty = FTemp->filePath(QStringLiteral("empty"));
+        QVERIFY(QDir().mkpath(Empty));
+        M().ChangeProjectPath(Empty);
+        QVERIFY(!CheckModified());
+        TCountThread(M(), nullptr).Execute();
+        QCOMPARE(M().LastVersion()->FileNumber(), 0);
+        QCOMPARE(M().LastVersion()->NominalLines(), 0);
+
+        M().ChangeProjectPath(FProject);
+        TCountThread(M(), nullptr).Execute();
+        M().ChangeProjectPath(FTemp->filePath(QStringLiteral("vanished")));
+        QVERIFY(CheckModified()); // the newest version has files, the folder has none
+    }
+
+    void failedCountStoresNothing()
+    {
+        TCountThread(M(), nullptr).Execute();
+        const QString Before = M().LastVersion()->ID();
+        Write(FProject + QStringLiteral("/z.py"), "x\n");
+        const QString Broken = FProject + QStringLiteral("/zz.py");
+        QVERIFY(QFile::link(FProject + QStringLiteral("/nowhere"), Broken));
+        try {
+            TCountThread(M(), nullptr).Execute();
+            QFAIL("the count went through");
+        } catch (const EQMKError &E) {
+            QVERIFY2(E.Message().contains(Broken), qPrintable(E.Message()));
+        }
+        QCOMPARE(M().ProjectVersionList().Count(), 1);
+        QCOMPARE(M().LastVersion()->ID(), Before);
+        QCOMPARE(M().SourceFileList().Count(), 2);
+        QCOMPARE(Rows("ProjectVersion"), 1);
+        QCOMPARE(Rows("SourceFile"), 2);
+    }
+
+    void runsOnItsOwnThread()
+    {
+        TRecorder Recorder;
+        TCountThread Thread(M(), &Recorder);
+        QSignalSpy Done(&Thread, &TCountThread::Completed);
+        Thread.start();
+        QVERIFY(Done.wait(30000));
+        QCOMPARE(Done.at(0).at(0).toString(), QString());
+        QVERIFY(Thread.wait(30000));
+        QVERIFY(!Recorder.Threads.contains(QThread::currentThreadId()));
+        QCOMPARE(M().ProjectVersionList().Count(), 1);
+
+        // A failure reaches the caller as a message.
+        QVERIFY(QFile::link(FProject + QStringLiteral("/nowhere"), FProject + QStringLiteral("/gone.py")));
+        TCountThread Failing(M(), nullptr);
+        QSignalSpy Failed(&Failing, &TCountThread::Completed);
+        Failing.start();
+        QVERIFY(Failed.wait(30000));
+        QVERIFY(Failed.at(0).at(0).toString().contains(QStringLiteral("gone.py")));
+        Failing.wait();
+        QCOMPARE(M().ProjectVersionList().Count(), 1);
+    }
+
+    void checksAnswerForThemselves()
+    {
+        TCountThread(M(), nullptr).Execute();
+        Write(FProject + QStringLiteral("/added.py"), "x\n");
+        // The first check compares with the files as they were; the second with the new count.
+        TCheckModificationThread First(M());
+        TCountThread(M(), nullptr).Execute();
+        TCheckModificationThread Second(M());
+        QSignalSpy FirstDone(&First, &TCheckModificationThread::Completed);
+        QSignalSpy SecondDone(&Second, &TCheckModificationThread::Completed);
+        First.start();
+        Second.start();
+        QVERIFY(FirstDone.wait(30000) || FirstDone.count() == 1);
+        QVERIFY(SecondDone.count() == 1 || SecondDone.wait(30000));
+        QCOMPARE(FirstDone.at(0).at(0).toBool(), true);
+        QCOMPARE(SecondDone.at(0).at(0).toBool(), false);
+    }
+
+    void modificationRules()
+    {
+        TCountThread(M(), nullptr).Execute();
+        QVERIFY(QFile::rename(FProject + QStringLiteral("/a.py"), FProject + QStringLiteral("/A.py")));
+        QVERIFY(CheckModified()); // a change of letter case is a new name
+        QVERIFY(QFile::rename(FProject + QStringLiteral("/A.py"), FProject + QStringLiteral("/a.py")));
+        QVERIFY(!CheckModified());
+        QVERIFY(QFile::remove(FProject + QStringLiteral("/lib/b.js")));
+        Write(FProject + QStringLiteral("/c.css"), "a {}\n"); // one file gone, one added
+        QVERIFY(CheckModified());
+    }
+
+    void killedCountLeavesNoTrace()
+    {
+        for (int I = 0; I < 400; ++I)
+            Write(FProject + QStringLiteral("/many/f%1.py").arg(I), QByteArray("x = 1\n").repeated(I + 1));
+        TCountThread(M(), nullptr).Execute();
+        const int Versions = Rows("ProjectVersion"), Files = Rows("SourceFile");
+        for (int I = 0; I < 400; ++I)
+            Write(FProject + QStringLiteral("/many/f%1.py").arg(I), QByteArray("# c\n").repeated(I + 2));
+        FManager.reset();
+
+        QProcess Killed;
+        Killed.start(QStringLiteral(QMK_KILLED_COUNT), {GetDataFolder()});
+        QVERIFY(Killed.waitForFinished(60000));
+        QCOMPARE(Killed.exitStatus(), QProcess::CrashExit);
+
+        FManager = std::make_unique<TQMKManager>();
+        QCOMPARE(Rows("ProjectVersion"), Versions);
+        QCOMPARE(Rows("SourceFile"), Files);
+        auto Check = M().DataModule().OpenQuery(QStringLiteral("Pragma integrity_check"));
+        QVERIFY(Check->Next());
+        QCOMPARE(Check->AsString("integrity_check"), QStringLiteral("ok"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCountRun)
+#include "tst_CountRun.moc"

@@ -1,0 +1,478 @@
+// The database and the manager: opening and recovery, projects, versions, comparisons, filters.
+#include "CountThreadClasses.h"
+#include "ErrorUtils.h"
+#include "GUIDUtils.h"
+#include "PeriodUtils.h"
+#include "QMKManagerClasses.h"
+#include "SettingsUtils.h"
+
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#define SQLITE_HAS_CODEC
+#include <sqlcipher/sqlite3.h>
+
+class TestStore : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> FTemp;
+    QString FData;
+
+    static void Write(const QString &AFileName, const QByteArray &AContent)
+    {
+        QDir().mkpath(QFileInfo(AFileName).path());
+        QFile F(AFileName);
+        QVERIFY(F.open(QIODevice::WriteOnly));
+        F.write(AContent);
+    }
+
+    static QByteArray Hash(const QString &AFileName)
+    {
+        QFile F(AFileName);
+        return F.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(F.readAll(), QCryptographicHash::Md5) : QByteArray();
+    }
+
+    static int Rows(TQMKManager &M, const QString &ASQL)
+    {
+        auto Q = M.DataModule().OpenQuery(QStringLiteral("Select count(*) As N From ") + ASQL);
+        Q->Next();
+        return Q->AsInteger("N");
+    }
+
+    QString Tree(const QString &AName)
+    {
+        return FTemp->filePath(AName);
+    }
+
+    // A project over a folder and a count named ANAME.
+    static void Count(TQMKManager &M, const QString &AName, const QString &AComment = QString())
+    {
+        TCountThread(M, nullptr).Execute();
+        TProjectVersion V;
+        V.Clone(*M.LastVersion());
+        V.SetName(AName);
+        V.SetComment(AComment);
+        M.UpdateProjectVersion(V);
+    }
+
+    // Sets a version's count time, as if it had been counted then, and reloads the versions.
+    static void SetCountTime(TQMKManager &M, const QString &AVersionID, const QString &ATime)
+    {
+        M.DataModule().ExecQuery(QStringLiteral("Update ProjectVersion Set CountTime = ? Where ID = ?"), {ATime, AVersionID});
+        M.OpenProjectByID(M.Project().ID());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        FTemp = std::make_unique<QTemporaryDir>();
+        FData = FTemp->filePath(QStringLiteral("data")) + u'/';
+        SetDataFolderOverride(FData);
+        TMainDataModule::SetBusyTimeout(200);
+    }
+
+    void sqlValues()
+    {
+        QCOMPARE(StrToIntOrZero(QString()), 0);
+        QCOMPARE(StrToIntOrZero(QStringLiteral("2147483648")), 0);
+        QCOMPARE(StrToIntOrZero(QStringLiteral("-12")), -12);
+        QCOMPARE(FloatToSQL(7), QStringLiteral("7.00"));
+        QCOMPARE(FloatToSQL(12.5), QStringLiteral("12.50"));
+        QVERIFY(!DateTimeToSQL(0).isValid());
+        QVERIFY(!DateTimeToSQL(-1).isValid());
+        QCOMPARE(DateTimeToSQL(0.5).toString(), QStringLiteral("1899-12-30 12:00:00"));
+        const TDateTime T = EncodeDateTime(2024, 3, 9, 14, 5, 7) + 0.25 / 86400;
+        QCOMPARE(CountTimeToSQL(T), QStringLiteral("2024-03-09 14:05:07.250"));
+        QCOMPARE(SQLToDateTime(CountTimeToSQL(T)), T);
+        QCOMPARE(DateToSQLFrom(T), QStringLiteral("2024-03-09 00:00:00.000"));
+        QCOMPARE(DateToSQLTo(T), QStringLiteral("2024-03-09 23:59:59"));
+        QCOMPARE(SQLToDateTime(QStringLiteral("garbage")), 0.0);
+        QCOMPARE(CreateGUIDString().size(), 38);
+        QVERIFY(QRegularExpression(QStringLiteral("^\\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}$"))
+                    .match(CreateGUIDString()).hasMatch());
+    }
+
+    void firstStart()
+    {
+        TQMKManager M;
+        QVERIFY(QFile::exists(FData + QStringLiteral("QMK.mdb")));
+        QVERIFY(M.Project().ID().isEmpty());
+        QCOMPARE(M.ProjectVersionList().Count(), 0);
+        QCOMPARE(M.SourceFileList().Count(), 0);
+        QCOMPARE(M.LastVersion(), nullptr);
+        QCOMPARE(M.GetNextDefaultVersionName(), QStringLiteral("1"));
+        // The file is encrypted: the plain SQLite header is not there.
+        QFile F(FData + QStringLiteral("QMK.mdb"));
+        QVERIFY(F.open(QIODevice::ReadOnly));
+        QVERIFY(!F.read(16).startsWith("SQLite format 3"));
+    }
+
+    void spareCopyTakesTheMissingFilesPlace()
+    {
+        {
+            TQMKManager M;
+            M.NewProject(QStringLiteral("Spare"), Tree(QStringLiteral("p")), QString());
+        }
+        QVERIFY(QFile::rename(FData + QStringLiteral("QMK.mdb"), FData + QStringLiteral("QMK.abf")));
+        TQMKManager M;
+        QCOMPARE(M.Project().Name(), QStringLiteral("Spare"));
+        QVERIFY(QFile::exists(FData + QStringLiteral("QMK.abf")));
+    }
+
+    void unopenableDatabaseIsLeftAlone_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QByteArray>("content"); // empty: a real database of the program
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("wrong password") << QByteArray("[Config]\nDBPassword=other\n") << QByteArray() << "password";
+        QTest::newRow("not a database") << QByteArray() << QByteArray(4096, 'x') << "not a database";
+    }
+
+    void unopenableDatabaseIsLeftAlone()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, cause);
+        const QString Db = FData + QStringLiteral("QMK.mdb");
+        if (content.isEmpty())
+            TQMKManager().NewProject(QStringLiteral("P"), Tree(QStringLiteral("p")), QString());
+        else
+            Write(Db, content);
+        Write(FData + QStringLiteral("QMK.abf"), "spare");
+        Write(FData + QStringLiteral("QMK.ini"), settings);
+        const QByteArray Before = Hash(Db);
+        try {
+            TQMKManager M;
+            QFAIL("the database opened");
+        } catch (const EQMKError &E) {
+            QVERIFY2(E.Message().contains(Db) && E.Message().contains(cause), qPrintable(E.Message()));
+        }
+        QCOMPARE(Hash(Db), Before);
+    }
+
+    void foreignDatabaseIsRefused()
+    {
+        // A database of some other program, with the right password but not our tables.
+        TMainDataModule::CreateDatabase(FData + QStringLiteral("QMK.mdb"), GetDBPassword());
+        {
+            TMainDataModule Module;
+            QVERIFY(Module.InitialInstance());
+            Module.ExecQuery(QStringLiteral("Drop Table SourceFile"));
+        }
+        QVERIFY_THROWS_EXCEPTION(EQMKError, TQMKManager());
+    }
+
+    void lockedDatabase()
+    {
+        TQMKManager M;
+        M.NewProject(QStringLiteral("P"), Tree(QStringLiteral("p")), QString());
+        sqlite3 *Other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(FData + QStringLiteral("QMK.mdb")).constData(), &Other), SQLITE_OK);
+        const QByteArray Key = GetDBPassword().toUtf8();
+        sqlite3_key(Other, Key.constData(), int(Key.size()));
+        QCOMPARE(sqlite3_exec(Other, "Begin Exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+        try {
+            M.ChangeProjectPath(Tree(QStringLiteral("q")));
+            QFAIL("wrote into a locked database");
+        } catch (const EQMKError &E) {
+            QVERIFY2(E.Message().contains(QStringLiteral("locked")), qPrintable(E.Message()));
+        }
+        sqlite3_exec(Other, "Rollback", nullptr, nullptr, nullptr);
+        sqlite3_close(Other);
+        QCOMPARE(M.Project().Path(), Tree(QStringLiteral("p"))); // unchanged after the failure
+    }
+
+    void projects()
+    {
+        TQMKManager M;
+        M.NewProject(QStringLiteral("Zeta"), Tree(QStringLiteral("z")), QStringLiteral("n"));
+        const QString ZetaID = M.Project().ID();
+        TProject Alpha;
+        Alpha.SetName(QStringLiteral("Alpha \"it's\" 100% _x_ \xC3\xA9t\xC3\xA9"));
+        Alpha.SetPath(Tree(QStringLiteral("a")));
+        M.InsertOrUpdateProject(Alpha);
+        QCOMPARE(Alpha.ID().size(), 38);
+        QCOMPARE(M.Project().ID(), ZetaID); // adding does not open
+
+        TProjectList List;
+        M.RefreshProjectList(List);
+        QCOMPARE(List.Count(), 2);
+        QCOMPARE(List.Items(0)->Name(), Alpha.Name()); // by name, text unchanged
+        QCOMPARE(List.Items(1)->IsOpened(), 1);
+
+        M.Project().Clone(*List.Items(0));
+        M.OpenProjectByID(Alpha.ID());
+        M.ChangeProjectPath(Tree(QStringLiteral("moved")));
+        M.DeleteProjectByID(ZetaID);
+        M.RefreshProjectList(List);
+        QCOMPARE(List.Count(), 1);
+        QCOMPARE(List.Items(0)->Path(), Tree(QStringLiteral("moved")));
+
+        // Storing a record whose row was deleted brings it back with the new values.
+        TProject Revived;
+        Revived.SetID(ZetaID);
+        Revived.SetName(QStringLiteral("Zeta again"));
+        M.InsertOrUpdateProject(Revived);
+        M.RefreshProjectList(List);
+        QCOMPARE(List.Count(), 2);
+        QCOMPARE(Rows(M, QStringLiteral("Project")), 2);
+
+        // A new manager opens the opened project.
+        TQMKManager Again;
+        QCOMPARE(Again.Project().ID(), Alpha.ID());
+    }
+
+    void nextDefaultVersionName_data()
+    {
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("none") << "" << "1";
+        QTest::newRow("number") << "2024" << "2025";
+        QTest::newRow("carry") << "v9" << "v10";
+        QTest::newRow("dotted") << "v1.9" << "v1.10";
+        QTest::newRow("leading zeros") << "Build 007" << "Build 8";
+        QTest::newRow("no digits") << "Release" << "Release1";
+        QTest::newRow("beyond 32 bits") << "x99999999999" << "x1";
+        QTest::newRow("largest int") << "2147483647" << "2147483648";
+    }
+
+    void nextDefaultVersionName()
+    {
+        QFETCH(QString, last);
+        QFETCH(QString, next);
+        TQMKManager M;
+        M.Project().SetLastVersion(last);
+        QCOMPARE(M.GetNextDefaultVersionName(), next);
+    }
+
+    void versionsLifecycle()
+    {
+        const QString P = Tree(QStringLiteral("proj"));
+        Write(P + QStringLiteral("/a.py"), "x = 1\n");
+        TQMKManager M;
+        M.Counters().AddStandardCounters();
+        M.NewProject(QStringLiteral("P"), P, QString());
+        Count(M, QStringLiteral("v1"));
+        Write(P + QStringLiteral("/b.py"), "# c\n# d\n");
+        Count(M, QStringLiteral("v2"));
+        Write(P + QStringLiteral("/c.js"), "x;\n");
+        Count(M, QStringLiteral("v3"));
+        QCOMPARE(M.ProjectVersionList().Count(), 3);
+        QCOMPARE(M.GetNextDefaultVersionName(), QStringLiteral("v4"));
+
+        QVERIFY(M.ExistProjectVersion(QStringLiteral("V2"), QString()));      // letter case ignored
+        QVERIFY(!M.ExistProjectVersion(QStringLiteral("v2"), M.ProjectVersionList().Items(1)->ID())); // itself
+        QVERIFY(!M.ExistProjectVersion(QStringLiteral("v_"), QString()));     // no wildcards here
+
+        // Renaming an older version leaves the project's last version as it was.
+        TProjectVersion Old;
+        Old.Clone(*M.ProjectVersionList().Items(2));
+        Old.SetName(QStringLiteral("first"));
+        M.UpdateProjectVersionName(Old);
+        QCOMPARE(M.ProjectVersionList().Items(2)->Name(), QStringLiteral("first"));
+        {
+            TQMKManager Fresh;
+            QCOMPARE(Fresh.Project().LastVersion(), QStringLiteral("v3"));
+            QCOMPARE(Fresh.ProjectVersionList().Items(2)->Name(), QStringLiteral("first"));
+        }
+
+        // Deleting the newest makes the second newest the newest, in memory and stored.
+        TProjectVersion Newest;
+        Newest.Clone(*M.LastVersion());
+        M.DeleteProjectVersionByID(Newest);
+        QCOMPARE(M.LastVersion()->Name(), QStringLiteral("v2"));
+        QCOMPARE(M.SourceFileList().Count(), 2);
+        QCOMPARE(M.Project().LastVersion(), QStringLiteral("v2"));
+        QCOMPARE(M.Project().LastFileNumber(), 2);
+        QVERIFY(!M.ExistProjectVersion(QStringLiteral("v3"), QString())); // a deleted name is free again
+        QCOMPARE(Rows(M, QStringLiteral("ProjectVersion")), 3);           // rows are only marked
+        TSourceFileList Gone;
+        M.RefreshSourceFileList(Gone, Newest.ID());
+        QCOMPARE(Gone.Count(), 0);
+        M.RefreshSourceFileList(Gone, QStringLiteral("{unknown}"));
+        QCOMPARE(Gone.Count(), 0);
+        {
+            TQMKManager Fresh;
+            QCOMPARE(Fresh.Project().LastVersion(), QStringLiteral("v2"));
+            QCOMPARE(Fresh.Project().LastFileNumber(), 2);
+            QCOMPARE(DateTimeToSQL(Fresh.Project().LastCountTime()).toString(),
+                     CountTimeToSQL(Fresh.LastVersion()->CountTime()).left(19));
+        }
+
+        TProjectVersion Second;
+        Second.Clone(*M.LastVersion());
+        M.DeleteProjectVersionByID(Second);
+        TProjectVersion Only;
+        Only.Clone(*M.LastVersion());
+        QVERIFY_THROWS_EXCEPTION(EQMKError, M.DeleteProjectVersionByID(Only));
+        QCOMPARE(M.ProjectVersionList().Count(), 1);
+    }
+
+    void storedFilesAndMovedProject()
+    {
+        const QString P = Tree(QStringLiteral("old"));
+        Write(P + QStringLiteral("/src/a.py"), "x = 1\n# c\n");
+        TQMKManager M;
+        M.Counters().AddStandardCounters();
+        M.NewProject(QStringLiteral("P"), P, QString());
+        Count(M, QStringLiteral("v1"));
+        const QString OldID = M.LastVersion()->ID();
+        QVERIFY(QDir().rename(P, Tree(QStringLiteral("new"))));
+        M.ChangeProjectPath(Tree(QStringLiteral("new")));
+        Count(M, QStringLiteral("v2"));
+
+        TQMKManager Fresh;
+        TSourceFileList Files;
+        Fresh.RefreshSourceFileList(Files, OldID);
+        QCOMPARE(Files.BasePath(), P);
+        QCOMPARE(Files.Count(), 1);
+        const TSourceFile &F = *Files.Items(0);
+        QCOMPARE(F.DisplayName(), QStringLiteral("/src/a.py"));
+        QCOMPARE(F.FileName(), P + QStringLiteral("/src/a.py"));
+        QCOMPARE(F.LangName(), QStringLiteral("Python"));
+        QCOMPARE(F.SourceLinesRatio(), 50.0);
+        QCOMPARE(F.FileMD5().size(), 32);
+        QVERIFY(F.FileLastWriteTime() > 0);
+        QCOMPARE(F.DisplayOrder(), 1);
+        // The newest version's files: the same rows, relative to the new root.
+        QCOMPARE(Fresh.SourceFileList().Items(0)->DisplayName(), QStringLiteral("/src/a.py"));
+        QCOMPARE(Fresh.SourceFileList().Items(0)->FileMD5(), F.FileMD5());
+    }
+
+    void comparison()
+    {
+        const QString P = Tree(QStringLiteral("cmp"));
+        Write(P + QStringLiteral("/same.py"), "x = 1\n");
+        Write(P + QStringLiteral("/edited.py"), "x = 1\n");
+        Write(P + QStringLiteral("/removed.py"), "# a\n# b\n");
+        Write(P + QStringLiteral("/Case.py"), "x\n");
+        TQMKManager M;
+        M.Counters().AddStandardCounters();
+        M.NewProject(QStringLiteral("P"), P, QString());
+        Count(M, QStringLiteral("old"));
+        Write(P + QStringLiteral("/edited.py"), "y = 22\n"); // same counts, other content
+        QVERIFY(QFile::remove(P + QStringLiteral("/removed.py")));
+        QVERIFY(QFile::rename(P + QStringLiteral("/Case.py"), P + QStringLiteral("/case.py")));
+        Write(P + QStringLiteral("/added.py"), "x = 1\n\n\n");
+        Count(M, QStringLiteral("new"));
+        const QString A = M.ProjectVersionList().Items(0)->ID(), B = M.ProjectVersionList().Items(1)->ID();
+
+        TSourceCompareList Rows;
+        M.RefreshSourceCompareList(Rows, A, B);
+        QStringList Names;
+        for (const auto &R : Rows)
+            Names << R->FileName() + (R->IsModified() ? u'*' : u' ');
+        QCOMPARE(Names, (QStringList{"/added.py*", "/case.py*", "/edited.py*", "/same.py ", "/Case.py*", "/removed.py*"}));
+        const TSourceCompare *Added = Rows.Items(0), *Edited = Rows.Items(2), *Removed = Rows.Items(5);
+        QCOMPARE(Added->NominalLines(), 3);
+        QCOMPARE(Added->NominalCompare(), 3);
+        QCOMPARE(Added->BlankCompare(), 2);
+        QCOMPARE(Edited->NominalCompare(), 0);
+        QCOMPARE(Removed->NominalLines(), 0);
+        QCOMPARE(Removed->CommentCompare(), -2);
+        QVERIFY(Removed->FileMD5().isEmpty());
+        QCOMPARE(Rows.Items(5)->ID(), 6);
+        QCOMPARE(Rows.FindItemByFileName(QStringLiteral("/case.py")), Rows.Items(1));
+
+        M.RefreshSourceCompareList(Rows, A, A);
+        QVERIFY(std::all_of(Rows.begin(), Rows.end(), [](const auto &R) { return !R->IsModified() && R->NominalCompare() == 0; }));
+        M.RefreshSourceCompareList(Rows, A, QString());
+        QCOMPARE(Rows.Count(), 0);
+    }
+
+    void versionFilters()
+    {
+        const QString P = Tree(QStringLiteral("flt"));
+        Write(P + QStringLiteral("/a.py"), QByteArray("x\n").repeated(100));
+        TQMKManager M;
+        M.Counters().AddStandardCounters();
+        M.NewProject(QStringLiteral("P"), P, QString());
+        Count(M, QStringLiteral("Beta 1"), QStringLiteral("100% done"));
+        Write(P + QStringLiteral("/a.py"), QByteArray("x\n").repeated(150));
+        Count(M, QStringLiteral("alpha"), QStringLiteral("it's \xC3\xA9t\xC3\xA9"));
+        Write(P + QStringLiteral("/a.py"), QByteArray("x\n").repeated(120));
+        Count(M, QStringLiteral("beta 2"), QStringLiteral("50 percent"));
+        const QString V1 = M.ProjectVersionList().Items(2)->ID(), V2 = M.ProjectVersionList().Items(1)->ID(),
+                      V3 = M.ProjectVersionList().Items(0)->ID();
+        SetCountTime(M, V1, QStringLiteral("2024-03-09 00:00:00.000")); // exactly midnight
+        SetCountTime(M, V2, QStringLiteral("2024-03-09 12:00:00.000"));
+        SetCountTime(M, V3, QStringLiteral("2024-03-10 23:59:59.500"));
+
+        const auto Names = [&](TDateTime AFrom, TDateTime ATo, const QString &AName, const QString &AComment) {
+            TProjectVersionList L;
+            M.RefreshProjectVersionList(L, AFrom, ATo, AName, AComment);
+            QStringList Result;
+            for (const auto &V : L)
+                Result << V->Name();
+            return Result;
+        };
+        const TDateTime Day9 = EncodeDateTime(2024, 3, 9, 0, 0, 0), Day10 = Day9 + 1;
+        QCOMPARE(Names(0, 0, QString(), QString()), (QStringList{"beta 2", "alpha", "Beta 1"}));
+        QCOMPARE(Names(Day9, 0, QString(), QString()), (QStringList{"beta 2", "alpha"})); // midnight left out
+        QCOMPARE(Names(0, Day10, QString(), QString()), (QStringList{"alpha", "Beta 1"})); // 23:59:59 left out
+        QCOMPARE(Names(0, 0, QStringLiteral("BETA"), QString()), (QStringList{"beta 2", "Beta 1"}));
+        QCOMPARE(Names(0, 0, QStringLiteral("b_ta"), QString()), (QStringList{"beta 2", "Beta 1"}));
+        QCOMPARE(Names(0, 0, QString(), QStringLiteral("100%")), QStringList{"Beta 1"});
+        QCOMPARE(Names(0, 0, QString(), QStringLiteral("\xC3\xA9t\xC3\xA9")), QStringList{"alpha"});
+        QCOMPARE(Names(0, 0, QString(), QStringLiteral("'")), QStringList{"alpha"});
+        QCOMPARE(Names(Day10, Day9, QString(), QString()), QStringList{});
+
+        const auto Increments = [&](TDateTime AFrom, TDateTime ATo, const QString &AName) {
+            TVersionIncrementalList L;
+            M.RefreshVersionIncrementalList(L, AFrom, ATo, AName, QString());
+            QStringList Result;
+            for (const auto &R : L)
+                Result << QStringLiteral("%1:%2").arg(R->Name()).arg(R->NominalLines());
+            return Result;
+        };
+        QCOMPARE(Increments(0, 0, QString()), (QStringList{"Beta 1:0", "alpha:50", "beta 2:-30"}));
+        QCOMPARE(Increments(0, 0, QStringLiteral("eta")), (QStringList{"Beta 1:0", "beta 2:20"}));
+        QCOMPARE(Increments(0, 0, QStringLiteral("beta")), QStringList{"beta 2:0"}); // letter case counts here
+        QCOMPARE(Increments(Day9, Day9, QString()), (QStringList{"Beta 1:0", "alpha:50"})); // midnight kept
+        QCOMPARE(Increments(Day10, Day10, QString()), QStringList{"beta 2:0"});
+    }
+
+    void periods_data()
+    {
+        QTest::addColumn<int>("period");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::newRow("all") << int(pdAll) << QDate(2024, 3, 13) << QDate() << QDate();
+        QTest::newRow("today") << int(pdToday) << QDate(2024, 3, 13) << QDate(2024, 3, 13) << QDate(2024, 3, 13);
+        QTest::newRow("this week, Wednesday") << int(pdThisWeek) << QDate(2024, 3, 13) << QDate(2024, 3, 11) << QDate(2024, 3, 17);
+        QTest::newRow("this week, Sunday") << int(pdThisWeek) << QDate(2024, 3, 17) << QDate(2024, 3, 11) << QDate(2024, 3, 17);
+        QTest::newRow("last week, Monday") << int(pdLastWeek) << QDate(2024, 3, 11) << QDate(2024, 3, 4) << QDate(2024, 3, 10);
+        QTest::newRow("this month") << int(pdThisMonth) << QDate(2024, 2, 10) << QDate(2024, 2, 1) << QDate(2024, 2, 29);
+        QTest::newRow("last month in January") << int(pdLastMonth) << QDate(2024, 1, 15) << QDate(2023, 12, 1) << QDate(2023, 12, 31);
+        QTest::newRow("last month on 31 March") << int(pdLastMonth) << QDate(2023, 3, 31) << QDate(2023, 2, 1) << QDate(2023, 2, 28);
+        QTest::newRow("this year") << int(pdThisYear) << QDate(2024, 7, 4) << QDate(2024, 1, 1) << QDate(2024, 12, 31);
+    }
+
+    void periods()
+    {
+        QFETCH(int, period);
+        QFETCH(QDate, today);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QDate From(1, 1, 1), To(1, 1, 1);
+        QVERIFY(PeriodDates(period, today, From, To));
+        QCOMPARE(From, from);
+        QCOMPARE(To, to);
+    }
+
+    void customizedPeriodChangesNothing()
+    {
+        QDate From(2020, 1, 1), To(2020, 1, 2);
+        QVERIFY(!PeriodDates(pdCustomized, QDate(2024, 3, 13), From, To));
+        QCOMPARE(From, QDate(2020, 1, 1));
+        QCOMPARE(PeriodTexts().size(), 8);
+        QCOMPARE(PeriodTexts().front(), QStringLiteral("[All]"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStore)
+#include "tst_Store.moc"
