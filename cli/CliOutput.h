@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DateTimeUtils.h"
+#include "ErrorUtils.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -71,6 +72,30 @@ public:
 private:
     QHash<QString, QString> FOptions;
 };
+
+// The record of a list whose ID is AKey, else the one whose Name is AKey. None, or a name that
+// several records share, is an error; AMissing is the message for none ("%1": the key).
+template <typename TList>
+auto &FindByIDOrName(const TList &AList, const QString &AKey, const QString &AMissing, const QString &AKind)
+{
+    std::vector<decltype(AList.Items(0))> Named;
+    for (const auto &Item : AList) {
+        if (Item->ID() == AKey)
+            return *Item;
+        if (Item->Name() == AKey)
+            Named.push_back(Item.get());
+    }
+    if (Named.empty())
+        throw EQMKError(AMissing.arg(AKey));
+    if (Named.size() > 1) {
+        QStringList IDs;
+        for (const auto *Item : Named)
+            IDs.append(Item->ID());
+        throw EQMKError(QStringLiteral("Several %1 are named \"%2\"; give one of their IDs: %3")
+                            .arg(AKind, AKey, IDs.join(QStringLiteral(", "))));
+    }
+    return *Named.front();
+}
 
 // JSON values written in a fixed key order.
 QByteArray JsonString(const QString &AText);

@@ -51,26 +51,9 @@ QString CheckedDirectory(const QString &ADirectory)
     return Path;
 }
 
-// The live project with this ID, else the one with this name; an error when none or several.
 TProject *FindProject(TProjectList &AList, const QString &AKey)
 {
-    std::vector<TProject *> Named;
-    for (const auto &P : AList) {
-        if (P->ID() == AKey)
-            return P.get();
-        if (P->Name() == AKey)
-            Named.push_back(P.get());
-    }
-    if (Named.empty())
-        throw EQMKError(QStringLiteral("There is no project \"%1\"").arg(AKey));
-    if (Named.size() > 1) {
-        QStringList IDs;
-        for (const TProject *P : Named)
-            IDs.append(P->ID());
-        throw EQMKError(QStringLiteral("Several projects are named \"%1\"; give one of their IDs: %2")
-                            .arg(AKey, IDs.join(QStringLiteral(", "))));
-    }
-    return Named.front();
+    return &FindByIDOrName(AList, AKey, QStringLiteral("There is no project \"%1\""), QStringLiteral("projects"));
 }
 
 void OpenProject(TQMKManager &M, const TProject &AProject)

@@ -46,26 +46,10 @@ QString OneLine(const QString &AText)
     return QString(AText).replace(u'\n', u' ').replace(u'\r', u' ');
 }
 
-// The version with this ID, else the one with this name, among the current project's versions.
 const TProjectVersion &FindVersion(const TQMKManager &M, const QString &AKey)
 {
-    std::vector<const TProjectVersion *> Named;
-    for (const auto &V : M.ProjectVersionList()) {
-        if (V->ID() == AKey)
-            return *V;
-        if (V->Name() == AKey)
-            Named.push_back(V.get());
-    }
-    if (Named.empty())
-        throw EQMKError(QStringLiteral("The project has no version \"%1\"").arg(AKey));
-    if (Named.size() > 1) {
-        QStringList IDs;
-        for (const TProjectVersion *V : Named)
-            IDs.append(V->ID());
-        throw EQMKError(QStringLiteral("Several versions are named \"%1\"; give one of their IDs: %2")
-                            .arg(AKey, IDs.join(QStringLiteral(", "))));
-    }
-    return *Named.front();
+    return FindByIDOrName(M.ProjectVersionList(), AKey, QStringLiteral("The project has no version \"%1\""),
+                          QStringLiteral("versions"));
 }
 
 struct TFilters

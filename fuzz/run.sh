@@ -17,6 +17,7 @@ for t in ${targets[*]}; do
   mkdir -p "fuzz/corpus/$t"
   seeds=()
   [ -d "fuzz/seeds/$t" ] && seeds=("fuzz/seeds/$t")
+  [ "$t" = fuzz_counters ] && seeds=(tests/data) # the counters' own fixtures
   echo "== $t for ${seconds}s"
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     "build/fuzz/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
