@@ -18,7 +18,7 @@ NPM_PACKAGES=(
   lodash@4.17.21 bootstrap@5.3.3 highlight.js@11.9.0 mathjax@2.7.9 date-fns@2.30.0 rxjs@7.8.1
   core-js@3.37.1 dojo@1.17.3 dijit@1.17.3 ace-builds@1.32.6 monaco-editor@0.45.0 echarts@5.5.0
   three@0.160.0 @mui/icons-material@5.15.20
-  @babel/runtime@7.24.7 tslib@2.3.0 zrender@5.5.0
+  @babel/runtime@7.24.7 regenerator-runtime@0.14.1 tslib@2.3.0 zrender@5.5.0
 )
 
 extra=()
@@ -61,8 +61,8 @@ find "$CORPUS" -type f -print0 >"$LIST"
 count=(--data-folder "$DATA" count --json "$CORPUS")
 # One counted run gives the totals, checked against the corpus, and warms the caches.
 "$QMK" "${count[@]}" >"$WORK/count.json"
-wc_lines=$(xargs -0 -a "$LIST" cat | wc -l)
-corpus_bytes=$(xargs -0 -a "$LIST" cat | wc -c)
+read -r wc_lines corpus_bytes < <(xargs -0 -a "$LIST" cat | wc -lc)
+load_before=$(cut -d ' ' -f 1 /proc/loadavg)
 
 echo "Timing: warm-up, then best and median of $RUNS runs (cloc: one run)"
 hyperfine -N --style none --warmup 1 --runs "$RUNS" --export-json "$WORK/times.json" \
@@ -76,4 +76,4 @@ hyperfine -N --style none --runs 1 --export-json "$WORK/cloc.json" -n cloc "cloc
 largest=$(find "$CORPUS" -type f -printf '%s %p\n' | sort -n | tail -n 1)
 
 python3 bench/count_report.py "$WORK" "$(tr -cd '\0' <"$LIST" | wc -c)" "$wc_lines" \
-  "$corpus_bytes" "$largest"
+  "$corpus_bytes" "$load_before" "$largest"

@@ -1,6 +1,6 @@
 """Prints the figures of count_bench.sh from the files it leaves in its work folder.
 
-Usage: count_report.py WORK FILES WC_LINES BYTES "LARGEST_SIZE LARGEST_PATH"
+Usage: count_report.py WORK FILES WC_LINES BYTES LOAD_BEFORE "LARGEST_SIZE LARGEST_PATH"
 """
 import json
 import os
@@ -8,7 +8,7 @@ import re
 import statistics
 import sys
 
-work, files, wc_lines, total_bytes, largest = sys.argv[1:6]
+work, files, wc_lines, total_bytes, load_before, largest = sys.argv[1:7]
 files, wc_lines, total_bytes = int(files), int(wc_lines), int(total_bytes)
 largest_size, largest_path = largest.split(" ", 1)
 
@@ -26,11 +26,12 @@ best = {r["command"]: min(r["times"]) for r in results}
 
 print(f"\nCorpus: {files:,} files, {lines:,} lines ({wc_lines:,} by wc -l), "
       f"{total_bytes / 2**20:,.1f} MiB")
-print(f"{'tool':<22}{'best s':>9}{'median s':>10}{'max s':>9}{'M lines/s':>11}")
+# On one core, CPU time well below the wall time means other work took the core.
+print(f"{'tool':<22}{'best s':>9}{'median s':>10}{'max s':>9}{'mean CPU s':>12}{'M lines/s':>11}")
 for r in results:
     t = min(r["times"])
     print(f"{r['command']:<22}{t:>9.3f}{statistics.median(r['times']):>10.3f}"
-          f"{max(r['times']):>9.3f}{lines / t / 1e6:>11.2f}")
+          f"{max(r['times']):>9.3f}{r['user'] + r['system']:>12.3f}{lines / t / 1e6:>11.2f}")
 
 all_cores = next(c for c in best if c.startswith("quillmark (") and "1 core" not in c)
 one_core, md5 = best["quillmark (1 core)"], best["md5sum (1 core)"]
@@ -49,4 +50,6 @@ with open(os.path.join(work, "memory.txt")) as f:
     rss_kib = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", f.read()).group(1))
 print(f"\nquillmark peak memory: {rss_kib / 1024:,.1f} MiB; largest corpus file: "
       f"{int(largest_size) / 2**20:,.2f} MiB ({largest_path})")
-print(f"Load average now (1 min): {os.getloadavg()[0]:.2f} on {os.cpu_count()} cores")
+# Other work on the machine shows up here and as a wide spread between best and median.
+print(f"Load average (1 min) before timing: {load_before}, after: {os.getloadavg()[0]:.2f}, "
+      f"on {os.cpu_count()} cores")

@@ -4,7 +4,9 @@
 #include "QMKManagerClasses.h"
 
 #include <QDate>
-#include <QLocale>
+
+#include <charconv>
+#include <cstdio>
 
 void TOutput::Flush()
 {
@@ -74,29 +76,49 @@ void TCliArgs::ExpectPositional(qsizetype AMin, qsizetype AMax, const QString &A
         throw TUsageError{QStringLiteral("usage: quillmark %1").arg(AUsage)};
 }
 
-QByteArray JsonString(const QString &AText)
+void AppendJsonString(QByteArray &AOut, QStringView AText)
 {
-    QByteArray Result = "\"";
-    for (const char C : AText.toUtf8()) {
+    AOut += '"';
+    qsizetype Run = 0; // start of the characters not yet written
+    const auto Flush = [&](qsizetype AEnd) {
+        if (AEnd > Run)
+            AOut += AText.mid(Run, AEnd - Run).toUtf8();
+    };
+    for (qsizetype I = 0; I < AText.size(); ++I) {
+        const char16_t C = AText[I].unicode();
+        if (C >= 0x20 && C != u'"' && C != u'\\')
+            continue;
+        Flush(I);
+        Run = I + 1;
         switch (C) {
-        case '"': Result += "\\\""; break;
-        case '\\': Result += "\\\\"; break;
-        case '\n': Result += "\\n"; break;
-        case '\r': Result += "\\r"; break;
-        case '\t': Result += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(C) < 0x20)
-                Result += "\\u00" + QByteArray::number(int(C), 16).rightJustified(2, '0');
-            else
-                Result += C;
+        case u'"': AOut += "\\\""; break;
+        case u'\\': AOut += "\\\\"; break;
+        case u'\n': AOut += "\\n"; break;
+        case u'\r': AOut += "\\r"; break;
+        case u'\t': AOut += "\\t"; break;
+        default: {
+            char Escape[8];
+            std::snprintf(Escape, sizeof(Escape), "\\u%04x", unsigned(C));
+            AOut += Escape;
+        }
         }
     }
-    return Result + '"';
+    Flush(AText.size());
+    AOut += '"';
+}
+
+QByteArray JsonString(const QString &AText)
+{
+    QByteArray Result;
+    AppendJsonString(Result, AText);
+    return Result;
 }
 
 QByteArray JsonNumber(double AValue)
 {
-    return QByteArray::number(AValue, 'g', QLocale::FloatingPointShortest);
+    char Text[32];
+    const auto End = std::to_chars(Text, Text + sizeof(Text), AValue).ptr; // shortest exact form
+    return QByteArray(Text, End - Text);
 }
 
 QByteArray JsonDateTime(TDateTime AValue)
@@ -105,14 +127,29 @@ QByteArray JsonDateTime(TDateTime AValue)
     return Text.isEmpty() ? QByteArray("null") : JsonString(Text);
 }
 
-TJsonObject &TJsonObject::Add(const char *AKey, const QByteArray &ARawValue)
+QByteArray &TJsonObject::Key(const char *AKey)
 {
     if (FText.size() > 1)
         FText += ", ";
     FText += '"';
     FText += AKey;
     FText += "\": ";
-    FText += ARawValue;
+    return FText;
+}
+
+TJsonObject &TJsonObject::Add(const char *AKey, qint64 AValue)
+{
+    char Text[24];
+    const auto End = std::to_chars(Text, Text + sizeof(Text), AValue).ptr;
+    Key(AKey).append(Text, End - Text);
+    return *this;
+}
+
+TJsonObject &TJsonObject::Add(const char *AKey, double AValue)
+{
+    char Text[32];
+    const auto End = std::to_chars(Text, Text + sizeof(Text), AValue).ptr;
+    Key(AKey).append(Text, End - Text);
     return *this;
 }
 

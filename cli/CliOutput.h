@@ -98,21 +98,33 @@ auto &FindByIDOrName(const TList &AList, const QString &AKey, const QString &AMi
 }
 
 // JSON values written in a fixed key order.
+void AppendJsonString(QByteArray &AOut, QStringView AText);
 QByteArray JsonString(const QString &AText);
 QByteArray JsonNumber(double AValue);
 QByteArray JsonDateTime(TDateTime AValue); // "YYYY-MM-DD HH:MM:SS", or null for 0
 class TJsonObject
 {
 public:
-    TJsonObject &Add(const char *AKey, const QByteArray &ARawValue);
-    TJsonObject &Add(const char *AKey, const QString &AText) { return Add(AKey, JsonString(AText)); }
-    TJsonObject &Add(const char *AKey, int AValue) { return Add(AKey, QByteArray::number(AValue)); }
-    TJsonObject &Add(const char *AKey, qint64 AValue) { return Add(AKey, QByteArray::number(AValue)); }
-    TJsonObject &Add(const char *AKey, double AValue) { return Add(AKey, JsonNumber(AValue)); }
-    TJsonObject &Add(const char *AKey, bool AValue) { return Add(AKey, QByteArray(AValue ? "true" : "false")); }
-    QByteArray Text() const { return FText + '}'; }
+    TJsonObject() { FText.reserve(512); }
+    TJsonObject &Add(const char *AKey, const QByteArray &ARawValue) { Key(AKey) += ARawValue; return *this; }
+    TJsonObject &Add(const char *AKey, const QString &AText)
+    {
+        AppendJsonString(Key(AKey), AText);
+        return *this;
+    }
+    TJsonObject &Add(const char *AKey, int AValue) { return Add(AKey, qint64(AValue)); }
+    TJsonObject &Add(const char *AKey, qint64 AValue);
+    TJsonObject &Add(const char *AKey, double AValue);
+    TJsonObject &Add(const char *AKey, bool AValue) { Key(AKey) += AValue ? "true" : "false"; return *this; }
+    // The finished object; the builder is spent.
+    QByteArray Text()
+    {
+        FText += '}';
+        return std::move(FText);
+    }
 
 private:
+    QByteArray &Key(const char *AKey);
     QByteArray FText = "{";
 };
 QByteArray JsonArray(const std::vector<QByteArray> &AItems);

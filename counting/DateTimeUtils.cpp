@@ -1,6 +1,7 @@
 #include "DateTimeUtils.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 // Julian day number of 1899-12-30, day 0; a constant, since other files' static data use it.
@@ -22,19 +23,28 @@ TDateTime DateTimeFromQDateTime(const QDateTime &AValue)
         + (T.msecsSinceStartOfDay() / 1000.0) / 86400.0;
 }
 
-QDateTime QDateTimeFromDateTime(TDateTime AValue)
+QString FormatDateTimeText(TDateTime AValue, bool AMilliseconds)
 {
-    if (!(AValue > 0))
-        return {};
-    qint64 Seconds = qint64(std::llround(AValue * 86400.0));
-    const qint64 Days = Seconds / 86400;
-    Seconds %= 86400;
-    return QDateTime(QDate::fromJulianDay(CBaseJulianDay + Days),
-                     QTime(0, 0).addSecs(int(Seconds)));
+    // Composed by hand: the value is local time already, and a local QDateTime would consult
+    // the time zone rules for every file of a report.
+    const qint64 Unit = AMilliseconds ? 86400000 : 86400;
+    const qint64 Count = std::llround(AValue * double(Unit));
+    qint64 Days = Count / Unit, Rest = Count % Unit;
+    if (Rest < 0) {
+        Rest += Unit;
+        --Days;
+    }
+    const QDate D = QDate::fromJulianDay(CBaseJulianDay + Days);
+    const qint64 Seconds = AMilliseconds ? Rest / 1000 : Rest;
+    char Text[32];
+    int N = std::snprintf(Text, sizeof(Text), "%04d-%02d-%02d %02d:%02d:%02d", D.year(), D.month(), D.day(),
+                          int(Seconds / 3600), int(Seconds / 60 % 60), int(Seconds % 60));
+    if (AMilliseconds)
+        N += std::snprintf(Text + N, sizeof(Text) - size_t(N), ".%03d", int(Rest % 1000));
+    return QString::fromLatin1(Text, N);
 }
 
 QString DateTimeToText(TDateTime AValue)
 {
-    const QDateTime V = QDateTimeFromDateTime(AValue);
-    return V.isValid() ? V.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QString();
+    return AValue > 0 ? FormatDateTimeText(AValue, false) : QString();
 }

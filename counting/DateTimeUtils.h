@@ -8,7 +8,7 @@ using TDateTime = double;
 
 TDateTime DateTimeFromQDateTime(const QDateTime &AValue);
 TDateTime EncodeDateTime(int AYear, int AMonth, int ADay, int AHour, int AMinute, int ASecond);
-// Rounded to the nearest second, local time; invalid for 0 or below.
-QDateTime QDateTimeFromDateTime(TDateTime AValue);
-// "yyyy-MM-dd hh:mm:ss", or an empty text for 0 or below.
+// "yyyy-MM-dd hh:mm:ss" (rounded to the second), or an empty text for 0 or below.
 QString DateTimeToText(TDateTime AValue);
+// "yyyy-MM-dd hh:mm:ss", or "yyyy-MM-dd hh:mm:ss.zzz" rounded to the millisecond; any value.
+QString FormatDateTimeText(TDateTime AValue, bool AMilliseconds);

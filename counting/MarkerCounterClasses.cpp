@@ -10,6 +10,8 @@
 #include <openssl/md5.h>
 
 #include <cstring>
+#include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -138,6 +140,91 @@ void StripAllEnclosed(std::string &S, std::string_view AStartTag, std::string_vi
     }
 }
 
+std::string StripAllQuoted(std::string_view S, char AQuote)
+{
+    // The text is a chain of segments separated by quotes. One StripEnclosed removes the quotes
+    // around every segment, left to right without sharing a quote, whose text equals that of the
+    // first segment that has quotes on both sides, joining its neighbours into one segment. So
+    // the work is done on the chain, finding equal segments through a map.
+    struct TNode
+    {
+        std::vector<std::string_view> Pieces; // the segment's text, in parts
+        std::string Joined;                   // the parts joined, for segments that can match
+        int Prev, Next;
+        bool Open, Close; // a quote before, after
+        bool Alive = true;
+        std::string_view Text() const { return Pieces.size() == 1 ? Pieces[0] : std::string_view(Joined); }
+        bool Inner() const { return Open && Close; }
+    };
+    std::vector<TNode> Nodes;
+    for (size_t From = 0;;) {
+        const size_t At = S.find(AQuote, From);
+        const int Index = int(Nodes.size());
+        Nodes.push_back({{S.substr(From, At == std::string_view::npos ? std::string_view::npos : At - From)},
+                         {}, Index - 1, Index + 1, Index > 0, At != std::string_view::npos});
+        if (At == std::string_view::npos)
+            break;
+        From = At + 1;
+    }
+    Nodes.back().Next = -1;
+    if (Nodes.size() < 3)
+        return std::string(S); // fewer than two quotes: nothing to strip
+
+    // Segments that can match, by text, in chain order (a node keeps its index when it grows).
+    std::unordered_map<std::string, std::set<int>> ByText;
+    for (int I = 1; I < int(Nodes.size()); ++I)
+        if (Nodes[I].Inner())
+            ByText[std::string(Nodes[I].Text())].insert(I);
+    const auto Unlist = [&](int I) {
+        if (!Nodes[I].Inner())
+            return;
+        const auto It = ByText.find(std::string(Nodes[I].Text()));
+        It->second.erase(I);
+        if (It->second.empty())
+            ByText.erase(It);
+    };
+
+    for (;;) {
+        const int First = Nodes[0].Next;
+        if (First < 0 || !Nodes[First].Close)
+            break; // no second quote: StripEnclosed changes nothing any more
+        const std::string M(Nodes[First].Text());
+        const std::set<int> Candidates = ByText[M];
+        for (const int I : Candidates) {
+            TNode &X = Nodes[I];
+            // Gone, or its opening quote was the closing one of a segment removed just before.
+            if (!X.Alive || !X.Inner() || X.Text() != M)
+                continue;
+            TNode &L = Nodes[X.Prev];
+            TNode &R = Nodes[X.Next];
+            Unlist(I);
+            Unlist(X.Prev);
+            Unlist(X.Next);
+            L.Pieces.insert(L.Pieces.end(), R.Pieces.begin(), R.Pieces.end());
+            L.Close = R.Close;
+            L.Next = R.Next;
+            if (R.Next >= 0)
+                Nodes[R.Next].Prev = X.Prev;
+            X.Alive = R.Alive = false;
+            if (L.Inner()) {
+                L.Joined.clear();
+                for (std::string_view P : L.Pieces)
+                    L.Joined.append(P);
+                ByText[L.Joined].insert(X.Prev);
+            }
+        }
+    }
+    std::string Result;
+    Result.reserve(S.size());
+    for (int I = 0; I >= 0; I = Nodes[I].Next) {
+        for (std::string_view P : Nodes[I].Pieces)
+            Result.append(P);
+        if (Nodes[I].Close)
+            Result += AQuote;
+    }
+    return Result;
+}
+
 struct TMarkerCounter::TTally
 {
     int Source = 0, Comment = 0, ToDo = 0, Blank = 0, Mixed = 0;
@@ -176,7 +263,7 @@ std::string TMarkerCounter::StripQuotes(std::string_view T) const
 {
     std::string U(T);
     for (const char Q : FMarkers.Quotes)
-        StripAllEnclosed(U, std::string_view(&Q, 1), std::string_view(&Q, 1));
+        U = StripAllQuoted(U, Q);
     return U;
 }
 

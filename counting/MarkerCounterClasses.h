@@ -15,6 +15,9 @@ QString MD5Hex(QStringView AText);
 bool StripEnclosed(std::string &S, std::string_view AStartTag, std::string_view AEndTag);
 // StripEnclosed until nothing changes.
 void StripAllEnclosed(std::string &S, std::string_view AStartTag, std::string_view AEndTag);
+// The same for one character AQuote as start and end tag, in time near linear in the length of
+// the text (a minified line holds thousands of quoted texts).
+std::string StripAllQuoted(std::string_view S, char AQuote);
 
 // The markers by which a counter classifies lines; an empty text is a marker the language lacks.
 struct TCounterMarkers

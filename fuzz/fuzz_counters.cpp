@@ -8,6 +8,7 @@
 #include "SourceFileDSClasses.h"
 #include "SourceTextUtils.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -22,6 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *AData, size_t ASize)
         C.push_back(std::make_unique<THTMLCounter>());
         return C;
     }();
+    // The quick quote stripping agrees with StripEnclosed step by step.
+    const std::string_view Head(reinterpret_cast<const char *>(AData), std::min<size_t>(ASize, 256));
+    for (const char Quote : {'\'', '"'}) {
+        std::string Expected(Head);
+        StripAllEnclosed(Expected, std::string_view(&Quote, 1), std::string_view(&Quote, 1));
+        if (StripAllQuoted(Head, Quote) != Expected)
+            std::abort();
+    }
+
     TSourceText Text;
     DecodeSourceText(std::string_view(reinterpret_cast<const char *>(AData), ASize), Text);
     for (const auto &Counter : Counters) {

@@ -21,7 +21,9 @@ const char *const CSchema[] = {
     "Path Text, NominalLines Integer, SourceLines Integer, CommentLines Integer, ToDoLines Integer, "
     "BlankLines Integer, MixedLines Integer, Comment Text, CountTime Text, FileNumber Integer, "
     "IsDelete Integer Not Null Default 0)",
-    "Create Table SourceFile (ID Text Primary Key, VersionID Text, FileName Text, LangIndex Integer, "
+    // File rows are reached only through their version: a unique index on their random
+    // identifiers would make every count rewrite pages all over the index.
+    "Create Table SourceFile (ID Text Not Null, VersionID Text, FileName Text, LangIndex Integer, "
     "NominalLines Integer, SourceLines Integer, SourceLinesRatio Real, CommentLines Integer, "
     "CommentLinesRatio Real, ToDoLines Integer, ToDoLinesRatio Real, BlankLines Integer, "
     "BlankLinesRatio Real, MixedLines Integer, MixedLinesRatio Real, FileMD5 Text, FileSize Integer, "
@@ -42,23 +44,32 @@ const char *const CColumns[][21] = {
      "DisplayOrder", "IsDelete"},
 };
 
-int Digits(const QChar *P, int ACount)
+template <typename TChar>
+int Digits(const TChar *P, int ACount)
 {
     int Result = 0;
     for (int I = 0; I < ACount; ++I) {
-        if (!P[I].isDigit())
+        if (P[I] < '0' || P[I] > '9')
             return -1;
-        Result = Result * 10 + P[I].digitValue();
+        Result = Result * 10 + (P[I] - '0');
     }
     return Result;
 }
 
-QString FormatDateTime(TDateTime AValue, bool AMilliseconds)
+// yyyy-MM-dd hh:mm:ss[.zzz]
+template <typename TChar>
+TDateTime ParseDateTime(const TChar *P, qsizetype ASize)
 {
-    const qint64 Ms = std::llround(AValue * 86400000.0);
-    const QDateTime V(QDate(1899, 12, 30).addDays(Ms / 86400000), QTime::fromMSecsSinceStartOfDay(int(Ms % 86400000)));
-    return V.toString(AMilliseconds ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (ASize < 19 || P[4] != '-' || P[7] != '-' || P[13] != ':' || P[16] != ':')
+        return 0;
+    const int Y = Digits(P, 4), Mo = Digits(P + 5, 2), D = Digits(P + 8, 2);
+    const int H = Digits(P + 11, 2), Mi = Digits(P + 14, 2), S = Digits(P + 17, 2);
+    const int Ms = ASize >= 23 && P[19] == '.' ? Digits(P + 20, 3) : 0;
+    if (Y < 0 || Mo < 0 || D < 0 || H < 0 || Mi < 0 || S < 0 || Ms < 0 || !QDate::isValid(Y, Mo, D))
+        return 0;
+    return EncodeDateTime(Y, Mo, D, H, Mi, S) + Ms / 86400000.0;
 }
+
 
 } // namespace
 
@@ -76,42 +87,33 @@ QString FloatToSQL(double AValue)
 
 QVariant DateTimeToSQL(TDateTime AValue)
 {
-    return AValue > 0 ? QVariant(FormatDateTime(AValue, false)) : QVariant();
+    return AValue > 0 ? QVariant(FormatDateTimeText(AValue, false)) : QVariant();
 }
 
 QString CountTimeToSQL(TDateTime AValue)
 {
-    return FormatDateTime(AValue, true);
+    return FormatDateTimeText(AValue, true);
 }
 
 QString DateToSQLFrom(TDateTime AValue)
 {
-    return FormatDateTime(std::floor(AValue), true);
+    return FormatDateTimeText(std::floor(AValue), true);
 }
 
 QString DateToSQLTo(TDateTime AValue)
 {
-    return FormatDateTime(std::floor(AValue), false).left(10) + QStringLiteral(" 23:59:59");
+    return FormatDateTimeText(std::floor(AValue), false).left(10) + QStringLiteral(" 23:59:59");
 }
 
 TDateTime SQLToDateTime(const QString &AText)
 {
-    // yyyy-MM-dd hh:mm:ss[.zzz]
-    if (AText.size() < 19 || AText[4] != u'-' || AText[7] != u'-' || AText[13] != u':' || AText[16] != u':')
-        return 0;
-    const QChar *P = AText.constData();
-    const int Y = Digits(P, 4), Mo = Digits(P + 5, 2), D = Digits(P + 8, 2);
-    const int H = Digits(P + 11, 2), Mi = Digits(P + 14, 2), S = Digits(P + 17, 2);
-    const int Ms = AText.size() >= 23 && AText[19] == u'.' ? Digits(P + 20, 3) : 0;
-    if (Y < 0 || Mo < 0 || D < 0 || H < 0 || Mi < 0 || S < 0 || Ms < 0 || !QDate::isValid(Y, Mo, D))
-        return 0;
-    return EncodeDateTime(Y, Mo, D, H, Mi, S) + Ms / 86400000.0;
+    return ParseDateTime(reinterpret_cast<const char16_t *>(AText.utf16()), AText.size());
 }
 
 // TQuery
 
 TQuery::TQuery(TMainDataModule &AModule, const QString &ASQL, const QVariantList &AParams)
-    : FModule(AModule), FSQL(ASQL), FStatement(AModule.TakeStatement(ASQL))
+    : FModule(AModule), FStatement(AModule.TakeStatement(ASQL, FCached))
 {
     for (int I = 0; I < AParams.size(); ++I) {
         const QVariant &P = AParams[I];
@@ -128,13 +130,18 @@ TQuery::TQuery(TMainDataModule &AModule, const QString &ASQL, const QVariantList
         case QMetaType::Double:
             Rc = sqlite3_bind_double(FStatement, I + 1, P.toDouble());
             break;
+        case QMetaType::QString: {
+            const QString &Text = *static_cast<const QString *>(P.constData());
+            Rc = sqlite3_bind_text16(FStatement, I + 1, Text.utf16(), int(Text.size() * 2), SQLITE_TRANSIENT);
+            break;
+        }
         default: {
-            const QByteArray Text = P.toString().toUtf8();
-            Rc = sqlite3_bind_text(FStatement, I + 1, Text.constData(), int(Text.size()), SQLITE_TRANSIENT);
+            const QString Text = P.toString();
+            Rc = sqlite3_bind_text16(FStatement, I + 1, Text.utf16(), int(Text.size() * 2), SQLITE_TRANSIENT);
         }
         }
         if (Rc != SQLITE_OK) {
-            FModule.ReturnStatement(FSQL, FStatement);
+            FModule.ReturnStatement(FStatement, FCached);
             FStatement = nullptr;
             FModule.RaiseError(QStringLiteral("Cannot bind a value"));
         }
@@ -144,7 +151,7 @@ TQuery::TQuery(TMainDataModule &AModule, const QString &ASQL, const QVariantList
 TQuery::~TQuery()
 {
     if (FStatement)
-        FModule.ReturnStatement(FSQL, FStatement);
+        FModule.ReturnStatement(FStatement, FCached);
 }
 
 bool TQuery::Next()
@@ -191,7 +198,9 @@ double TQuery::AsFloat(const char *AColumn) const
 
 TDateTime TQuery::AsDateTime(const char *AColumn) const
 {
-    return SQLToDateTime(AsString(AColumn));
+    const int C = Column(AColumn);
+    const auto *Text = reinterpret_cast<const char *>(sqlite3_column_text(FStatement, C));
+    return Text ? ParseDateTime(Text, sqlite3_column_bytes(FStatement, C)) : 0;
 }
 
 // TMainDataModule
@@ -221,6 +230,10 @@ bool TMainDataModule::OpenFile(const QString &AFileName, const QString &APasswor
     if (Rc == SQLITE_OK) {
         const QByteArray Key = APassword.toUtf8();
         sqlite3_key(FConnection, Key.constData(), int(Key.size()));
+        // Pages of 4 KiB: a quarter of the pages to decrypt and authenticate of the default 1 KiB,
+        // which makes reading and storing a version of many files markedly faster. Every
+        // program that opens the file must say the same.
+        sqlite3_exec(FConnection, "Pragma cipher_page_size = 4096", nullptr, nullptr, nullptr);
         sqlite3_busy_timeout(FConnection, FBusyTimeout);
         // The key is checked when the first page is read.
         if (sqlite3_exec(FConnection, "Select count(*) From sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK)
@@ -236,35 +249,43 @@ bool TMainDataModule::OpenFile(const QString &AFileName, const QString &APasswor
 
 void TMainDataModule::DestroyInstance()
 {
-    for (sqlite3_stmt *S : std::as_const(FStatements))
-        sqlite3_finalize(S);
+    for (auto &[SQL, Cached] : FStatements)
+        sqlite3_finalize(Cached.Statement);
     FStatements.clear();
     if (FConnection)
         sqlite3_close_v2(FConnection);
     FConnection = nullptr;
 }
 
-sqlite3_stmt *TMainDataModule::TakeStatement(const QString &ASQL)
+sqlite3_stmt *TMainDataModule::TakeStatement(const QString &ASQL, TCachedStatement *&ACached)
 {
     if (!FConnection)
         throw EQMKError(QStringLiteral("The database is not open"));
-    if (sqlite3_stmt *S = FStatements.take(ASQL))
-        return S;
+    TCachedStatement &Cached = FStatements[ASQL];
+    ACached = Cached.InUse ? nullptr : &Cached;
+    if (ACached && Cached.Statement) {
+        Cached.InUse = true;
+        return Cached.Statement;
+    }
     sqlite3_stmt *S = nullptr;
     const QByteArray SQL = ASQL.toUtf8();
     if (sqlite3_prepare_v2(FConnection, SQL.constData(), int(SQL.size()), &S, nullptr) != SQLITE_OK)
         RaiseError(QStringLiteral("Database error"));
+    if (ACached) {
+        Cached.Statement = S;
+        Cached.InUse = true;
+    }
     return S;
 }
 
-void TMainDataModule::ReturnStatement(const QString &ASQL, sqlite3_stmt *AStatement)
+void TMainDataModule::ReturnStatement(sqlite3_stmt *AStatement, TCachedStatement *ACached)
 {
     sqlite3_reset(AStatement);
     sqlite3_clear_bindings(AStatement);
-    if (FStatements.contains(ASQL))
-        sqlite3_finalize(AStatement); // the same statement was in use twice at once
+    if (ACached)
+        ACached->InUse = false;
     else
-        FStatements.insert(ASQL, AStatement);
+        sqlite3_finalize(AStatement); // a second use of a statement that was open already
 }
 
 std::unique_ptr<TQuery> TMainDataModule::OpenQuery(const QString &ASQL, const QVariantList &AParams)

@@ -7,6 +7,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -26,32 +27,7 @@ QString DateToSQLTo(TDateTime AValue);
 // Parses the stored forms; 0 for NULL, empty or malformed text.
 TDateTime SQLToDateTime(const QString &AText);
 
-class TMainDataModule;
-
-// One statement with bound parameters; rows are read by column name.
-class TQuery
-{
-public:
-    TQuery(TMainDataModule &AModule, const QString &ASQL, const QVariantList &AParams);
-    ~TQuery();
-    TQuery(const TQuery &) = delete;
-    TQuery &operator=(const TQuery &) = delete;
-
-    // Steps to the next row; false when there is none.
-    bool Next();
-    QString AsString(const char *AColumn) const;
-    int AsInteger(const char *AColumn) const;
-    double AsFloat(const char *AColumn) const;
-    TDateTime AsDateTime(const char *AColumn) const;
-
-private:
-    int Column(const char *AName) const;
-
-    TMainDataModule &FModule;
-    QString FSQL;
-    sqlite3_stmt *FStatement = nullptr;
-    mutable std::vector<std::pair<const char *, int>> FColumnCache;
-};
+class TQuery;
 
 // The one database connection: the encrypted file data folder + DBName, keyed with DBPassword.
 class TMainDataModule
@@ -94,14 +70,47 @@ public:
     // Raises the connection's last error, prefixed with AWhat.
     [[noreturn]] void RaiseError(const QString &AWhat) const;
 
+    struct TCachedStatement
+    {
+        sqlite3_stmt *Statement = nullptr;
+        bool InUse = false;
+    };
+
 private:
     friend class TQuery;
-    sqlite3_stmt *TakeStatement(const QString &ASQL);
-    void ReturnStatement(const QString &ASQL, sqlite3_stmt *AStatement);
+
+    // The statement of ASQL, prepared once; a second use while the first is open gets its own.
+    sqlite3_stmt *TakeStatement(const QString &ASQL, TCachedStatement *&ACached);
+    void ReturnStatement(sqlite3_stmt *AStatement, TCachedStatement *ACached);
 
     sqlite3 *FConnection = nullptr;
     QString FFileName;
     QString FLastError;
-    QHash<QString, sqlite3_stmt *> FStatements; // prepared once, reused
+    std::unordered_map<QString, TCachedStatement> FStatements;
     static inline int FBusyTimeout = 5000;
+};
+
+// One statement with bound parameters; rows are read by column name.
+class TQuery
+{
+public:
+    TQuery(TMainDataModule &AModule, const QString &ASQL, const QVariantList &AParams);
+    ~TQuery();
+    TQuery(const TQuery &) = delete;
+    TQuery &operator=(const TQuery &) = delete;
+
+    // Steps to the next row; false when there is none.
+    bool Next();
+    QString AsString(const char *AColumn) const;
+    int AsInteger(const char *AColumn) const;
+    double AsFloat(const char *AColumn) const;
+    TDateTime AsDateTime(const char *AColumn) const;
+
+private:
+    int Column(const char *AName) const;
+
+    TMainDataModule &FModule;
+    TMainDataModule::TCachedStatement *FCached = nullptr; // set while FStatement is taken
+    sqlite3_stmt *FStatement = nullptr;
+    mutable std::vector<std::pair<const char *, int>> FColumnCache;
 };

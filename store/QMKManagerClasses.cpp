@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <cmath>
+
 std::function<void(const QString &)> TQMKManager::VisitLinkHandler;
 
 void LoadSourceFileData(TSourceFile &AFile, const TQuery &AQuery)
@@ -35,7 +37,7 @@ namespace {
 
 double Ratio(double AValue)
 {
-    return FloatToSQL(AValue).toDouble(); // stored with exactly two decimals
+    return std::round(AValue * 100) / 100; // stored with exactly two decimals
 }
 
 TDateTime Now()

@@ -9,6 +9,7 @@
 #include "SourceTextUtils.h"
 
 #include <QCryptographicHash>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -306,6 +307,21 @@ private Q_SLOTS:
         S = text.toStdString();
         StripAllEnclosed(S, startTag.toStdString(), endTag.toStdString());
         QCOMPARE(QByteArray::fromStdString(S), all);
+    }
+
+    // The quick way of stripping quoted texts gives what StripEnclosed gives, step by step.
+    void stripAllQuotedAgreesWithStripEnclosed()
+    {
+        QRandomGenerator Random(20261215);
+        const char Alphabet[] = "''ab/ ";
+        for (int Round = 0; Round < 20000; ++Round) {
+            std::string S(size_t(Random.bounded(24)), ' ');
+            for (char &C : S)
+                C = Alphabet[Random.bounded(int(sizeof(Alphabet) - 1))];
+            std::string Expected = S;
+            StripAllEnclosed(Expected, "'", "'");
+            QCOMPARE(QByteArray::fromStdString(StripAllQuoted(S, '\'')), QByteArray::fromStdString(Expected));
+        }
     }
 
     void unreadableFileNamesIt()

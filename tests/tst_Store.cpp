@@ -173,6 +173,7 @@ private Q_SLOTS:
         QCOMPARE(sqlite3_open(QFile::encodeName(FData + QStringLiteral("QMK.mdb")).constData(), &Other), SQLITE_OK);
         const QByteArray Key = GetDBPassword().toUtf8();
         sqlite3_key(Other, Key.constData(), int(Key.size()));
+        sqlite3_exec(Other, "Pragma cipher_page_size = 4096", nullptr, nullptr, nullptr);
         QCOMPARE(sqlite3_exec(Other, "Begin Exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
         try {
             M.ChangeProjectPath(Tree(QStringLiteral("q")));

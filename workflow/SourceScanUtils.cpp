@@ -39,56 +39,77 @@ struct TDirEntry
     bool IsDirectory;
 };
 
-// The entries of a directory in scan order; empty when it cannot be listed.
-std::vector<TDirEntry> ListDirectory(const QByteArray &APath)
+// The extension list as bytes with a-z upper-cased, so that names are matched before they are
+// decoded (UTF-8 maps characters to bytes one to one, and only ASCII letters are folded).
+class TExtMatcher
 {
-    std::vector<TDirEntry> Entries;
-    DIR *Dir = ::opendir(APath.constData());
+public:
+    explicit TExtMatcher(const QStringList &AExts)
+    {
+        for (const QString &Ext : AExts)
+            FExts.push_back(Upper(Ext.toUtf8().toStdString()));
+    }
+    bool Matches(std::string_view AName) const
+    {
+        const size_t Dot = AName.rfind('.');
+        const std::string Ext = Upper(std::string(Dot == std::string_view::npos ? std::string_view() : AName.substr(Dot)));
+        return std::find(FExts.begin(), FExts.end(), Ext) != FExts.end();
+    }
+
+private:
+    static std::string Upper(std::string S)
+    {
+        for (char &C : S)
+            if (C >= 'a' && C <= 'z')
+                C = char(C - 32);
+        return S;
+    }
+    std::vector<std::string> FExts;
+};
+
+void ScanDirectory(const QString &APath, const TExtMatcher &AExts, TSourceFileList &AList)
+{
+    DIR *Dir = ::opendir(QFile::encodeName(APath).constData());
     if (!Dir)
-        return Entries;
+        return; // cannot be listed: contributes nothing
+    const int Fd = ::dirfd(Dir);
+    std::vector<TDirEntry> Entries;
     while (const dirent *E = ::readdir(Dir)) {
         if (IsHidden(E->d_name))
             continue; // also "." and ".."
         bool IsDirectory = E->d_type == DT_DIR;
         if (E->d_type == DT_UNKNOWN) {
             struct stat St;
-            IsDirectory = ::fstatat(::dirfd(Dir), E->d_name, &St, AT_SYMLINK_NOFOLLOW) == 0
-                && S_ISDIR(St.st_mode);
+            IsDirectory = ::fstatat(Fd, E->d_name, &St, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(St.st_mode);
         }
         Entries.push_back({E->d_name, IsDirectory});
     }
-    ::closedir(Dir);
     std::sort(Entries.begin(), Entries.end(),
               [](const TDirEntry &A, const TDirEntry &B) { return NameLess(A.Name, B.Name); });
-    return Entries;
-}
 
-void ScanDirectory(const QString &APath, const QStringList &AExts, TSourceFileList &AList)
-{
-    const QByteArray EncodedPath = QFile::encodeName(APath);
     std::vector<QString> SubDirectories;
-    for (const TDirEntry &Entry : ListDirectory(EncodedPath)) {
-        const QString Name = QFile::decodeName(Entry.Name.c_str());
+    for (const TDirEntry &Entry : Entries) {
         if (Entry.IsDirectory) {
-            SubDirectories.push_back(Name);
+            SubDirectories.push_back(QFile::decodeName(Entry.Name.c_str()));
             continue;
         }
-        if (!MatchesExtension(Name, AExts))
+        if (!AExts.Matches(Entry.Name))
             continue;
-        const QByteArray FullPath = EncodedPath + '/' + QByteArray(Entry.Name.c_str());
         struct stat St;
         // A link counts as the file it points to; one that points nowhere is listed as it stands
         // (reading it then fails and names it); links to directories are not followed.
-        if (::stat(FullPath.constData(), &St) != 0 && ::lstat(FullPath.constData(), &St) != 0)
+        if (::fstatat(Fd, Entry.Name.c_str(), &St, 0) != 0
+            && ::fstatat(Fd, Entry.Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) != 0)
             continue; // gone since the listing
         if (!S_ISREG(St.st_mode) && !S_ISLNK(St.st_mode))
             continue; // directory link, pipe, socket or device
         auto *File = new TSourceFile;
-        File->SetFileName(APath + u'/' + Name);
+        File->SetFileName(APath + u'/' + QFile::decodeName(Entry.Name.c_str()));
         File->SetFileSize(int(std::min<off_t>(St.st_size, INT_MAX)));
         File->SetFileLastWriteTime(FileTimeToDateTime(St.st_mtime));
         AList.Add(File);
     }
+    ::closedir(Dir);
     for (const QString &Name : SubDirectories)
         ScanDirectory(APath + u'/' + Name, AExts, AList);
 }
@@ -99,7 +120,7 @@ void ScanSourceFiles(const QString &APath, const QStringList &AExts, TSourceFile
 {
     if (AExts.isEmpty() || TrimControl(APath).isEmpty())
         return;
-    ScanDirectory(APath, AExts, AList);
+    ScanDirectory(APath, TExtMatcher(AExts), AList);
 }
 
 bool IsSubDirectory(const QString &ADirectory, const QString &AName)
