@@ -2,6 +2,7 @@
 
 #include "CliOutput.h"
 #include "CountCommands.h"
+#include "DatabaseCommands.h"
 #include "ErrorUtils.h"
 #include "ProjectCommands.h"
 #include "ReportCommands.h"
@@ -44,6 +45,11 @@ const char CUsage[] =
     "  version edit VERSION [--name NAME] [--comment TEXT]\n"
     "  version delete VERSION\n"
     "\n"
+    "The database:\n"
+    "  backup [FILE]                 copy the database to FILE (default QMK<date and time>.bak)\n"
+    "  restore FILE                  use a copy of the backup FILE as the database from the next\n"
+    "                                start on\n"
+    "\n"
     "Options:\n"
     "  --data-folder DIR             use DIR as the data folder (settings and database)\n"
     "  -h, --help                    show this help and exit\n"
@@ -58,7 +64,8 @@ const std::map<QString, TCommand> &Commands()
         {QStringLiteral("check"), CommandCheck},         {QStringLiteral("recount"), CommandRecount},
         {QStringLiteral("versions"), CommandVersions},   {QStringLiteral("files"), CommandFiles},
         {QStringLiteral("compare"), CommandCompare},     {QStringLiteral("increments"), CommandIncrements},
-        {QStringLiteral("version"), CommandVersion},
+        {QStringLiteral("version"), CommandVersion},     {QStringLiteral("backup"), CommandBackup},
+        {QStringLiteral("restore"), CommandRestore},
     };
     return CCommands;
 }

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QStringList>
+
+class TCliContext;
+
+// backup [FILE]: copies the database to FILE (default "QMK" + date and time + ".bak").
+int CommandBackup(const QStringList &AArgs, TCliContext &AContext);
+// restore FILE: makes a copy of the backup FILE the database of the next start.
+int CommandRestore(const QStringList &AArgs, TCliContext &AContext);

@@ -1,0 +1,105 @@
+#include "BackupUtils.h"
+
+#include "ErrorUtils.h"
+#include "MainDM.h"
+#include "SettingsUtils.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+const char *const CBackupSucceeded = "The backup operation has been completed successfully.";
+const char *const CBackupFailed = "Failed to backup, Please try again.";
+const char *const CRestoreSucceeded =
+    "The restore operation has been completed successfully, please restart the application.";
+const char *const CRestoreFailed = "Failed to restore, Please try again.";
+
+namespace {
+
+QString Stamp()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+}
+
+bool Fail(QString *AError, const QString &AReason)
+{
+    if (AError)
+        *AError = AReason;
+    return false;
+}
+
+} // namespace
+
+QString DefaultBackupFileName()
+{
+    return QStringLiteral("QMK") + Stamp();
+}
+
+bool BackupDatabase(const QString &AFileName, QString *AError)
+{
+    const QString Database = GetDataFolder() + GetDBName();
+    if (QFileInfo::exists(AFileName))
+        return Fail(AError, QStringLiteral("the file \"%1\" exists").arg(AFileName));
+    TMainDataModule Module;
+    if (!Module.OpenFile(Database, GetDBPassword()))
+        return Fail(AError, QStringLiteral("the database \"%1\" cannot be opened: %2").arg(Database, Module.LastError()));
+    try {
+        // A read transaction holds the shared lock: no writer can change the file while it is
+        // copied, and a transaction a crashed writer left behind has been rolled back.
+        Module.ExecQuery(QStringLiteral("Begin"));
+        Module.OpenQuery(QStringLiteral("Select count(*) From sqlite_master"))->Next();
+        const bool Copied = QFile::copy(Database, AFileName);
+        Module.Rollback();
+        if (!Copied)
+            return Fail(AError, QStringLiteral("\"%1\" cannot be written").arg(AFileName));
+    } catch (const EQMKError &E) {
+        Module.Rollback();
+        return Fail(AError, E.Message());
+    }
+    return true;
+}
+
+bool RestoreDatabase(const QString &AFileName, QString *AError)
+{
+    const QString Name = QStringLiteral("QMK") + Stamp() + QStringLiteral(".mdb");
+    const QString Target = GetDataFolder() + Name;
+    if (QFileInfo::exists(Target))
+        return Fail(AError, QStringLiteral("the file \"%1\" exists").arg(Target));
+    if (!QFile::copy(AFileName, Target))
+        return Fail(AError, QStringLiteral("\"%1\" cannot be copied to \"%2\"").arg(AFileName, Target));
+    QString Reason;
+    {
+        TMainDataModule Module;
+        if (!Module.OpenFile(Target, GetDBPassword()))
+            Reason = Module.LastError();
+        else if (!Module.HasSchema())
+            Reason = QStringLiteral("it is not a database of this program");
+    }
+    if (Reason.isEmpty()) {
+        SetDBName(Name);
+        if (GetDBName() != Name)
+            Reason = QStringLiteral("the settings file \"%1\" cannot be written").arg(GetSettingsFileName());
+    }
+    if (!Reason.isEmpty()) {
+        QFile::remove(Target);
+        return Fail(AError, QStringLiteral("\"%1\": %2").arg(AFileName, Reason));
+    }
+    return true;
+}
+
+bool CompactDatabase(QString *AError)
+{
+    const QString Database = GetDataFolder() + GetDBName();
+    TMainDataModule::SetBusyTimeout(10000);
+    TMainDataModule Module;
+    if (!Module.OpenFile(Database, GetDBPassword()))
+        return Fail(AError, QStringLiteral("the database \"%1\" cannot be opened: %2").arg(Database, Module.LastError()));
+    try {
+        if (!Module.HasSchema())
+            return Fail(AError, QStringLiteral("\"%1\" is not a database of this program").arg(Database));
+        Module.ExecQuery(QStringLiteral("Vacuum"));
+    } catch (const EQMKError &E) {
+        return Fail(AError, E.Message());
+    }
+    return true;
+}

@@ -1,0 +1,239 @@
+// The installer, backup and restore, and the compaction tool.
+#include "BackupUtils.h"
+#include "IniFile.h"
+#include "QMKManagerClasses.h"
+#include "SettingsUtils.h"
+
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray Hash(const QString &AFileName)
+{
+    QFile F(AFileName);
+    return F.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(F.readAll(), QCryptographicHash::Md5) : QByteArray();
+}
+
+QString InstallKey(const QString &AProgramFolder, const char *AKey)
+{
+    return IniReadString(AProgramFolder + QStringLiteral("/Install.ini"), QStringLiteral("Install"),
+                         QString::fromLatin1(AKey), QStringLiteral("<none>"));
+}
+
+QStringList ProjectNames()
+{
+    TQMKManager M;
+    TProjectList List;
+    M.RefreshProjectList(List);
+    QStringList Names;
+    for (const auto &P : List)
+        Names << P->Name();
+    return Names;
+}
+
+} // namespace
+
+class TestInstallation : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> FTemp;
+
+    QString Path(const QString &AName) const { return FTemp->filePath(AName); }
+
+    // A program folder holding a copy of the program and, when asked, the templates.
+    QString ProgramFolder(const QString &AProgram, bool ATemplates = true)
+    {
+        const QString Folder = Path(QStringLiteral("program"));
+        QDir().mkpath(Folder);
+        QFile::copy(AProgram, Folder + u'/' + QFileInfo(AProgram).fileName());
+        if (ATemplates)
+            for (const char *Name : {"QMK.dat", "QMK.dll"})
+                QFile::copy(QStringLiteral(QMK_TEMPLATES "/") + QString::fromLatin1(Name), Folder + u'/' + QString::fromLatin1(Name));
+        return Folder;
+    }
+
+    int Run(const QString &AProgram, QByteArray *AErr = nullptr)
+    {
+        QProcess P;
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(QStringLiteral("XDG_DATA_HOME"), Path(QStringLiteral("xdg")));
+        P.setProcessEnvironment(Env);
+        P.start(AProgram, {QStringLiteral("--ignored"), QStringLiteral("arguments")});
+        if (!P.waitForFinished(60000))
+            qFatal("%s did not finish", qPrintable(AProgram));
+        if (AErr)
+            *AErr = P.readAllStandardError();
+        return P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
+    }
+
+    QString DataFolder() const { return Path(QStringLiteral("xdg/Morvane/QMKPy/")); }
+
+private Q_SLOTS:
+    void init()
+    {
+        FTemp = std::make_unique<QTemporaryDir>();
+        SetDataFolderOverride(DataFolder());
+        TMainDataModule::SetBusyTimeout(200);
+    }
+
+    void installerFirstAndSecondRun()
+    {
+        const QString Program = ProgramFolder(QStringLiteral(QMK_VAULTPREP));
+        QCOMPARE(Run(Program + QStringLiteral("/Vaultprep")), 0);
+        QCOMPARE(InstallKey(Program, "DBFolder"), DataFolder());
+        QCOMPARE(InstallKey(Program, "Error"), QStringLiteral("<none>"));
+        for (const char *Name : {"QMK.ini", "QMK.mdb", "QMK.abf"})
+            QVERIFY2(QFile::exists(DataFolder() + QString::fromLatin1(Name)), Name);
+        QCOMPARE(GetDBPassword(), QStringLiteral("quarzelight"));
+        QCOMPARE(ReadIniString(QStringLiteral("HTML"), QStringLiteral("Exts"), QString()), QStringLiteral(".htm;.html;.shtml"));
+        TQMKManager().NewProject(QStringLiteral("Stored"), Path(QStringLiteral("src")), QString());
+
+        // A later run changes nothing of the data, keeps the rest of Install.ini and writes the
+        // folder again.
+        const QByteArray Database = Hash(DataFolder() + QStringLiteral("QMK.mdb"));
+        const QByteArray Settings = Hash(DataFolder() + QStringLiteral("QMK.ini"));
+        QFile Ini(Program + QStringLiteral("/Install.ini"));
+        QVERIFY(Ini.open(QIODevice::WriteOnly));
+        Ini.write("[Setup]\nLanguage=en\n[Install]\nError=Create database file failure\n");
+        Ini.close();
+        QCOMPARE(Run(Program + QStringLiteral("/Vaultprep")), 0);
+        QCOMPARE(Hash(DataFolder() + QStringLiteral("QMK.mdb")), Database);
+        QCOMPARE(Hash(DataFolder() + QStringLiteral("QMK.ini")), Settings);
+        QCOMPARE(InstallKey(Program, "DBFolder"), DataFolder());
+        QCOMPARE(InstallKey(Program, "Error"), QStringLiteral("Create database file failure")); // kept
+        QCOMPARE(IniReadString(Program + QStringLiteral("/Install.ini"), QStringLiteral("Setup"), QStringLiteral("Language"), QString()),
+                 QStringLiteral("en"));
+        QCOMPARE(ProjectNames(), QStringList{"Stored"});
+    }
+
+    void installerFailures_data()
+    {
+        QTest::addColumn<bool>("templates");
+        QTest::addColumn<bool>("folderBlocked");
+        QTest::newRow("database template missing") << false << false;
+        QTest::newRow("data folder cannot be created") << true << true;
+    }
+
+    void installerFailures()
+    {
+        QFETCH(bool, templates);
+        QFETCH(bool, folderBlocked);
+        const QString Program = ProgramFolder(QStringLiteral(QMK_VAULTPREP), templates);
+        if (folderBlocked) {
+            QFile Blocker(Path(QStringLiteral("xdg"))); // a file where the folder should go
+            QVERIFY(Blocker.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(Run(Program + QStringLiteral("/Vaultprep")), 0);
+        QCOMPARE(InstallKey(Program, "Error"), QStringLiteral("Create database file failure"));
+        QCOMPARE(InstallKey(Program, "DBFolder"), QStringLiteral("<none>"));
+    }
+
+    void installerCannotWriteInstallIni()
+    {
+        const QString Program = ProgramFolder(QStringLiteral(QMK_VAULTPREP));
+        QVERIFY(QDir().mkpath(Program + QStringLiteral("/Install.ini"))); // a folder in its way
+        QByteArray Err;
+        QCOMPARE(Run(Program + QStringLiteral("/Vaultprep"), &Err), 0);
+        QVERIFY2(Err.contains("Install.ini"), Err.constData());
+    }
+
+    void backup()
+    {
+        TQMKManager().NewProject(QStringLiteral("Before"), Path(QStringLiteral("src")), QString());
+        const QString Target = Path(QStringLiteral("QMK.bak"));
+        QVERIFY(BackupDatabase(Target));
+        QString Error;
+        QVERIFY(!BackupDatabase(Target, &Error)); // never over an existing file
+        QVERIFY(Error.contains(Target));
+
+        // A transaction under way in another connection is not part of the copy.
+        TQMKManager Writer;
+        Writer.BeginTransaction();
+        TProject Pending;
+        Pending.SetName(QStringLiteral("Pending"));
+        Writer.InsertOrUpdateProject(Pending);
+        const QString During = Path(QStringLiteral("during.bak"));
+        QVERIFY(BackupDatabase(During, &Error));
+        Writer.CommitTransaction();
+        SetDataFolderOverride(Path(QStringLiteral("copy")));
+        QDir().mkpath(GetDataFolder());
+        QVERIFY(QFile::copy(During, GetDataFolder() + QStringLiteral("QMK.mdb")));
+        QCOMPARE(ProjectNames(), QStringList{"Before"});
+    }
+
+    void restore()
+    {
+        TQMKManager().NewProject(QStringLiteral("Backed up"), Path(QStringLiteral("src")), QString());
+        const QString Backup = Path(QStringLiteral("good.bak"));
+        QVERIFY(BackupDatabase(Backup));
+        const QByteArray BackupHash = Hash(Backup);
+        TQMKManager().NewProject(QStringLiteral("Later"), Path(QStringLiteral("src")), QString());
+
+        // Not a database, and a database of another password: refused, DBName as it was.
+        const QString Text = Path(QStringLiteral("text.bak"));
+        QFile F(Text);
+        QVERIFY(F.open(QIODevice::WriteOnly));
+        F.write("not a database\n");
+        F.close();
+        QString Error;
+        QVERIFY(!RestoreDatabase(Text, &Error));
+        QVERIFY(Error.contains(Text));
+        const QString Other = Path(QStringLiteral("other.bak"));
+        TMainDataModule::CreateDatabase(Other, QStringLiteral("another password"));
+        QTest::qWait(1100); // restored files are named by the second
+        QVERIFY(!RestoreDatabase(Other));
+        QCOMPARE(GetDBName(), QStringLiteral("QMK.mdb"));
+        QCOMPARE(QDir(GetDataFolder()).entryList({QStringLiteral("QMK2*")}), QStringList());
+
+        QTest::qWait(1100);
+        QVERIFY(RestoreDatabase(Backup));
+        QVERIFY(GetDBName().startsWith(QStringLiteral("QMK2")) && GetDBName().endsWith(QStringLiteral(".mdb")));
+        QVERIFY(QFile::exists(GetDataFolder() + QStringLiteral("QMK.mdb"))); // the old file stays
+        QCOMPARE(Hash(Backup), BackupHash);
+        QCOMPARE(ProjectNames(), QStringList{"Backed up"}); // the next start opens the restored data
+    }
+
+    void compaction()
+    {
+        const QString Program = ProgramFolder(QStringLiteral(QMK_BRAMLET), false);
+        IniWriteString(Program + QStringLiteral("/Install.ini"), QStringLiteral("Install"), QStringLiteral("DBFolder"), DataFolder());
+        const QString Database = DataFolder() + QStringLiteral("QMK.mdb");
+
+        QByteArray Err;
+        QCOMPARE(Run(Program + QStringLiteral("/Bramlet"), &Err), 0); // no database yet
+        QVERIFY(!QFile::exists(Database));
+        QVERIFY(!Err.isEmpty());
+
+        {
+            TQMKManager M;
+            M.NewProject(QStringLiteral("Kept"), Path(QStringLiteral("src")), QStringLiteral("notes"));
+            M.DataModule().ExecQuery(QStringLiteral("Create Table Scratch (Data Text)"));
+            for (int I = 0; I < 200; ++I)
+                M.DataModule().ExecQuery(QStringLiteral("Insert Into Scratch Values (?)"), {QString(4000, u'x')});
+            M.DataModule().ExecQuery(QStringLiteral("Drop Table Scratch"));
+        }
+        const qint64 Before = QFileInfo(Database).size();
+        QCOMPARE(Run(Program + QStringLiteral("/Bramlet"), &Err), 0);
+        QVERIFY2(Err.isEmpty(), Err.constData());
+        QVERIFY2(QFileInfo(Database).size() < Before / 4, qPrintable(QString::number(QFileInfo(Database).size())));
+        QCOMPARE(ProjectNames(), QStringList{"Kept"});
+
+        // Something that is not our database is left exactly as it is.
+        QFile::remove(Database);
+        QFile Foreign(Database);
+        QVERIFY(Foreign.open(QIODevice::WriteOnly));
+        Foreign.write(QByteArray(8192, 'z'));
+        Foreign.close();
+        const QByteArray ForeignHash = Hash(Database);
+        QCOMPARE(Run(Program + QStringLiteral("/Bramlet"), &Err), 0);
+        QVERIFY(!Err.isEmpty());
+        QCOMPARE(Hash(Database), ForeignHash);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInstallation)
+#include "tst_Installation.moc"
