@@ -197,6 +197,32 @@ private Q_SLOTS:
         QCOMPARE(ProjectNames(), QStringList{"Backed up"}); // the next start opens the restored data
     }
 
+    void commandLine()
+    {
+        TQMKManager().NewProject(QStringLiteral("P"), Path(QStringLiteral("src")), QString());
+        const auto Quillmark = [&](const QStringList &AArgs, QByteArray *AOut, QByteArray *AErr) {
+            QProcess P;
+            P.setWorkingDirectory(FTemp->path());
+            P.start(QStringLiteral(QMK_QUILLMARK), QStringList{QStringLiteral("--data-folder"), DataFolder()} + AArgs);
+            P.waitForFinished(60000);
+            *AOut = P.readAllStandardOutput();
+            *AErr = P.readAllStandardError();
+            return P.exitCode();
+        };
+        QByteArray Out, Err;
+        QCOMPARE(Quillmark({QStringLiteral("backup")}, &Out, &Err), 0);
+        QVERIFY(Out.startsWith(CBackupSucceeded));
+        const QStringList Made = QDir(FTemp->path()).entryList({QStringLiteral("QMK2*.bak")});
+        QCOMPARE(Made.size(), 1);
+        QCOMPARE(Quillmark({QStringLiteral("backup"), Made[0]}, &Out, &Err), 1);
+        QVERIFY(Err.startsWith(CBackupFailed));
+        QCOMPARE(Quillmark({QStringLiteral("restore"), QStringLiteral("missing.bak")}, &Out, &Err), 1);
+        QVERIFY(Err.startsWith(CRestoreFailed));
+        QCOMPARE(Quillmark({QStringLiteral("restore"), Made[0]}, &Out, &Err), 0);
+        QCOMPARE(Out, QByteArray(CRestoreSucceeded) + '\n');
+        QVERIFY(GetDBName() != QStringLiteral("QMK.mdb"));
+    }
+
     void compaction()
     {
         const QString Program = ProgramFolder(QStringLiteral(QMK_BRAMLET), false);
