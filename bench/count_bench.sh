@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 RUNS=${RUNS:-5}
-WORK=bench/work
+WORK=bench/out
 CORPUS=$WORK/corpus
 LIST=$WORK/files.lst
 DATA=$WORK/data # empty data folder: default extension lists, whatever the user's settings say

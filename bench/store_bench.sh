@@ -4,12 +4,12 @@
 #   files --json (50,000 rows), compare --json (2 x 50,000)     vs  the sqlcipher shell printing
 #   versions --json (1,000 versions)                                the same rows
 # Prints the figures and the ratios with PASS/FAIL; exits non-zero only when something broke.
-#   RUNS=N  timed runs per command (default 5). The data is built once under bench/work/store.
+#   RUNS=N  timed runs per command (default 5). The data is built once under bench/out/store.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 RUNS=${RUNS:-5}
-WORK=bench/work/store
+WORK=bench/out/store
 TREE=$WORK/tree
 DATA=$WORK/data
 SMALL=$WORK/small
