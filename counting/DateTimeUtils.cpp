@@ -26,16 +26,16 @@ TDateTime DateTimeFromQDateTime(const QDateTime &AValue)
 QString FormatDateTimeText(TDateTime AValue, bool AMilliseconds)
 {
     // Composed by hand: the value is local time already, and a local QDateTime would consult
-    // the time zone rules for every file of a report.
-    const qint64 Unit = AMilliseconds ? 86400000 : 86400;
-    const qint64 Count = std::llround(AValue * double(Unit));
-    qint64 Days = Count / Unit, Rest = Count % Unit;
+    // the time zone rules for every file of a report. Rounded to the millisecond first, so that
+    // a time read back from its text gives that text again; without milliseconds the rest is cut.
+    const qint64 Ms = std::llround(AValue * 86400000.0);
+    qint64 Days = Ms / 86400000, Rest = Ms % 86400000;
     if (Rest < 0) {
-        Rest += Unit;
+        Rest += 86400000;
         --Days;
     }
     const QDate D = QDate::fromJulianDay(CBaseJulianDay + Days);
-    const qint64 Seconds = AMilliseconds ? Rest / 1000 : Rest;
+    const qint64 Seconds = Rest / 1000;
     char Text[32];
     int N = std::snprintf(Text, sizeof(Text), "%04d-%02d-%02d %02d:%02d:%02d", D.year(), D.month(), D.day(),
                           int(Seconds / 3600), int(Seconds / 60 % 60), int(Seconds % 60));

@@ -8,7 +8,7 @@ using TDateTime = double;
 
 TDateTime DateTimeFromQDateTime(const QDateTime &AValue);
 TDateTime EncodeDateTime(int AYear, int AMonth, int ADay, int AHour, int AMinute, int ASecond);
-// "yyyy-MM-dd hh:mm:ss" (rounded to the second), or an empty text for 0 or below.
+// "yyyy-MM-dd hh:mm:ss" (milliseconds cut off), or an empty text for 0 or below.
 QString DateTimeToText(TDateTime AValue);
-// "yyyy-MM-dd hh:mm:ss", or "yyyy-MM-dd hh:mm:ss.zzz" rounded to the millisecond; any value.
+// "yyyy-MM-dd hh:mm:ss" or "yyyy-MM-dd hh:mm:ss.zzz"; any value.
 QString FormatDateTimeText(TDateTime AValue, bool AMilliseconds);

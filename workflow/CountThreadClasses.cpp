@@ -7,6 +7,8 @@
 #include "QMKManagerClasses.h"
 #include "SourceScanUtils.h"
 
+#include <thread>
+
 namespace {
 
 // Files counted together on all cores between two progress reports.
@@ -24,7 +26,6 @@ class TSilentListener : public ICountListener
 TCountThread::TCountThread(TQMKManager &AManager, ICountListener *AListener, QObject *AParent)
     : QThread(AParent), FManager(AManager), FCountListener(AListener)
 {
-    FManager.SourceFileList(); // read now, on the caller's thread, before the run relies on it
 }
 
 void TCountThread::run()
@@ -48,7 +49,15 @@ void TCountThread::Execute()
     std::unique_ptr<TProjectVersion> V = FManager.NewVersion();
     const QString Path = FManager.Project().Path();
     Listener.InitializingStart();
-    ScanSourceFiles(Path, FManager.GetExts(), L);
+    // The folders are listed while the newest version's files are read from the database.
+    std::thread Scanner([&] { ScanSourceFiles(Path, FManager.GetExts(), L); });
+    try {
+        FManager.SourceFileList();
+    } catch (...) {
+        Scanner.join();
+        throw;
+    }
+    Scanner.join();
     Listener.InitializingEnd(L.Count());
 
     const TSourceFileIndex Current(FManager.SourceFileList());
