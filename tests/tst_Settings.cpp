@@ -1,5 +1,6 @@
 // Extension lists, INI files, the settings functions and the counter registry.
 #include "BaseCounterClasses.h"
+#include "DisplayFormatUtils.h"
 #include "ErrorUtils.h"
 #include "TextUtils.h"
 #include "IniFile.h"
@@ -275,6 +276,32 @@ private Q_SLOTS:
             QCOMPARE(E.Message(), QStringLiteral("Unable to write to %1").arg(GetSettingsFileName()));
         }
         QCOMPARE(Python.GetExts(), QStringList{".pyx"}); // the new list holds anyway
+    }
+
+    void formatNumber_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("thousands") << 12345.0 << ",0" << "12,345";
+        QTest::newRow("negative thousands") << -1234567.0 << ",0" << "-1,234,567";
+        QTest::newRow("percent not multiplied") << 12.5 << ",0.00%" << "12.50%";
+        QTest::newRow("percent thousands") << 1234.5 << ",0.00%" << "1,234.50%";
+        QTest::newRow("signed positive") << 1200.0 << "+,0;-,0" << "+1,200";
+        QTest::newRow("signed negative") << -35.0 << "+,0;-,0" << "-35";
+        QTest::newRow("signed zero") << 0.0 << "+,0;-,0" << "+0";
+        QTest::newRow("no separators") << 1200.0 << "+0;-0" << "+1200";
+        QTest::newRow("words") << 3.0 << ",0 files" << "3 files";
+        QTest::newRow("words with thousands") << 1000.0 << ",0 Version(s)" << "1,000 Version(s)";
+        QTest::newRow("rounds") << 2.0 / 3 * 100 << ",0.00%" << "66.67%";
+    }
+
+    void formatNumber()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, pattern);
+        QFETCH(QString, text);
+        QCOMPARE(FormatNumber(value, pattern), text);
     }
 
     void languageNames_data()
