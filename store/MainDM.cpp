@@ -218,7 +218,6 @@ bool TMainDataModule::InitialInstance()
 bool TMainDataModule::OpenFile(const QString &AFileName, const QString &APassword, bool ACreate)
 {
     DestroyInstance();
-    FFileName = AFileName;
     FLastError.clear();
     if (!ACreate && !QFileInfo::exists(AFileName)) {
         FLastError = QStringLiteral("the file does not exist");

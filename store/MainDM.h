@@ -45,9 +45,7 @@ public:
     bool OpenFile(const QString &AFileName, const QString &APassword, bool ACreate = false);
     void DestroyInstance();
 
-    const QString &FileName() const { return FFileName; }
     const QString &LastError() const { return FLastError; }
-    sqlite3 *Connection() const { return FConnection; }
 
     // Runs a statement that returns rows.
     std::unique_ptr<TQuery> OpenQuery(const QString &ASQL, const QVariantList &AParams = {});
@@ -84,7 +82,6 @@ private:
     void ReturnStatement(sqlite3_stmt *AStatement, TCachedStatement *ACached);
 
     sqlite3 *FConnection = nullptr;
-    QString FFileName;
     QString FLastError;
     std::unordered_map<QString, TCachedStatement> FStatements;
     static inline int FBusyTimeout = 5000;
