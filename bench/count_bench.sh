@@ -21,16 +21,10 @@ NPM_PACKAGES=(
   @babel/runtime@7.24.7 regenerator-runtime@0.14.1 tslib@2.3.0 zrender@5.5.0
 )
 
-extra=()
-command -v cloc >/dev/null || extra+=(cloc)
-command -v hyperfine >/dev/null || extra+=(hyperfine)
+extra=(cloc hyperfine time)
 command -v npm >/dev/null || extra+=(npm)
 command -v python3 >/dev/null || extra+=(python3)
-[ -x /usr/bin/time ] || extra+=(time)
-bash scripts/deps.sh "${extra[@]}"
-
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQMK_TESTS=OFF >/dev/null
-cmake --build build/bench
+bash bench/prepare.sh "${extra[@]}"
 
 # copy_tree SRC DEST FIND-TESTS...: copies the regular files that pass the tests, keeping the tree.
 # Hidden entries and links are left out, so the corpus holds exactly what quillmark counts.

@@ -16,13 +16,7 @@ SMALL=$WORK/small
 QMK=build/bench/quillmark
 PASSWORD=quarzelight # the default DBPassword the data folders below use
 
-extra=()
-command -v hyperfine >/dev/null || extra+=(hyperfine)
-command -v sqlcipher >/dev/null || extra+=(sqlcipher)
-[ -x /usr/bin/time ] || extra+=(time)
-bash scripts/deps.sh "${extra[@]}"
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQMK_TESTS=OFF >/dev/null
-cmake --build build/bench
+bash bench/prepare.sh hyperfine sqlcipher time
 
 if [ ! -f "$WORK/ready" ]; then
   echo "Building 50,000 files and 1,000 versions in $WORK"

@@ -153,6 +153,18 @@ TJsonObject &TJsonObject::Add(const char *AKey, double AValue)
     return *this;
 }
 
+TLineSums SumOf(const TSourceFileList &AFiles)
+{
+    TLineSums Sums;
+    for (const auto &F : AFiles) {
+        const int Counts[6] = {F->NominalLines(), F->SourceLines(), F->CommentLines(),
+                               F->ToDoLines(), F->BlankLines(), F->MixedLines()};
+        for (int I = 0; I < 6; ++I)
+            Sums.Lines[I] += Counts[I];
+    }
+    return Sums;
+}
+
 QByteArray JsonArray(const std::vector<QByteArray> &AItems)
 {
     QByteArray Result = "[";

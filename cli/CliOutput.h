@@ -15,6 +15,7 @@
 
 class TQMKManager;
 class TSourceFile;
+class TSourceFileList;
 
 // Wrong usage of the command line: the message and exit status 2.
 struct TUsageError
@@ -127,6 +128,13 @@ private:
     QByteArray &Key(const char *AKey);
     QByteArray FText = "{";
 };
+// The six line counts summed over files: nominal, source, comment, TODO, blank, mixed.
+struct TLineSums
+{
+    qint64 Lines[6] = {};
+};
+TLineSums SumOf(const TSourceFileList &AFiles);
+
 QByteArray JsonArray(const std::vector<QByteArray> &AItems);
 QByteArray SourceFileJson(const TSourceFile &AFile);
 

@@ -21,25 +21,6 @@ namespace {
 
 const QString CNoChanges = QStringLiteral("The current project has no changes.");
 
-struct TTotals
-{
-    qint64 NominalLines = 0, SourceLines = 0, CommentLines = 0, ToDoLines = 0, BlankLines = 0, MixedLines = 0;
-};
-
-TTotals SumOf(const TSourceFileList &AFiles)
-{
-    TTotals T;
-    for (const auto &F : AFiles) {
-        T.NominalLines += F->NominalLines();
-        T.SourceLines += F->SourceLines();
-        T.CommentLines += F->CommentLines();
-        T.ToDoLines += F->ToDoLines();
-        T.BlankLines += F->BlankLines();
-        T.MixedLines += F->MixedLines();
-    }
-    return T;
-}
-
 QString Grouped(qint64 AValue)
 {
     return FormatNumber(double(AValue), QStringLiteral(",0"));
@@ -123,7 +104,8 @@ int CommandCount(const QStringList &AArgs, TCliContext &AContext)
     }
     CountFiles(Registry, Records, AvailableCores());
 
-    const TTotals T = SumOf(Files);
+    const TLineSums Totals = SumOf(Files);
+    const qint64 *T = Totals.Lines;
     if (Args.Has(QStringLiteral("--json"))) {
         AContext.Out << "{\"files\": [";
         for (int I = 0; I < Files.Count(); ++I)
@@ -131,12 +113,12 @@ int CommandCount(const QStringList &AArgs, TCliContext &AContext)
         AContext.Out << (Files.Count() ? "\n" : "") << "], \"totals\": "
                      << TJsonObject()
                             .Add("FileNumber", Files.Count())
-                            .Add("NominalLines", T.NominalLines)
-                            .Add("SourceLines", T.SourceLines)
-                            .Add("CommentLines", T.CommentLines)
-                            .Add("ToDoLines", T.ToDoLines)
-                            .Add("BlankLines", T.BlankLines)
-                            .Add("MixedLines", T.MixedLines)
+                            .Add("NominalLines", T[0])
+                            .Add("SourceLines", T[1])
+                            .Add("CommentLines", T[2])
+                            .Add("ToDoLines", T[3])
+                            .Add("BlankLines", T[4])
+                            .Add("MixedLines", T[5])
                             .Text()
                      << "}\n";
         return 0;
@@ -150,8 +132,7 @@ int CommandCount(const QStringList &AArgs, TCliContext &AContext)
                         Grouped(F->CommentLines()), Grouped(F->ToDoLines()), Grouped(F->BlankLines()),
                         Grouped(F->MixedLines())});
     Rows.push_back({QStringLiteral("Total: %1 file(s)").arg(Grouped(Files.Count())), QString(),
-                    Grouped(T.NominalLines), Grouped(T.SourceLines), Grouped(T.CommentLines),
-                    Grouped(T.ToDoLines), Grouped(T.BlankLines), Grouped(T.MixedLines)});
+                    Grouped(T[0]), Grouped(T[1]), Grouped(T[2]), Grouped(T[3]), Grouped(T[4]), Grouped(T[5])});
     WriteTable(AContext.Out, Rows, {true, true});
     return 0;
 }

@@ -116,13 +116,8 @@ int CommandFiles(const QStringList &AArgs, TCliContext &AContext)
     const TProjectVersion &V = Args.Positional.isEmpty() ? *M.LastVersion() : FindVersion(M, Args.Positional[0]);
     TSourceFileList Files;
     M.RefreshSourceFileList(Files, V.ID());
-    qint64 Sums[6] = {};
-    for (const auto &F : Files) {
-        const int Counts[6] = {F->NominalLines(), F->SourceLines(), F->CommentLines(),
-                               F->ToDoLines(), F->BlankLines(), F->MixedLines()};
-        for (int I = 0; I < 6; ++I)
-            Sums[I] += Counts[I];
-    }
+    const TLineSums FileSums = SumOf(Files);
+    const qint64 *Sums = FileSums.Lines;
     // The footer ratios come from the version's own totals, not from the files' ratios.
     const double Totals[5] = {double(V.SourceLines()), double(V.CommentLines()), double(V.ToDoLines()),
                               double(V.BlankLines()), double(V.MixedLines())};

@@ -336,8 +336,11 @@ void TQMKManager::DeleteProjectVersionByID(const TProjectVersion &V)
 void TQMKManager::RefreshSourceFileList(TSourceFileList &ASourceList, const QString &AVersionID)
 {
     ASourceList.Clear();
+    // The newest version's rows are copied from the current file list when it holds them; when it
+    // has not been read yet, the rows are read straight into ASourceList rather than twice.
     const TProjectVersion *Last = LastVersion();
-    if (&ASourceList != &FSourceFileList && Last && Last->ID() == AVersionID && SourceFileList().Count()) {
+    if (&ASourceList != &FSourceFileList && Last && Last->ID() == AVersionID && FSourceFileListLoaded
+        && FSourceFileList.Count()) {
         ASourceList.Clone(FSourceFileList);
         return;
     }
