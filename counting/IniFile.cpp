@@ -135,6 +135,12 @@ QByteArray IniReplace(const QByteArray &AText, const QString &ASection, const QS
     return (HasBom ? CUtf8Bom : QByteArray()) + Lines.join(QString()).toUtf8();
 }
 
+QByteArray IniLoad(const QString &AFileName)
+{
+    const auto Text = ReadWholeFile(AFileName);
+    return Text ? *Text : QByteArray();
+}
+
 QString IniReadString(const QString &AFileName, const QString &ASection, const QString &AKey,
                       const QString &ADefault)
 {
@@ -145,20 +151,30 @@ QString IniReadString(const QString &AFileName, const QString &ASection, const Q
 bool IniWriteString(const QString &AFileName, const QString &ASection, const QString &AKey,
                     const QString &AValue)
 {
+    return IniWriteStrings(AFileName, ASection, {{AKey, AValue}});
+}
+
+bool IniWriteStrings(const QString &AFileName, const QString &ASection, const TIniValues &AValues)
+{
     // A line break would split the entry and plant text of its own in the file.
-    for (const QString *S : {&ASection, &AKey, &AValue})
-        if (S->contains(u'\n') || S->contains(u'\r'))
+    const auto HasBreak = [](const QString &S) { return S.contains(u'\n') || S.contains(u'\r'); };
+    if (HasBreak(ASection))
+        return false;
+    for (const auto &[Key, Value] : AValues)
+        if (HasBreak(Key) || HasBreak(Value))
             return false;
-    QByteArray Old;
+    QByteArray Text;
     if (QFile::exists(AFileName)) {
-        const auto Text = ReadWholeFile(AFileName);
-        if (!Text)
+        const auto Old = ReadWholeFile(AFileName);
+        if (!Old)
             return false;
-        Old = *Text;
+        Text = *Old;
     }
+    for (const auto &[Key, Value] : AValues)
+        Text = IniReplace(Text, ASection, Key, Value);
     QSaveFile F(AFileName);
     if (!F.open(QIODevice::WriteOnly))
         return false;
-    F.write(IniReplace(Old, ASection, AKey, AValue));
+    F.write(Text);
     return F.commit();
 }

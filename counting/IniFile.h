@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 // INI files with Windows semantics: section and key names match without regard to ASCII case,
 // values are taken as they stand (trimmed of blanks, no quote or escape processing), and a write
 // keeps every other line of the file as it was.
@@ -22,3 +25,10 @@ QString IniReadString(const QString &AFileName, const QString &ASection, const Q
 // False when the file could not be written or the text would not fit on one line.
 bool IniWriteString(const QString &AFileName, const QString &ASection, const QString &AKey,
                     const QString &AValue);
+
+// Several keys of one section, in one read and one write of the file.
+using TIniValues = std::vector<std::pair<QString, QString>>;
+bool IniWriteStrings(const QString &AFileName, const QString &ASection, const TIniValues &AValues);
+
+// The whole file, for several lookups with IniLookup; empty when missing or unreadable.
+QByteArray IniLoad(const QString &AFileName);

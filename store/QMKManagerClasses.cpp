@@ -10,6 +10,21 @@
 
 std::function<void(const QString &)> TQMKManager::VisitLinkHandler;
 
+namespace {
+TQMKManager *GManager = nullptr;
+}
+
+TQMKManager &QMKManager()
+{
+    Q_ASSERT(GManager);
+    return *GManager;
+}
+
+void SetQMKManager(TQMKManager *AManager)
+{
+    GManager = AManager;
+}
+
 void LoadSourceFileData(TSourceFile &AFile, const TQuery &AQuery)
 {
     AFile.SetID(AQuery.AsString("ID"));

@@ -98,6 +98,10 @@ private:
     QStringList FUncommittedVersions;
 };
 
+// The one manager of the desktop program, which windows and threads reach; set at program start.
+TQMKManager &QMKManager();
+void SetQMKManager(TQMKManager *AManager);
+
 // Fills a file record from the current row of a query over SourceFile; DisplayName and
 // LangName stay as they are.
 void LoadSourceFileData(TSourceFile &AFile, const TQuery &AQuery);

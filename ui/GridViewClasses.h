@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <vector>
+
+class QSortFilterProxyModel;
+class QTableView;
+class TcxCustomDataSource;
+class TGridFooterBar;
+
+struct TGridColumn
+{
+    QString Name;          // component name, the key of its width in the settings file
+    QString Caption;
+    QString DisplayFormat; // a number pattern (",0", ",0.00%", ...); empty shows values as they are
+    int Width = 64;        // design width; the columns share the grid's width in these proportions
+};
+
+enum class TFooterKind { fkCount, fkSum, fkNone };
+
+struct TGridFooter
+{
+    TFooterKind Kind;
+    QString Format;
+    int Column;
+    QString Text;
+};
+
+// A read-only grid of one data source in the program's look: light blue grid lines and
+// selection (also when unfocused), alternating grey rows, whole-row selection, columns sharing
+// the grid's width, and an optional footer row of summaries aligned with the columns.
+class TGridView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TGridView(QWidget *AParent = nullptr);
+
+    QTableView *Table() const { return FTable; }
+
+    // Columns get numbers in the order they are added; the data source answers by those numbers.
+    int AddColumn(const QString &AName, const QString &ACaption, const QString &ADisplayFormat = QString());
+    int ColumnCount() const { return int(FColumns.size()); }
+    const TGridColumn &Column(int AColumn) const { return FColumns.at(size_t(AColumn)); }
+    void SetColumnCaption(int AColumn, const QString &ACaption);
+    void SetColumnDisplayFormat(int AColumn, const QString &AFormat);
+    // The user may edit the column's cells; a finished edit is reported by CellEdited.
+    void SetColumnEditable(int AColumn, bool AEditable);
+    int ColumnWidth(int AColumn) const { return Column(AColumn).Width; }
+    void SetColumnWidth(int AColumn, int AWidth);
+
+    // Not owned; the grid shows it from now on.
+    void SetDataSource(TcxCustomDataSource *ADataSource);
+    TcxCustomDataSource *DataSource() const { return FDataSource; }
+    // Sorting by a click on a column header.
+    void SetSortingEnabled(bool AEnabled);
+
+    void SetFooterVisible(bool AVisible);
+    int AddFooter(TFooterKind AKind, const QString &AFormat, int AColumn);
+    int FooterCount() const { return int(FFooters.size()); }
+    const TGridFooter &Footer(int AIndex) const { return FFooters.at(size_t(AIndex)); }
+    void SetFooterText(int AIndex, const QString &AText);
+
+    // Brackets around bulk changes of the list: the grid reloads once, at the end.
+    void BeginUpdate();
+    void EndUpdate();
+
+    // Rows as shown (in the current order); record indexes are positions in the list.
+    int RowCount() const;
+    int RecordIndexOfRow(int ARow) const;
+    int FocusedRow() const;
+    void FocusRow(int ARow);
+    // The record of the first selected row, -1 when none is selected.
+    int SelectedRecordIndex() const;
+    QVariant Value(int ARow, int AColumn) const;
+    // A cell's text as the grid shows it.
+    QString DisplayText(int ARow, int AColumn) const;
+    QString FormatValue(const QVariant &AValue, int AColumn) const;
+
+Q_SIGNALS:
+    void FocusedRecordChanged();
+    void CellDoubleClicked(int ARecordIndex, int AColumn);
+    void CellEdited(int ARecordIndex, int AColumn, const QString &AText);
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
+private:
+    void FitColumns();
+    void SectionResized(int ASection, int AOldSize, int ANewSize);
+    void UpdateFooters();
+    void AboutToReset();
+    void AfterReset();
+
+    QTableView *FTable;
+    TGridFooterBar *FFooterBar;
+    QSortFilterProxyModel *FProxy = nullptr;
+    TcxCustomDataSource *FDataSource = nullptr;
+    std::vector<TGridColumn> FColumns;
+    std::vector<TGridFooter> FFooters;
+    bool FFitting = false;
+    int FRowBeforeReset = -1;
+
+    friend class TGridFooterBar;
+    friend class TGridDelegate;
+};

@@ -1,0 +1,48 @@
+#include "InfoDialogFrm.h"
+
+#include "FormUtils.h"
+#include "PictureUtils.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TInfoDialogForm::TInfoDialogForm(QWidget *AParent) : QDialog(AParent)
+{
+    setFixedSize(444, 146);
+    auto *Image = new QLabel(this);
+    Image->setPixmap(Picture(TPicture::ppInformation, 97));
+    Image->setFixedSize(97, 97);
+    lblInfo = new QLabel(this);
+    lblInfo->setWordWrap(true);
+    lblInfo->setFixedSize(315, 91);
+    lblInfo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    btnOK = new QPushButton(this);
+    btnOK->setDefault(true);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto *Top = new QHBoxLayout;
+    Top->addWidget(Image, 0, Qt::AlignTop);
+    Top->addWidget(lblInfo, 0, Qt::AlignTop);
+    Top->addStretch();
+    auto *Bottom = new QHBoxLayout;
+    Bottom->addStretch();
+    Bottom->addWidget(btnOK);
+    Bottom->addStretch();
+    auto *Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(8, 8, 8, 8);
+    Layout->addLayout(Top);
+    Layout->addLayout(Bottom);
+}
+
+void TInfoDialogForm::InitialInstance(const QString &ACaption, const QString &AInfo,
+                                      const QString &AOKButtonCaption)
+{
+    ApplyStandardFont(this);
+    lblInfo->setFont(BoldFont(font(), 10));
+    btnOK->setFont(BoldFont(font()));
+    setWindowTitle(ACaption);
+    lblInfo->setText(AInfo);
+    btnOK->setText(AOKButtonCaption);
+}

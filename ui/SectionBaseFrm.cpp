@@ -1,0 +1,5 @@
+#include "SectionBaseFrm.h"
+
+TSectionBaseForm::TSectionBaseForm(QWidget *AParent) : QWidget(AParent)
+{
+}
