@@ -201,16 +201,7 @@ void TGridView::SetDataSource(TcxCustomDataSource *ADataSource)
     for (const TGridColumn &C : FColumns)
         Captions << C.Caption;
     FDataSource->SetCaptions(Captions);
-    connect(FDataSource, &QAbstractItemModel::modelAboutToBeReset, this, &TGridView::AboutToReset);
-    connect(FDataSource, &QAbstractItemModel::modelReset, this, &TGridView::AfterReset);
-    if (FProxy) {
-        FProxy->setSourceModel(FDataSource);
-        FTable->setModel(FProxy);
-    } else {
-        FTable->setModel(FDataSource);
-    }
-    connect(FTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TGridView::FocusedRecordChanged);
+    AttachModel();
     FitColumns();
     UpdateFooters();
 }
@@ -219,17 +210,30 @@ void TGridView::SetSortingEnabled(bool AEnabled)
 {
     if (AEnabled && !FProxy) {
         FProxy = new QSortFilterProxyModel(this);
-        if (FDataSource) {
-            FProxy->setSourceModel(FDataSource);
-            FTable->setModel(FProxy);
-            connect(FTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                    &TGridView::FocusedRecordChanged);
-        }
+        if (FDataSource)
+            AttachModel();
     }
     FTable->setSortingEnabled(AEnabled);
     // Until the user clicks a header the rows keep the order of the list.
     if (AEnabled)
         FTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+}
+
+// The reload handlers are connected after the view's own, so that the view has cleared its
+// selection before the focused row is put back.
+void TGridView::AttachModel()
+{
+    disconnect(FDataSource, nullptr, this, nullptr);
+    if (FProxy) {
+        FProxy->setSourceModel(FDataSource);
+        FTable->setModel(FProxy);
+    } else {
+        FTable->setModel(FDataSource);
+    }
+    connect(FDataSource, &QAbstractItemModel::modelAboutToBeReset, this, &TGridView::AboutToReset);
+    connect(FDataSource, &QAbstractItemModel::modelReset, this, &TGridView::AfterReset);
+    connect(FTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TGridView::FocusedRecordChanged);
 }
 
 void TGridView::SetFooterVisible(bool AVisible)

@@ -89,6 +89,7 @@ protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
+    void AttachModel();
     void FitColumns();
     void SectionResized(int ASection, int AOldSize, int ANewSize);
     void UpdateFooters();

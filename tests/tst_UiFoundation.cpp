@@ -1,0 +1,368 @@
+// The shared pieces of the desktop program: message dialogs, form helpers, the grid with its
+// footers and data source, column widths in the settings file, and the count's two windows.
+#include "ConfirmDialogFrm.h"
+#include "CountCompleteFrm.h"
+#include "CountingFrm.h"
+#include "CustomDataSourceClasses.h"
+#include "EditUtils.h"
+#include "FormUtils.h"
+#include "GridUtils.h"
+#include "GridViewClasses.h"
+#include "GuiTestUtils.h"
+#include "InfoDialogFrm.h"
+#include "IniFile.h"
+
+#include <QAbstractItemModelTester>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+struct TRow
+{
+    QString Name;
+    int Lines = 0;
+    double Ratio = 0;
+    void Clone(const TRow &ASource) { *this = ASource; }
+};
+using TRowList = TOwnedList<TRow>;
+
+class TRowDataSource : public TListDataSource<TRowList>
+{
+public:
+    using TListDataSource::TListDataSource;
+    QVariant GetValue(int ARecordIndex, int AColumn) const override
+    {
+        const TRow *Row = FRecords.Items(ARecordIndex);
+        switch (AColumn) {
+        case 0: return Row->Name;
+        case 1: return Row->Lines;
+        case 2: return Row->Ratio;
+        default: return QVariant();
+        }
+    }
+};
+
+TRow *Row(const QString &AName, int ALines, double ARatio)
+{
+    return new TRow{AName, ALines, ARatio};
+}
+
+} // namespace
+
+class TestUiFoundation : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void confirmDialogButtons_data();
+    void confirmDialogButtons();
+    void infoDialog();
+    void formHelpers();
+    void gridFormatsAndFooters();
+    void gridReloadsOnceAndKeepsFocus();
+    void columnWidths();
+    void countingWindow_data();
+    void countingWindow();
+    void failedCountStoresNothing();
+    void completionDialogNameRules();
+};
+
+void TestUiFoundation::confirmDialogButtons_data()
+{
+    QTest::addColumn<QString>("How");
+    QTest::addColumn<bool>("Expected");
+    QTest::newRow("accepting button") << "ok" << true;
+    QTest::newRow("refusing button") << "cancel" << false;
+    QTest::newRow("Esc") << "esc" << false;
+    QTest::newRow("close button") << "close" << false;
+}
+
+void TestUiFoundation::confirmDialogButtons()
+{
+    QFETCH(QString, How);
+    QFETCH(bool, Expected);
+    QString Caption, OK, Cancel;
+    bool Bold = false;
+    WhenModal<TConfirmDialogForm>([&](TConfirmDialogForm *Form) {
+        Caption = Form->windowTitle();
+        OK = Form->btnOK->text();
+        Cancel = Form->btnCancel->text();
+        Bold = Form->btnOK->font().bold() && Form->lblInfo->font().bold() && !Form->btnCancel->font().bold();
+        if (How == "ok")
+            Form->btnOK->click();
+        else if (How == "cancel")
+            Form->btnCancel->click();
+        else if (How == "esc")
+            QTest::keyClick(Form, Qt::Key_Escape);
+        else
+            Form->close();
+    });
+    QCOMPARE(ShowConfirmDialog("Question?", "&Re-count It", "&Later"), Expected);
+    QCOMPARE(Caption, QString("Quillmark Pro - Python Version"));
+    QCOMPARE(OK, QString("&Re-count It"));
+    QCOMPARE(Cancel, QString("&Later"));
+    QVERIFY(Bold);
+}
+
+void TestUiFoundation::infoDialog()
+{
+    QString Text, Button;
+    QSize Size;
+    WhenModal<TInfoDialogForm>([&](TInfoDialogForm *Form) {
+        Text = Form->lblInfo->text();
+        Button = Form->btnOK->text();
+        Size = Form->size();
+        Form->btnOK->click();
+    });
+    ShowInfoDialog("Something happened.");
+    QCOMPARE(Text, QString("Something happened."));
+    QCOMPARE(Button, QString("&OK"));
+    QCOMPARE(Size, QSize(444, 146));
+}
+
+void TestUiFoundation::formHelpers()
+{
+    QWidget Container;
+    auto *Edit = new QLineEdit(&Container);
+    auto *Memo = new QPlainTextEdit(&Container);
+    auto *Inner = new QWidget(&Container);
+    auto *Nested = new QLineEdit(Inner);
+    auto *Required = new QLabel("Project &Name *", &Container);
+    auto *Optional = new QLabel("No&tes", &Container);
+    auto *NestedRequired = new QLabel("Deep *", Inner);
+    const int DefaultLength = Nested->maxLength();
+    LimitEditLengths(&Container);
+    BoldRequiredLabels(&Container);
+    QCOMPARE(Edit->maxLength(), 255);
+    QCOMPARE(Nested->maxLength(), DefaultLength);
+    QVERIFY(!Memo->isReadOnly());
+    QVERIFY(Required->font().bold());
+    QVERIFY(!Optional->font().bold());
+    QVERIFY(!NestedRequired->font().bold());
+
+    const QColor Window = Edit->palette().color(QPalette::Base);
+    SetEditReadOnly(Edit, true);
+    QVERIFY(Edit->isReadOnly());
+    QCOMPARE(Edit->palette().color(QPalette::Base), Edit->palette().color(QPalette::Button));
+    SetEditReadOnly(Edit, false);
+    QVERIFY(!Edit->isReadOnly());
+    QCOMPARE(Edit->palette().color(QPalette::Base), Window);
+
+    QWidget Form;
+    ApplyStandardFont(&Form);
+    QCOMPARE(Form.font().pointSize(), 8);
+    QCOMPARE(Form.font().families().value(0), QString("Tahoma"));
+}
+
+void TestUiFoundation::gridFormatsAndFooters()
+{
+    TRowList List;
+    TGridView Grid;
+    Grid.resize(400, 200);
+    Grid.AddColumn("colName", "Name");
+    Grid.AddColumn("colLines", "Lines", ",0");
+    Grid.AddColumn("colRatio", "Ratio", ",0.00%");
+    TRowDataSource Source(List);
+    QAbstractItemModelTester Tester(&Source, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    Grid.SetDataSource(&Source);
+    Grid.SetFooterVisible(true);
+    AddCountFooter(&Grid, ",0 files", 0);
+    AddSumFooter(&Grid, ",0", 1);
+    AddEmptyFooter(&Grid, 2);
+    QCOMPARE(Grid.Footer(0).Text, QString("0 files"));
+    QCOMPARE(Grid.Footer(1).Text, QString("0"));
+    QCOMPARE(Grid.Footer(2).Text, QString());
+
+    List.Add(Row("a.py", 1200, 12.5));
+    List.Add(Row("b.py", 300, 100));
+    Grid.SetFooterText(2, "25.00%");
+    List.Add(Row("c.py", 0, 0));
+    QCOMPARE(Grid.RowCount(), 3);
+    QCOMPARE(Grid.DisplayText(0, 1), QString("1,200"));
+    QCOMPARE(Grid.DisplayText(0, 2), QString("12.50%"));
+    QCOMPARE(Grid.DisplayText(2, 2), QString("0.00%"));
+    QCOMPARE(Grid.Footer(0).Text, QString("3 files"));
+    QCOMPARE(Grid.Footer(1).Text, QString("1,500"));
+    // A reload empties the cells the section writes itself, so no stale value stays.
+    QCOMPARE(Grid.Footer(2).Text, QString());
+    QCOMPARE(Source.headerData(1, Qt::Horizontal).toString(), QString("Lines"));
+    QVERIFY(!Source.data(Source.index(0, 0)).isNull());
+    QVERIFY(!(Source.flags(Source.index(0, 1)) & Qt::ItemIsEditable));
+
+    // Header sorting changes the rows shown, not the records behind them.
+    Grid.SetSortingEnabled(true);
+    Grid.Table()->sortByColumn(1, Qt::AscendingOrder);
+    QCOMPARE(Grid.DisplayText(0, 0), QString("c.py"));
+    QCOMPARE(Grid.RecordIndexOfRow(0), 2);
+}
+
+void TestUiFoundation::gridReloadsOnceAndKeepsFocus()
+{
+    TRowList List;
+    auto Grid = std::make_unique<TGridView>();
+    Grid->AddColumn("colName", "Name");
+    auto Source = std::make_unique<TRowDataSource>(List);
+    QAbstractItemModelTester Tester(Source.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    Grid->SetDataSource(Source.get());
+    QSignalSpy Resets(Source.get(), &QAbstractItemModel::modelReset);
+    QSignalSpy Focus(Grid.get(), &TGridView::FocusedRecordChanged);
+    Grid->BeginUpdate();
+    for (int I = 0; I < 1000; ++I)
+        List.Add(Row(QString::number(I), I, 0));
+    Grid->EndUpdate();
+    QCOMPARE(Resets.count(), 1);
+    QCOMPARE(Grid->RowCount(), 1000);
+    QCOMPARE(Grid->SelectedRecordIndex(), -1);
+
+    Grid->FocusRow(2);
+    QCOMPARE(Grid->SelectedRecordIndex(), 2);
+    Focus.clear();
+    // Deleting the focused record: the row that takes its place is focused and announced.
+    Grid->BeginUpdate();
+    List.Delete(2);
+    Grid->EndUpdate();
+    QCOMPARE(Grid->FocusedRow(), 2);
+    QCOMPARE(Grid->DisplayText(2, 0), QString("3"));
+    QVERIFY(Focus.count() >= 1);
+    // Clearing leaves nothing focused, and says so.
+    Focus.clear();
+    Grid->BeginUpdate();
+    List.Clear();
+    Grid->EndUpdate();
+    QCOMPARE(Grid->SelectedRecordIndex(), -1);
+    QCOMPARE(Focus.count(), 1);
+
+    // A data source that is gone no longer hears from its list.
+    Grid.reset();
+    Source.reset();
+    List.Add(Row("after", 1, 0));
+    List.Clear();
+}
+
+void TestUiFoundation::columnWidths()
+{
+    TGuiTestEnvironment Env;
+    TGridView Grid;
+    Grid.AddColumn("colA", "A");
+    Grid.AddColumn("colB", "B");
+    Grid.AddColumn("colC", "C");
+    QVERIFY(IniWriteString(GetSettingsFileName(), "Report", "colA", "120"));
+    QVERIFY(IniWriteString(GetSettingsFileName(), "Report", "colB", "wide"));
+    LoadColumnWidths("Report", &Grid);
+    QCOMPARE(Grid.ColumnWidth(0), 120);
+    QCOMPARE(Grid.ColumnWidth(1), 64);
+    QCOMPARE(Grid.ColumnWidth(2), 64);
+    Grid.SetColumnWidth(2, 90);
+    SaveColumnWidths("Report", &Grid);
+    QCOMPARE(ReadIniString("Report", "colA", ""), QString("120"));
+    QCOMPARE(ReadIniString("Report", "colB", ""), QString("64"));
+    QCOMPARE(ReadIniString("Report", "colC", ""), QString("90"));
+}
+
+void TestUiFoundation::countingWindow_data()
+{
+    QTest::addColumn<int>("Files");
+    QTest::newRow("17 files") << 17;
+    QTest::newRow("empty project") << 0;
+}
+
+void TestUiFoundation::countingWindow()
+{
+    QFETCH(int, Files);
+    TGuiTestEnvironment Env;
+    QList<QPair<QString, QByteArray>> Tree;
+    for (int I = 0; I < Files; ++I)
+        Tree.append({QString("m%1.py").arg(I, 2, 10, QChar(u'0')), "x = 1\n# note\n\n"});
+    Env.Manager().NewProject("P", Env.MakeTree("src", Tree), "");
+
+    TCountingForm Form;
+    Form.InitialInstance();
+    QCOMPARE(Form.lblCounting->text(), QString("Initializing..."));
+    QCOMPARE(Form.size(), QSize(417, 107));
+    QCOMPARE(Form.exec(), int(QDialog::Accepted));
+    QCOMPARE(Form.Error(), QString());
+    QCOMPARE(Form.lblCounting->text(), QString("Counting..."));
+    QCOMPARE(Form.CountingProcess->text(), QString("%1/%1").arg(Files));
+    QCOMPARE(Form.CountingProcess->value(), Files);
+    QCOMPARE(Env.Manager().ProjectVersionList().Count(), 1);
+    QCOMPARE(Env.Manager().LastVersion()->FileNumber(), Files);
+    QCOMPARE(Env.Manager().LastVersion()->NominalLines(), 3 * Files);
+}
+
+void TestUiFoundation::failedCountStoresNothing()
+{
+    TGuiTestEnvironment Env;
+    const QString Root = Env.MakeTree("src", {{"a.py", "x = 1\n"}});
+    // A link to nothing is listed by the scan and cannot be read.
+    QVERIFY(QFile::link(Root + "/missing.py", Root + "/broken.py"));
+    Env.Manager().NewProject("P", Root, "");
+    TCountingForm Form;
+    Form.InitialInstance();
+    QCOMPARE(Form.exec(), int(QDialog::Accepted));
+    QVERIFY2(Form.Error().contains("broken.py"), qPrintable(Form.Error()));
+    QCOMPARE(Env.Manager().ProjectVersionList().Count(), 0);
+}
+
+void TestUiFoundation::completionDialogNameRules()
+{
+    TGuiTestEnvironment Env;
+    TDialogAnswers Answers;
+    Env.Manager().NewProject("P", Env.MakeTree("src", {{"a.py", "x = 1\n"}}), "");
+    {
+        TCountingForm Counting;
+        Counting.InitialInstance();
+        Counting.exec();
+    }
+    TProjectVersion *First = Env.Manager().LastVersion();
+    First->SetName("v9");
+    Env.Manager().UpdateProjectVersion(*First);
+    {
+        TCountingForm Counting;
+        Counting.InitialInstance();
+        Counting.exec();
+    }
+    QCOMPARE(Env.Manager().ProjectVersionList().Count(), 2);
+
+    TCountCompleteForm Form;
+    Form.InitialInstance();
+    QCOMPARE(Form.windowTitle(), QString("Counting Completed"));
+    QVERIFY(Form.lblVersion->font().bold());
+    QVERIFY(!Form.lblComment->font().bold());
+    QCOMPARE(Form.edtVersion->text(), QString("v10"));
+    QStringList Steps;
+    WhenModal<TCountCompleteForm>([&](TCountCompleteForm *F) {
+        Steps << QString("focus %1").arg(F->memComment->hasFocus() || QApplication::focusWidget() == F->memComment);
+        F->edtVersion->clear();
+        Steps << QString("ok %1").arg(F->btnOK->isEnabled());
+        F->close();
+        F->edtVersion->setText("v9");
+        Steps << QString("ok %1").arg(F->btnOK->isEnabled());
+        F->btnOK->click();
+        F->edtVersion->setText(" v9 ");
+        F->close();
+        Steps << QString("visible %1").arg(F->isVisible());
+        F->edtVersion->setText(" Beta ");
+        F->memComment->setPlainText("first beta");
+        F->btnOK->click();
+    });
+    QCOMPARE(Form.exec(), int(QDialog::Accepted));
+    QCOMPARE(Steps, QStringList({"focus 1", "ok 0", "ok 1", "visible 1"}));
+    QCOMPARE(Answers.Texts(), QStringList({"The version is required", "This version exists", "This version exists"}));
+    Form.StoreVersionInfo();
+    TProjectVersionList Stored;
+    Env.Manager().RefreshProjectVersionList(Stored, 0, 0, QString(), QString());
+    QCOMPARE(Stored.Count(), 2);
+    QCOMPARE(Stored.Items(0)->Name(), QString(" Beta "));
+    QCOMPARE(Stored.Items(0)->Comment(), QString("first beta"));
+    QCOMPARE(Env.Manager().Project().LastVersion(), QString(" Beta "));
+}
+
+QTEST_MAIN(TestUiFoundation)
+#include "tst_UiFoundation.moc"

@@ -1,0 +1,124 @@
+#include "CountCompleteFrm.h"
+
+#include "DialogUtils.h"
+#include "EditUtils.h"
+#include "FormUtils.h"
+#include "QMKManagerClasses.h"
+#include "TextUtils.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TCountCompleteForm::TCountCompleteForm(QWidget *AParent) : QDialog(AParent)
+{
+    setFixedSize(345, 299);
+    auto *Panel = new QFrame(this);
+    lblTitle = new QLabel(Panel);
+    lblTitle->setWordWrap(true);
+    lblTitle->setFixedSize(321, 34);
+    lblVersion = new QLabel(Panel);
+    edtVersion = new QLineEdit(Panel);
+    edtVersion->setFixedWidth(241);
+    lblVersion->setBuddy(edtVersion);
+    lblComment = new QLabel(Panel);
+    memComment = new QPlainTextEdit(Panel);
+    memComment->setFixedSize(241, 179);
+    memComment->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memComment->setTabChangesFocus(true);
+    lblComment->setBuddy(memComment);
+    btnOK = new QPushButton(Panel);
+    btnOK->setDefault(true);
+
+    auto *Grid = new QGridLayout(Panel);
+    Grid->setContentsMargins(12, 10, 12, 10);
+    Grid->addWidget(lblTitle, 0, 0, 1, 2);
+    Grid->addWidget(lblVersion, 1, 0);
+    Grid->addWidget(edtVersion, 1, 1);
+    Grid->addWidget(lblComment, 2, 0, Qt::AlignTop);
+    Grid->addWidget(memComment, 2, 1);
+    Grid->addWidget(btnOK, 3, 1, Qt::AlignRight);
+    auto *Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->addWidget(Panel);
+
+    connect(edtVersion, &QLineEdit::textChanged, this, &TCountCompleteForm::edtVersionPropertiesChange);
+    connect(btnOK, &QPushButton::clicked, this, &TCountCompleteForm::btnOKClick);
+}
+
+void TCountCompleteForm::InitialInstance()
+{
+    ApplyStandardFont(this);
+    setWindowTitle(QStringLiteral("Counting Completed"));
+    lblTitle->setText(QStringLiteral("Congratulations! The counting prcessing has been completed. "
+                                     "Please enter the version information of this project: "));
+    lblVersion->setText(QStringLiteral("&Version *"));
+    lblComment->setText(QStringLiteral("Co&mment"));
+    btnOK->setText(QStringLiteral("&OK"));
+    BoldRequiredLabels(lblVersion->parentWidget());
+    edtVersion->setText(QMKManager().GetNextDefaultVersionName());
+    edtVersionPropertiesChange();
+}
+
+void TCountCompleteForm::showEvent(QShowEvent *AEvent)
+{
+    QDialog::showEvent(AEvent);
+    if (!edtVersion->text().isEmpty())
+        memComment->setFocus();
+    else
+        edtVersion->setFocus();
+}
+
+void TCountCompleteForm::edtVersionPropertiesChange()
+{
+    btnOK->setEnabled(!edtVersion->text().isEmpty());
+}
+
+bool TCountCompleteForm::NameIsUsed() const
+{
+    return QMKManager().ExistProjectVersion(TrimControl(edtVersion->text()).toString(), QString());
+}
+
+void TCountCompleteForm::btnOKClick()
+{
+    if (NameIsUsed()) {
+        ShowInfoDialog(QStringLiteral("This version exists"));
+        return;
+    }
+    FClosingByOK = true;
+    done(Accepted);
+    FClosingByOK = false;
+}
+
+bool TCountCompleteForm::FormCloseQuery()
+{
+    if (edtVersion->text().isEmpty()) {
+        ShowInfoDialog(QStringLiteral("The version is required"));
+        return false;
+    }
+    if (!FClosingByOK && NameIsUsed()) {
+        ShowInfoDialog(QStringLiteral("This version exists"));
+        return false;
+    }
+    return true;
+}
+
+// Every way of closing (OK, Esc, the close button) goes through here.
+void TCountCompleteForm::done(int AResult)
+{
+    if (FormCloseQuery())
+        QDialog::done(AResult);
+}
+
+void TCountCompleteForm::StoreVersionInfo()
+{
+    TProjectVersion *Version = QMKManager().LastVersion();
+    if (!Version)
+        return;
+    Version->SetName(edtVersion->text());
+    Version->SetComment(memComment->toPlainText());
+    QMKManager().UpdateProjectVersion(*Version);
+}

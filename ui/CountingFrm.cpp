@@ -1,0 +1,134 @@
+#include "CountingFrm.h"
+
+#include "CountThreadClasses.h"
+#include "FormUtils.h"
+#include "QMKManagerClasses.h"
+
+#include <QLabel>
+#include <QMutexLocker>
+#include <QProgressBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TCountingForm::TCountingForm(QWidget *AParent) : QDialog(AParent, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setFixedSize(417, 107);
+    auto *Panel = new QFrame(this);
+    Panel->setFrameShape(QFrame::StyledPanel);
+    lblCounting = new QLabel(Panel);
+    lblCounting->setFixedWidth(397);
+    CountingProcess = new QProgressBar(Panel);
+    CountingProcess->setFixedWidth(397);
+    CountingProcess->setTextVisible(true);
+    CountingProcess->setAlignment(Qt::AlignCenter);
+    CountingProcess->setStyleSheet(QStringLiteral(
+        "QProgressBar { border: 1px solid #7a9a7a; background: white; text-align: center; }"
+        "QProgressBar::chunk { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+        "stop:0 #b8e6b0, stop:0.5 #4caf50, stop:1 #2e7d32); }"));
+    lblCurrentFile = new QLabel(Panel);
+    lblCurrentFile->setFixedWidth(397);
+    auto *PanelLayout = new QVBoxLayout(Panel);
+    PanelLayout->setContentsMargins(10, 10, 10, 10);
+    PanelLayout->addWidget(lblCounting);
+    PanelLayout->addWidget(CountingProcess);
+    PanelLayout->addWidget(lblCurrentFile);
+    auto *Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->addWidget(Panel);
+
+    CloseTimer = new QTimer(this);
+    CloseTimer->setInterval(300);
+    connect(CloseTimer, &QTimer::timeout, this, &TCountingForm::CloseTimerTimer);
+    UpdateTimer = new QTimer(this);
+    UpdateTimer->setInterval(1);
+    connect(UpdateTimer, &QTimer::timeout, this, &TCountingForm::UpdateTimerTimer);
+}
+
+void TCountingForm::InitialInstance()
+{
+    ApplyStandardFont(this);
+    lblCounting->setFont(BoldFont(font()));
+    lblCounting->setText(QStringLiteral("Initializing..."));
+    CountingProcess->setValue(0);
+    lblCurrentFile->clear();
+}
+
+void TCountingForm::showEvent(QShowEvent *AEvent)
+{
+    QDialog::showEvent(AEvent);
+    if (!FStarted) {
+        FStarted = true;
+        FormShow();
+    }
+}
+
+// A count cannot be cancelled: Esc does not close the window.
+void TCountingForm::reject()
+{
+}
+
+void TCountingForm::FormShow()
+{
+    auto *Run = new TCountThread(QMKManager(), this);
+    // Attached before the run starts, so that a run that ends at once still closes the window.
+    connect(Run, &TCountThread::Completed, this, &TCountingForm::CountCompleted);
+    connect(Run, &QThread::finished, Run, &QObject::deleteLater);
+    Run->start();
+}
+
+void TCountingForm::InitializingStart()
+{
+    QMetaObject::invokeMethod(this, [this] { CountingProcess->setValue(0); });
+}
+
+void TCountingForm::InitializingEnd(int ACount)
+{
+    QMetaObject::invokeMethod(this, [this, ACount] {
+        lblCounting->setText(QStringLiteral("Counting..."));
+        // A bar whose maximum is 0 would turn into a busy indicator.
+        FCount = ACount;
+        CountingProcess->setMaximum(qMax(ACount, 1));
+        CountingProcess->setFormat(QStringLiteral("0/%1").arg(ACount));
+        UpdateTimer->start();
+    });
+}
+
+// The index and the file are recorded together, so the window never shows one file's index
+// with another's name.
+void TCountingForm::Counting(int AIndex, const QString &AFile)
+{
+    QMutexLocker Lock(&FLock);
+    FIndex = AIndex;
+    FFile = AFile;
+}
+
+void TCountingForm::UpdateTimerTimer()
+{
+    int Index;
+    QString File;
+    {
+        QMutexLocker Lock(&FLock);
+        Index = FIndex;
+        File = FFile;
+    }
+    if (Index < 0 || Index == FShownIndex)
+        return;
+    FShownIndex = Index;
+    CountingProcess->setValue(Index + 1);
+    CountingProcess->setFormat(QStringLiteral("%1/%2").arg(Index + 1).arg(FCount));
+    lblCurrentFile->setText(lblCurrentFile->fontMetrics().elidedText(File, Qt::ElideMiddle, lblCurrentFile->width()));
+}
+
+void TCountingForm::CountCompleted(const QString &AError)
+{
+    FError = AError;
+    CloseTimer->start();
+}
+
+void TCountingForm::CloseTimerTimer()
+{
+    CloseTimer->stop();
+    UpdateTimerTimer();
+    UpdateTimer->stop();
+    accept();
+}

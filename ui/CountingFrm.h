@@ -1,0 +1,52 @@
+#pragma once
+
+#include "CountListenerClasses.h"
+
+#include <QDialog>
+#include <QMutex>
+
+class QLabel;
+class QProgressBar;
+class QTimer;
+
+// The progress window of a count: it starts the count when shown and closes itself 300 ms after
+// the count has ended. The count reports on its own thread; those calls only record what they
+// are told, and the window shows it from its own thread.
+class TCountingForm : public QDialog, public ICountListener
+{
+    Q_OBJECT
+
+public:
+    explicit TCountingForm(QWidget *AParent = nullptr);
+    void InitialInstance();
+    // Empty after a stored count, else what failed; read once the window has closed.
+    QString Error() const { return FError; }
+
+    void InitializingStart() override;
+    void InitializingEnd(int ACount) override;
+    void Counting(int AIndex, const QString &AFile) override;
+
+    QLabel *lblCounting;
+    QProgressBar *CountingProcess;
+    QLabel *lblCurrentFile;
+    QTimer *CloseTimer;
+    QTimer *UpdateTimer;
+
+protected:
+    void showEvent(QShowEvent *AEvent) override;
+    void reject() override;
+
+private:
+    void FormShow();
+    void CloseTimerTimer();
+    void UpdateTimerTimer();
+    void CountCompleted(const QString &AError);
+
+    QMutex FLock;
+    int FIndex = -1;
+    QString FFile;
+    int FShownIndex = -1;
+    int FCount = 0;
+    bool FStarted = false;
+    QString FError;
+};

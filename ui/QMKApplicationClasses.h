@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QApplication>
+
+// The application object: an error raised by a command and not handled there is shown to the
+// user with its text, and the program goes on.
+class TQMKApplication : public QApplication
+{
+    Q_OBJECT
+
+public:
+    TQMKApplication(int &AArgc, char **AArgv);
+    bool notify(QObject *AReceiver, QEvent *AEvent) override;
+};
