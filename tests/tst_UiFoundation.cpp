@@ -11,6 +11,7 @@
 #include "GuiTestUtils.h"
 #include "InfoDialogFrm.h"
 #include "IniFile.h"
+#include "SingleInstanceUtils.h"
 
 #include <QAbstractItemModelTester>
 #include <QLabel>
@@ -72,6 +73,7 @@ private Q_SLOTS:
     void countingWindow();
     void failedCountStoresNothing();
     void completionDialogNameRules();
+    void secondInstanceRaisesFirst();
 };
 
 void TestUiFoundation::confirmDialogButtons_data()
@@ -362,6 +364,19 @@ void TestUiFoundation::completionDialogNameRules()
     QCOMPARE(Stored.Items(0)->Name(), QString(" Beta "));
     QCOMPARE(Stored.Items(0)->Comment(), QString("first beta"));
     QCOMPARE(Env.Manager().Project().LastVersion(), QString(" Beta "));
+}
+
+void TestUiFoundation::secondInstanceRaisesFirst()
+{
+    QTemporaryDir Locks;
+    const QString Name = QString("QMKTest%1").arg(QCoreApplication::applicationPid());
+    TSingleInstance First(Name, Locks.path());
+    QVERIFY(First.Start());
+    QSignalSpy Raised(&First, &TSingleInstance::RaiseRequested);
+    TSingleInstance Second(Name, Locks.path());
+    QVERIFY(!Second.Start());
+    QVERIFY(Raised.wait(5000));
+    QCOMPARE(Raised.count(), 1);
 }
 
 QTEST_MAIN(TestUiFoundation)

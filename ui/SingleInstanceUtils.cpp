@@ -20,7 +20,7 @@ QString PerUser(const QString &AName)
 TSingleInstance::TSingleInstance(const QString &AName, const QString &ALockFolder, QObject *AParent)
     : QObject(AParent), FServerName(PerUser(AName)), FLock(QDir(ALockFolder).filePath(PerUser(AName) + ".lock"))
 {
-    // A lock left by a program that died is taken over at once.
+    // A running program's lock never ages out; one left by a program that died is taken over.
     FLock.setStaleLockTime(0);
 }
 
