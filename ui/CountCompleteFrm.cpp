@@ -19,14 +19,17 @@ TCountCompleteForm::TCountCompleteForm(QWidget *AParent) : QDialog(AParent)
     auto *Panel = new QFrame(this);
     lblTitle = new QLabel(Panel);
     lblTitle->setWordWrap(true);
-    lblTitle->setFixedSize(321, 34);
+    // Design size 321 x 34; faces wider than Tahoma need a third line.
+    lblTitle->setFixedWidth(321);
+    lblTitle->setMinimumHeight(34);
     lblVersion = new QLabel(Panel);
     edtVersion = new QLineEdit(Panel);
     edtVersion->setFixedWidth(241);
     lblVersion->setBuddy(edtVersion);
     lblComment = new QLabel(Panel);
     memComment = new QPlainTextEdit(Panel);
-    memComment->setFixedSize(241, 179);
+    memComment->setFixedWidth(241);
+    memComment->setMaximumHeight(179);
     memComment->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memComment->setTabChangesFocus(true);
     lblComment->setBuddy(memComment);
