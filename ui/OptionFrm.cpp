@@ -20,6 +20,7 @@ TOptionForm::TOptionForm(QWidget *AParent) : QDialog(AParent)
     lbPages = new QListWidget(this);
     lbPages->setFixedWidth(89);
     lbPages->setUniformItemSizes(true);
+    lbPages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     gbPage = new QGroupBox(this);
     pnlPage = new QWidget(gbPage);
     auto *PageLayout = new QVBoxLayout(pnlPage);
@@ -73,7 +74,7 @@ void TOptionForm::InitialInstance(const QString &AFrameName)
         const QSignalBlocker Blocker(lbPages);
         for (int I = 0; I < FrameCount(); ++I) {
             auto *Item = new QListWidgetItem(Frames(I)->Title(), lbPages);
-            Item->setSizeHint(QSize(lbPages->width(), 27));
+            Item->setSizeHint(QSize(0, 27));
             if (Frames(I)->objectName() == AFrameName)
                 Selected = I;
         }
