@@ -1,0 +1,94 @@
+#include "CommonOptionFrm.h"
+
+#include "BaseCounterClasses.h"
+#include "CounterDSClasses.h"
+#include "ErrorUtils.h"
+#include "FormUtils.h"
+#include "GridViewClasses.h"
+#include "QMKManagerClasses.h"
+#include "TextUtils.h"
+
+#include <QGroupBox>
+
+TCommonOptionFrame::TCommonOptionFrame(QWidget *AParent) : TOptionBaseFrame(AParent)
+{
+    setObjectName(QStringLiteral("CommonOptionFrame"));
+    gbExts = new QGroupBox(this);
+    gbExts->setGeometry(8, 8, 385, 182);
+    ExtGrid = new TGridView(gbExts);
+    ExtGrid->setGeometry(16, 22, 353, 150);
+}
+
+// Declared here so that the owned list and data source are complete types.
+TCommonOptionFrame::~TCommonOptionFrame()
+{
+    // The data source goes first: it unhooks itself from the list.
+    FCounterDS.reset();
+    FCounterList.reset();
+}
+
+void TCommonOptionFrame::InitFrame()
+{
+    ApplyStandardFont(this);
+    FTitle = QStringLiteral("Common");
+    gbExts->setTitle(QStringLiteral("Source File Extensions"));
+    ExtGrid->AddColumn(QStringLiteral("colLanguage"), QStringLiteral("Language"));
+    FExtColumn = ExtGrid->AddColumn(QStringLiteral("colExt"), QStringLiteral("Extension"));
+    ExtGrid->SetColumnWidth(0, 110);
+    ExtGrid->SetColumnWidth(FExtColumn, 240);
+
+    FCounterList = std::make_unique<TCounterList>();
+    FCounterDS = std::make_unique<TCounterDataSource>(*FCounterList);
+    ExtGrid->SetDataSource(FCounterDS.get());
+    ExtGrid->SetColumnEditable(FExtColumn, true);
+    connect(ExtGrid, &TGridView::CellEdited, this, &TCommonOptionFrame::colExtPropertiesValidate);
+
+    const TBaseCounterList &Counters = QMKManager().CounterList();
+    FCounterDS->BeginUpdate();
+    for (int I = 0; I < Counters.Count(); ++I) {
+        const IBaseCounter *Counter = Counters.Items(I)->Counter();
+        auto *Row = new TCounter;
+        Row->SetName(Counter->GetName());
+        Row->SetExts(WriteExtList(Counter->GetExts()));
+        FCounterList->Add(Row);
+    }
+    FCounterDS->EndUpdate();
+}
+
+void TCommonOptionFrame::ShowFrame()
+{
+}
+
+void TCommonOptionFrame::Apply()
+{
+    TQMKManager &Manager = QMKManager();
+    const TBaseCounterList &Counters = Manager.CounterList();
+    QString Failure;
+    // Every counter gets its text even when one cannot save it: each keeps its new list in
+    // memory anyway, and the union list must match the counters' lists.
+    for (int I = 0; I < Counters.Count() && I < FCounterList->Count(); ++I) {
+        try {
+            Counters.Items(I)->Counter()->SetExts(FCounterList->Items(I)->Exts());
+        } catch (const EQMKError &E) {
+            if (Failure.isEmpty())
+                Failure = E.Message();
+        }
+    }
+    Manager.UpdateExts();
+    if (!Failure.isEmpty())
+        throw EQMKError(Failure);
+}
+
+bool TCommonOptionFrame::IsModified()
+{
+    return true;
+}
+
+// Any text is accepted, the empty one too: it leaves the counter without extensions.
+void TCommonOptionFrame::colExtPropertiesValidate(int ARecordIndex, int AColumn, const QString &AText)
+{
+    if (AColumn != FExtColumn || ARecordIndex < 0 || ARecordIndex >= FCounterList->Count())
+        return;
+    FCounterList->Items(ARecordIndex)->SetExts(AText);
+    FCounterDS->RecordChanged(ARecordIndex);
+}

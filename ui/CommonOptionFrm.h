@@ -1,0 +1,40 @@
+#pragma once
+
+#include "OptionBaseFrm.h"
+
+#include <memory>
+
+class QGroupBox;
+class TCounterDataSource;
+class TCounterList;
+class TGridView;
+
+// The "Common" page: the extensions each language counter claims, edited on a working copy
+// that reaches the counters only through Apply.
+class TCommonOptionFrame : public TOptionBaseFrame
+{
+    Q_OBJECT
+
+public:
+    explicit TCommonOptionFrame(QWidget *AParent = nullptr);
+    ~TCommonOptionFrame() override;
+
+    void InitFrame() override;
+    void ShowFrame() override;
+    // Hands every row's text to its counter, then rebuilds the manager's extension list; raises
+    // the first counter's write failure after all counters and the list have been updated.
+    void Apply() override;
+    bool IsModified() override;
+
+    TCounterList *CounterList() const { return FCounterList.get(); }
+
+    QGroupBox *gbExts;
+    TGridView *ExtGrid;
+
+private:
+    void colExtPropertiesValidate(int ARecordIndex, int AColumn, const QString &AText);
+
+    std::unique_ptr<TCounterList> FCounterList;
+    std::unique_ptr<TCounterDataSource> FCounterDS;
+    int FExtColumn = -1;
+};

@@ -1,0 +1,6 @@
+#include "OptionBaseFrm.h"
+
+TOptionBaseFrame::TOptionBaseFrame(QWidget *AParent) : QWidget(AParent)
+{
+    resize(402, 449);
+}

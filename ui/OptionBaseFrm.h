@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+// A page of the settings dialog. Made with CreateOptionFrame, which runs InitFrame once the
+// object is complete.
+class TOptionBaseFrame : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TOptionBaseFrame(QWidget *AParent = nullptr);
+
+    const QString &Title() const { return FTitle; }
+
+    // One-time set-up: title, captions, working data.
+    virtual void InitFrame() = 0;
+    // The page has just been shown.
+    virtual void ShowFrame() = 0;
+    // Writes the page's edits to the system; may raise EQMKError.
+    virtual void Apply() = 0;
+    // Whether Apply must run when the dialog is confirmed.
+    virtual bool IsModified() = 0;
+
+protected:
+    QString FTitle;
+};
+
+template <typename T>
+T *CreateOptionFrame(QWidget *AParent = nullptr)
+{
+    auto *Frame = new T(AParent);
+    Frame->InitFrame();
+    return Frame;
+}
