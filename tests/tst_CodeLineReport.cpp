@@ -1,0 +1,537 @@
+// The code line report: versions newest first with the files of the selected one, the footer
+// totals and ratios, renaming and deleting versions, opening a file, and the kept column widths.
+#include "CodeLineReportSectionFrm.h"
+#include "CountThreadClasses.h"
+#include "CurrentVersionChangeListenerClasses.h"
+#include "GridViewClasses.h"
+#include "GuiTestUtils.h"
+#include "IniFile.h"
+#include "ProjectVersionDataSource.h"
+#include "RenameFrm.h"
+#include "SourceFileDataSource.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+using TSection = std::unique_ptr<TCodeLineReportSectionForm>;
+
+class TListener : public ICurrentVersionChangeListener
+{
+public:
+    void CurrentVersionChanged() override { NewestAtCall << QMKManager().LastVersion()->Name(); }
+    QStringList NewestAtCall; // the manager's newest version at each call
+};
+
+// Counts the current project and names the new version.
+void Count(const QString &AName)
+{
+    TCountThread(QMKManager(), nullptr).Execute();
+    TProjectVersion V;
+    V.Clone(*QMKManager().LastVersion());
+    V.SetName(AName);
+    QMKManager().UpdateProjectVersion(V);
+}
+
+// Project "P" with v1 (a.py), v2 (+ b.py) and v3 (+ c.js); returns its folder.
+QString ThreeVersions(TGuiTestEnvironment &AEnv)
+{
+    const QString Root = AEnv.MakeTree("p", {{"a.py", "x = 1\n# note\n"}});
+    QMKManager().NewProject("P", Root, QString());
+    Count("v1");
+    TGuiTestEnvironment::WriteFile(Root + "/b.py", "y = 2\n\n");
+    Count("v2");
+    TGuiTestEnvironment::WriteFile(Root + "/c.js", "var z; // TODO: z\n");
+    Count("v3");
+    return Root;
+}
+
+// A set-up, opened section with model checks on both of its grids.
+struct TOpenSection
+{
+    TOpenSection()
+        : Section(CreateSection<TCodeLineReportSectionForm>()),
+          VersionTester(Section->VersionTable->DataSource(), QAbstractItemModelTester::FailureReportingMode::QtTest),
+          FileTester(Section->SourceFileTable->DataSource(), QAbstractItemModelTester::FailureReportingMode::QtTest)
+    {
+        Section->resize(917, 548);
+        Section->OpenSection();
+    }
+
+    QStringList VersionNames() const
+    {
+        QStringList Names;
+        for (int Row = 0; Row < Section->VersionTable->RowCount(); ++Row)
+            Names << Section->VersionTable->DisplayText(Row, 0);
+        return Names;
+    }
+    QString Footer(int AIndex) const { return Section->SourceFileTable->Footer(AIndex).Text; }
+    QStringList RatioFooters() const
+    {
+        return {Footer(3), Footer(5), Footer(7), Footer(9), Footer(11)};
+    }
+
+    TSection Section;
+    QAbstractItemModelTester VersionTester;
+    QAbstractItemModelTester FileTester;
+};
+
+QString StoredVersionName(const QString &AID)
+{
+    auto Q = QMKManager().DataModule().OpenQuery("Select Name From ProjectVersion Where ID = ?", {AID});
+    return Q->Next() ? Q->AsString("Name") : QString("<none>");
+}
+
+} // namespace
+
+class TestCodeLineReport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sourceFileDataSource();
+    void versionDataSources();
+    void layoutAndCaptions();
+    void renameDialog();
+    void openShowsNewestAndRefreshReselectsIt();
+    void versionWithoutFiles();
+    void ratioFootersFromVersionTotals_data();
+    void ratioFootersFromVersionTotals();
+    void deleteVersion_data();
+    void deleteVersion();
+    void deleteRefusedOrDeclined();
+    void rename_data();
+    void rename();
+    void columnWidthsKept();
+    void doubleClickOpensFile();
+    void versionMenuOnRightButton();
+};
+
+void TestCodeLineReport::sourceFileDataSource()
+{
+    TSourceFileList List;
+    TSourceFileDataSource DS(List);
+    DS.SetCaptions(QStringList(13, "c"));
+    QAbstractItemModelTester Tester(&DS, QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+    auto *F = new TSourceFile;
+    F->SetDisplayName("sub/a.py");
+    F->SetLangName("Python");
+    F->SetNominalLines(100);
+    F->SetSourceLines(11);
+    F->SetSourceLinesRatio(11.5);
+    F->SetCommentLines(12);
+    F->SetCommentLinesRatio(12.5);
+    F->SetToDoLines(13);
+    F->SetToDoLinesRatio(13.5);
+    F->SetBlankLines(14);
+    F->SetBlankLinesRatio(14.5);
+    F->SetMixedLines(15);
+    F->SetMixedLinesRatio(15.5);
+    List.Add(F);
+    QCOMPARE(DS.rowCount(), 1);
+
+    const QVariantList Expected = {QString("sub/a.py"), QString("Python"), 100, 11, 11.5, 12, 12.5,
+                                   13, 13.5, 14, 14.5, 15, 15.5};
+    for (int Column = 0; Column < Expected.size(); ++Column) {
+        const QVariant Value = DS.GetValue(0, Column);
+        QCOMPARE(Value.typeId(), Expected[Column].typeId()); // counts stay integers, ratios doubles
+        QCOMPARE(Value, Expected[Column]);
+    }
+    QVERIFY(!DS.GetValue(0, 13).isValid());
+
+    List.Clear();
+    QCOMPARE(DS.rowCount(), 0);
+}
+
+void TestCodeLineReport::versionDataSources()
+{
+    TProjectVersionList List;
+    auto *V = new TProjectVersion;
+    V->SetName("v7");
+    V->SetComment("first release");
+    V->SetCountTime(EncodeDateTime(2024, 2, 29, 13, 45, 30) + 0.25 / 86400); // 250 ms
+    List.Add(V);
+    {
+        TProjectVersionDataSource Names(List);
+        Names.SetCaptions({"Version List"});
+        QAbstractItemModelTester Tester(&Names, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(Names.GetValue(0, 0), QVariant(QString("v7")));
+        QVERIFY(!Names.GetValue(0, 1).isValid());
+        List.Add(new TProjectVersion);
+        QCOMPARE(Names.rowCount(), 2);
+        List.Delete(1);
+    }
+    // The destroyed data source no longer listens.
+    List.Add(new TProjectVersion);
+    List.Delete(1);
+
+    TVersionCommentsDataSource Comments(List);
+    Comments.SetCaptions({"Count Time", "Version", "Comment"});
+    QAbstractItemModelTester Tester(&Comments, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QVariant Time = Comments.GetValue(0, 0);
+    QCOMPARE(Time.typeId(), int(QMetaType::QDateTime));
+    QCOMPARE(Time.toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(13, 45, 30, 250)));
+    QCOMPARE(Comments.GetValue(0, 1), QVariant(QString("v7")));
+    QCOMPARE(Comments.GetValue(0, 2), QVariant(QString("first release")));
+    QVERIFY(!Comments.GetValue(0, 3).isValid());
+}
+
+void TestCodeLineReport::layoutAndCaptions()
+{
+    TGuiTestEnvironment Env;
+    TOpenSection S;
+    TCodeLineReportSectionForm *F = S.Section.get();
+    QCOMPARE(F->objectName(), QString("CodeLineReportSectionForm"));
+    QCOMPARE(F->grpData->title(), QString("Quillmark"));
+    QCOMPARE(F->grpData->minimumWidth(), 160);
+    QCOMPARE(F->lblPath->text(), QString("Current &Directory: "));
+    QCOMPARE(F->lblPath->buddy(), F->edtPath);
+    QVERIFY(F->edtPath->isReadOnly());
+    QVERIFY(F->edtPath->font().bold());
+
+    QCOMPARE(F->VersionTable->ColumnCount(), 1);
+    QCOMPARE(F->VersionTable->Column(0).Name, QString("colVersionName"));
+    QCOMPARE(F->VersionTable->Column(0).Caption, QString("Version List"));
+    QVERIFY(!F->VersionTable->Table()->isSortingEnabled());
+    QVERIFY(F->SourceFileTable->Table()->isSortingEnabled());
+
+    const QStringList Names = {"colFileName", "colLangName", "colNominalLines", "colSourceCodeLines",
+        "colSourceCodeLinesRatio", "colCommentLines", "colCommentLinesRatio", "colToDoLines",
+        "colToDoLinesRatio", "colBlankLines", "colBlankLinesRatio", "colMixedLines", "colMixedLinesRatio"};
+    const QStringList Captions = {"File Name", "Source Type", "Nominal Lines", "Source Code Lines",
+        "Source Code Lines (%)", "Comment Lines", "Comment Lines (%)", "#TODO: Lines", "#TODO: Lines (%)",
+        "Blank Lines", "Blank Lines (%)", "Mixed Lines", "Mixed Lines (%)"};
+    const QStringList Formats = {"", "", ",0", ",0", ",0.00%", ",0", ",0.00%", ",0", ",0.00%", ",0",
+        ",0.00%", ",0", ",0.00%"};
+    QCOMPARE(F->SourceFileTable->ColumnCount(), 13);
+    for (int Column = 0; Column < 13; ++Column) {
+        QCOMPARE(F->SourceFileTable->Column(Column).Name, Names[Column]);
+        QCOMPARE(F->SourceFileTable->Column(Column).Caption, Captions[Column]);
+        QCOMPARE(F->SourceFileTable->Column(Column).DisplayFormat, Formats[Column]);
+        QCOMPARE(F->SourceFileTable->DataSource()->headerData(Column, Qt::Horizontal).toString(), Captions[Column]);
+    }
+
+    // Footers by number: the count, the six sums, and the five ratio cells in between.
+    const QList<std::tuple<TFooterKind, QString, int>> Footers = {
+        {TFooterKind::fkCount, ",0 files", 0}, {TFooterKind::fkSum, ",0", 2}, {TFooterKind::fkSum, ",0", 3},
+        {TFooterKind::fkNone, "", 4}, {TFooterKind::fkSum, ",0", 5}, {TFooterKind::fkNone, "", 6},
+        {TFooterKind::fkSum, ",0", 7}, {TFooterKind::fkNone, "", 8}, {TFooterKind::fkSum, ",0", 9},
+        {TFooterKind::fkNone, "", 10}, {TFooterKind::fkSum, ",0", 11}, {TFooterKind::fkNone, "", 12}};
+    QCOMPARE(F->SourceFileTable->FooterCount(), Footers.size());
+    for (int I = 0; I < Footers.size(); ++I) {
+        const TGridFooter &Footer = F->SourceFileTable->Footer(I);
+        QCOMPARE(Footer.Kind, std::get<0>(Footers[I]));
+        QCOMPARE(Footer.Format, std::get<1>(Footers[I]));
+        QCOMPARE(Footer.Column, std::get<2>(Footers[I]));
+    }
+
+    // The exports exist in the file table's menu but cannot run yet.
+    QStringList Exports;
+    for (QAction *Action : F->MainPopupMenu->actions()) {
+        Exports << Action->text();
+        QVERIFY(!Action->isEnabled());
+    }
+    QCOMPARE(Exports, QStringList({"Export to E&xcel...", "Export to &HTML...", "Export to Plain &Text..."}));
+    QCOMPARE(F->MainPopupMenu->font(), F->font());
+    QCOMPARE(F->GroupPopupMenu->actions(), QList<QAction *>({F->RenameAction, F->DeleteAction}));
+    QCOMPARE(F->RenameAction->text(), QString("&Rename..."));
+    QCOMPARE(F->DeleteAction->text(), QString("&Delete"));
+}
+
+void TestCodeLineReport::renameDialog()
+{
+    TRenameForm Form;
+    Form.InitialInstance("v1.0");
+    QCOMPARE(Form.size(), QSize(233, 99));
+    QCOMPARE(Form.windowTitle(), QString("Rename Report"));
+    QCOMPARE(Form.edtOldName->text(), QString("v1.0"));
+    QVERIFY(!Form.edtOldName->isEnabled());
+    QCOMPARE(Form.edtNewName->text(), QString("v1.0"));
+    QCOMPARE(Form.edtOldName->width(), 150);
+    QCOMPARE(Form.edtNewName->width(), 150);
+    QCOMPARE(Form.lblNewName->text(), QString("&New Name"));
+    QCOMPARE(Form.lblNewName->buddy(), Form.edtNewName);
+    QCOMPARE(Form.btnOK->text(), QString("&OK"));
+    QVERIFY(Form.btnOK->isDefault());
+    QVERIFY(Form.btnOK->font().bold());
+    QCOMPARE(Form.btnCancel->text(), QString("&Cancel"));
+
+    // Enter takes the new name, Esc leaves it.
+    WhenModal<TRenameForm>([](TRenameForm *F) {
+        F->edtNewName->setText("\t v2 \t");
+        QTest::keyClick(F->edtNewName, Qt::Key_Return);
+    });
+    QCOMPARE(Form.exec(), int(QDialog::Accepted));
+    QCOMPARE(Form.NewName(), QString("v2"));
+    WhenModal<TRenameForm>([](TRenameForm *F) { QTest::keyClick(F, Qt::Key_Escape); });
+    QCOMPARE(Form.exec(), int(QDialog::Rejected));
+}
+
+void TestCodeLineReport::openShowsNewestAndRefreshReselectsIt()
+{
+    TGuiTestEnvironment Env;
+    const QString Root = ThreeVersions(Env);
+    TOpenSection S;
+    TCodeLineReportSectionForm *F = S.Section.get();
+    QCOMPARE(S.VersionNames(), QStringList({"v3", "v2", "v1"}));
+    QCOMPARE(F->SelectedVersionIndex(), 0);
+    QCOMPARE(F->SelectedVersion()->Name(), QString("v3"));
+    QCOMPARE(F->ExportFileName(), QString("v3"));
+    QCOMPARE(F->edtPath->text(), Root);
+    QCOMPARE(F->SourceFileTable->RowCount(), 3);
+    QCOMPARE(F->SourceFileTable->DisplayText(0, 0), QString("/a.py"));
+    QCOMPARE(F->SourceFileTable->DisplayText(2, 1), QString("JavaScript"));
+    QCOMPARE(S.Footer(0), QString("3 files"));
+    QCOMPARE(S.Footer(1), QString("5")); // nominal lines over the three files
+
+    // Another version's files replace the shown ones; reopening keeps the selection.
+    F->VersionTable->FocusRow(2);
+    QCOMPARE(F->SelectedVersion()->Name(), QString("v1"));
+    QCOMPARE(F->SourceFileList().Count(), 1);
+    QCOMPARE(S.Footer(0), QString("1 files"));
+    F->OpenSection();
+    QCOMPARE(F->SelectedVersion()->Name(), QString("v1"));
+    QCOMPARE(F->SourceFileTable->RowCount(), 1);
+
+    // A count made meanwhile shows up first; F5 goes back to the newest.
+    TGuiTestEnvironment::WriteFile(Root + "/d.css", "p {}\n");
+    Count("v4");
+    F->RefreshSection();
+    QCOMPARE(S.VersionNames(), QStringList({"v4", "v3", "v2", "v1"}));
+    QCOMPARE(F->SelectedVersion()->Name(), QString("v4"));
+    QCOMPARE(F->SourceFileTable->RowCount(), 4);
+    QCOMPARE(S.Footer(0), QString("4 files"));
+}
+
+void TestCodeLineReport::versionWithoutFiles()
+{
+    TGuiTestEnvironment Env;
+    const QString Root = Env.MakeTree("p", {});
+    QMKManager().NewProject("P", Root, QString());
+    Count("empty");
+    TGuiTestEnvironment::WriteFile(Root + "/a.py", "x = 1\n\n");
+    Count("full");
+    TOpenSection S;
+    QCOMPARE(S.RatioFooters(), QStringList({"50.00%", "0.00%", "0.00%", "50.00%", "0.00%"}));
+
+    S.Section->VersionTable->FocusRow(1);
+    QCOMPARE(S.Section->SelectedVersion()->Name(), QString("empty"));
+    QCOMPARE(S.Section->SourceFileTable->RowCount(), 0);
+    QCOMPARE(S.Footer(0), QString("0 files"));
+    for (int Sum : {1, 2, 4, 6, 8, 10})
+        QCOMPARE(S.Footer(Sum), QString("0"));
+    // The ratios of the version shown before are gone, and none are written.
+    QCOMPARE(S.RatioFooters(), QStringList({"", "", "", "", ""}));
+}
+
+void TestCodeLineReport::ratioFootersFromVersionTotals_data()
+{
+    QTest::addColumn<QList<int>>("Totals"); // nominal, source, comment, TODO, blank, mixed
+    QTest::addColumn<QStringList>("Expected");
+    QTest::newRow("quarter") << QList<int>{1000, 250, 125, 1, 333, 0}
+                             << QStringList{"25.00%", "12.50%", "0.10%", "33.30%", "0.00%"};
+    QTest::newRow("rounded") << QList<int>{3, 2, 1, 0, 0, 3} << QStringList{"66.67%", "33.33%", "0.00%", "0.00%", "100.00%"};
+    QTest::newRow("no nominal lines") << QList<int>{0, 5, 5, 5, 5, 5} << QStringList{"", "", "", "", ""};
+}
+
+void TestCodeLineReport::ratioFootersFromVersionTotals()
+{
+    QFETCH(QList<int>, Totals);
+    QFETCH(QStringList, Expected);
+    TGuiTestEnvironment Env;
+    ThreeVersions(Env);
+    // The version's stored totals count, not the per-file ratios of its files.
+    TProjectVersion *V = QMKManager().LastVersion();
+    V->SetNominalLines(Totals[0]);
+    V->SetSourceLines(Totals[1]);
+    V->SetCommentLines(Totals[2]);
+    V->SetToDoLines(Totals[3]);
+    V->SetBlankLines(Totals[4]);
+    V->SetMixedLines(Totals[5]);
+    TOpenSection S;
+    QCOMPARE(S.RatioFooters(), Expected);
+    QCOMPARE(S.Footer(0), QString("3 files"));
+}
+
+void TestCodeLineReport::deleteVersion_data()
+{
+    QTest::addColumn<int>("Row");
+    QTest::addColumn<QStringList>("Remaining");
+    QTest::addColumn<QString>("Selected");
+    QTest::addColumn<QStringList>("Notified"); // the newest version at each notification
+    QTest::newRow("second of three") << 1 << QStringList{"v3", "v1"} << "v1" << QStringList();
+    QTest::newRow("oldest") << 2 << QStringList{"v3", "v2"} << "v2" << QStringList();
+    QTest::newRow("newest") << 0 << QStringList{"v2", "v1"} << "v2" << QStringList{"v2"};
+}
+
+void TestCodeLineReport::deleteVersion()
+{
+    QFETCH(int, Row);
+    QFETCH(QStringList, Remaining);
+    QFETCH(QString, Selected);
+    QFETCH(QStringList, Notified);
+    TGuiTestEnvironment Env;
+    ThreeVersions(Env);
+    TOpenSection S;
+    TListener Listener;
+    S.Section->SetCurrentVersionChangeListener(&Listener);
+    S.Section->VersionTable->FocusRow(Row);
+    const QString Name = S.Section->SelectedVersion()->Name();
+    const QString ID = S.Section->SelectedVersion()->ID();
+
+    TDialogAnswers Answers;
+    Answers.Answer(true);
+    S.Section->DeleteAction->trigger();
+    QCOMPARE(Answers.Texts(), QStringList(QString("Are you sure you want to delete the [%1] version?").arg(Name)));
+    QCOMPARE(Answers.Requests[0].OKCaption, QString("&Yes"));
+    QCOMPARE(Answers.Requests[0].CancelCaption, QString("&No"));
+    QCOMPARE(Listener.NewestAtCall, Notified);
+
+    QCOMPARE(S.VersionNames(), Remaining);
+    QCOMPARE(S.Section->SelectedVersion()->Name(), Selected);
+    // The files shown are the selected version's: v1 has one file, v2 two.
+    QCOMPARE(S.Section->SourceFileTable->RowCount(), Selected == "v1" ? 1 : Selected == "v2" ? 2 : 3);
+    QCOMPARE(QMKManager().ProjectVersionList().Count(), 2);
+    QCOMPARE(QMKManager().LastVersion()->Name(), Remaining[0]);
+    auto Q = QMKManager().DataModule().OpenQuery("Select IsDelete From ProjectVersion Where ID = ?", {ID});
+    QVERIFY(Q->Next());
+    QCOMPARE(Q->AsInteger("IsDelete"), 1);
+}
+
+void TestCodeLineReport::deleteRefusedOrDeclined()
+{
+    TGuiTestEnvironment Env;
+    const QString Root = Env.MakeTree("p", {{"a.py", "x = 1\n"}});
+    QMKManager().NewProject("P", Root, QString());
+    Count("only");
+    TOpenSection S;
+    TListener Listener;
+    S.Section->SetCurrentVersionChangeListener(&Listener);
+    TDialogAnswers Answers;
+    S.Section->DeleteAction->trigger();
+    QCOMPARE(Answers.Texts(), QStringList("This is the last one version, it can't be deleted!"));
+    QCOMPARE(Answers.Requests[0].Kind, TDialogKind::dkInfo);
+    QCOMPARE(S.VersionNames(), QStringList("only"));
+    QCOMPARE(QMKManager().ProjectVersionList().Count(), 1);
+
+    // "&No" keeps the version.
+    TGuiTestEnvironment::WriteFile(Root + "/b.py", "y = 1\n");
+    Count("second");
+    S.Section->OpenSection();
+    Answers.Clear();
+    Answers.Answer(false);
+    S.Section->DeleteAction->trigger();
+    QCOMPARE(Answers.Texts(), QStringList("Are you sure you want to delete the [second] version?"));
+    QCOMPARE(S.VersionNames(), QStringList({"second", "only"}));
+    QCOMPARE(QMKManager().ProjectVersionList().Count(), 2);
+    QVERIFY(Listener.NewestAtCall.isEmpty());
+    QVERIFY(Answers.Unexpected.isEmpty());
+}
+
+void TestCodeLineReport::rename_data()
+{
+    QTest::addColumn<int>("Row");
+    QTest::addColumn<QString>("Typed");
+    QTest::addColumn<bool>("Accept");
+    QTest::addColumn<QString>("Stored");
+    QTest::newRow("blanks around") << 1 << "  Beta  " << true << "Beta";
+    QTest::newRow("only blanks") << 0 << "   " << true << "";
+    QTest::newRow("name of another version") << 2 << "v3" << true << "v3";
+    QTest::newRow("cancelled") << 1 << "Beta" << false << "v2";
+}
+
+void TestCodeLineReport::rename()
+{
+    QFETCH(int, Row);
+    QFETCH(QString, Typed);
+    QFETCH(bool, Accept);
+    QFETCH(QString, Stored);
+    TGuiTestEnvironment Env;
+    ThreeVersions(Env);
+    TOpenSection S;
+    S.Section->VersionTable->FocusRow(Row);
+    const QString OldName = S.Section->SelectedVersion()->Name();
+    const QString ID = S.Section->SelectedVersion()->ID();
+
+    QString ShownOld;
+    WhenModal<TRenameForm>([&](TRenameForm *F) {
+        ShownOld = F->edtOldName->text();
+        F->edtNewName->setText(Typed);
+        (Accept ? F->btnOK : F->btnCancel)->click();
+    });
+    S.Section->RenameAction->trigger();
+    QCOMPARE(ShownOld, OldName);
+    QCOMPARE(S.Section->VersionTable->DisplayText(Row, 0), Stored);
+    QCOMPARE(S.Section->SelectedVersionIndex(), Row);
+    QCOMPARE(QMKManager().ProjectVersionList().Items(Row)->Name(), Stored);
+    QCOMPARE(StoredVersionName(ID), Stored);
+}
+
+void TestCodeLineReport::columnWidthsKept()
+{
+    TGuiTestEnvironment Env;
+    ThreeVersions(Env);
+    QList<int> Widths;
+    {
+        TOpenSection S;
+        S.Section->show();
+        QHeaderView *Header = S.Section->SourceFileTable->Table()->horizontalHeader();
+        Header->resizeSection(0, Header->sectionSize(0) + 120); // the user widens the file names
+        for (int Column = 0; Column < 13; ++Column)
+            Widths << S.Section->SourceFileTable->ColumnWidth(Column);
+    }
+    QVERIFY(Widths[0] > 64);
+    const QByteArray Ini = IniLoad(GetSettingsFileName());
+    QCOMPARE(IniLookup(Ini, "CodeLineReportSectionForm", "colFileName", QString()), QString::number(Widths[0]));
+    QCOMPARE(IniLookup(Ini, "CodeLineReportSectionForm", "colMixedLinesRatio", QString()), QString::number(Widths[12]));
+
+    TOpenSection Next;
+    for (int Column = 0; Column < 13; ++Column)
+        QCOMPARE(Next.Section->SourceFileTable->ColumnWidth(Column), Widths[Column]);
+}
+
+void TestCodeLineReport::doubleClickOpensFile()
+{
+    TGuiTestEnvironment Env;
+    const QString Root = ThreeVersions(Env);
+    TOpenSection S;
+    S.Section->show();
+    QTableView *View = S.Section->SourceFileTable->Table();
+    // Sorted by file name, newest last: the row maps back to the right file.
+    View->sortByColumn(0, Qt::DescendingOrder);
+    QCOMPARE(S.Section->SourceFileTable->DisplayText(0, 0), QString("/c.js"));
+    const QPoint Cell = View->visualRect(View->model()->index(1, 0)).center();
+    QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, Cell);
+    QTest::mouseDClick(View->viewport(), Qt::LeftButton, {}, Cell);
+    QCOMPARE(Env.VisitedLinks, QStringList(Root + "/b.py"));
+}
+
+void TestCodeLineReport::versionMenuOnRightButton()
+{
+    TGuiTestEnvironment Env;
+    ThreeVersions(Env);
+    TOpenSection S;
+    S.Section->show();
+    QTableView *View = S.Section->VersionTable->Table();
+    const QPoint Cell = View->visualRect(View->model()->index(1, 0)).center();
+    QTest::mousePress(View->viewport(), Qt::RightButton, {}, Cell);
+    QVERIFY(!S.Section->GroupPopupMenu->isVisible());
+    QTest::mouseRelease(View->viewport(), Qt::RightButton, {}, Cell);
+    QVERIFY(S.Section->GroupPopupMenu->isVisible());
+    // The menu's commands act on the version under the mouse.
+    QCOMPARE(S.Section->SelectedVersion()->Name(), QString("v2"));
+    S.Section->GroupPopupMenu->close();
+}
+
+QTEST_MAIN(TestCodeLineReport)
+#include "tst_CodeLineReport.moc"

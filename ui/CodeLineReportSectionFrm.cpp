@@ -1,0 +1,371 @@
+#include "CodeLineReportSectionFrm.h"
+
+#include "CurrentVersionChangeListenerClasses.h"
+#include "DialogUtils.h"
+#include "DisplayFormatUtils.h"
+#include "EditUtils.h"
+#include "FormUtils.h"
+#include "GridUtils.h"
+#include "GridViewClasses.h"
+#include "PictureUtils.h"
+#include "ProjectVersionDataSource.h"
+#include "QMKManagerClasses.h"
+#include "RenameFrm.h"
+#include "SourceFileDataSource.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString CSectionName = QStringLiteral("CodeLineReportSectionForm");
+const QString CCountFormat = QStringLiteral(",0");
+const QString CRatioFormat = QStringLiteral(",0.00%");
+
+// The file table's columns in column-number order: component name and caption.
+const struct
+{
+    const char *Name;
+    const char *Caption;
+} CFileColumns[] = {
+    {"colFileName", "File Name"},
+    {"colLangName", "Source Type"},
+    {"colNominalLines", "Nominal Lines"},
+    {"colSourceCodeLines", "Source Code Lines"},
+    {"colSourceCodeLinesRatio", "Source Code Lines (%)"},
+    {"colCommentLines", "Comment Lines"},
+    {"colCommentLinesRatio", "Comment Lines (%)"},
+    {"colToDoLines", "#TODO: Lines"},
+    {"colToDoLinesRatio", "#TODO: Lines (%)"},
+    {"colBlankLines", "Blank Lines"},
+    {"colBlankLinesRatio", "Blank Lines (%)"},
+    {"colMixedLines", "Mixed Lines"},
+    {"colMixedLinesRatio", "Mixed Lines (%)"},
+};
+
+// Footer cells that ShowFooterRatios fills: source, comment, TODO, blank and mixed lines.
+const int CRatioFooters[] = {3, 5, 7, 9, 11};
+
+// Keeps a grid's update bracket balanced when a reload fails half way.
+class TGridUpdate
+{
+public:
+    explicit TGridUpdate(TGridView *AGrid) : FGrid(AGrid) { FGrid->BeginUpdate(); }
+    ~TGridUpdate() { FGrid->EndUpdate(); }
+    TGridUpdate(const TGridUpdate &) = delete;
+    TGridUpdate &operator=(const TGridUpdate &) = delete;
+
+private:
+    TGridView *FGrid;
+};
+
+} // namespace
+
+TCodeLineReportSectionForm::TCodeLineReportSectionForm(QWidget *AParent) : TSectionBaseForm(AParent)
+{
+    setObjectName(CSectionName);
+
+    grpData = new QGroupBox(this);
+    grpData->setObjectName(QStringLiteral("grpData"));
+    grpData->setMinimumWidth(160);
+    VersionTable = new TGridView(grpData);
+    VersionTable->setObjectName(QStringLiteral("VersionTable"));
+    VersionTable->AddColumn(QStringLiteral("colVersionName"), QString());
+    auto *GroupLayout = new QVBoxLayout(grpData);
+    GroupLayout->setContentsMargins(2, 2, 2, 2);
+    GroupLayout->addWidget(VersionTable);
+
+    auto *Right = new QWidget(this);
+    auto *Strip = new QWidget(Right);
+    Strip->setFixedHeight(36);
+    lblPath = new QLabel(Strip);
+    edtPath = new QLineEdit(Strip);
+    edtPath->setObjectName(QStringLiteral("edtPath"));
+    lblPath->setBuddy(edtPath);
+    auto *StripLayout = new QHBoxLayout(Strip);
+    StripLayout->setContentsMargins(8, 0, 4, 0);
+    StripLayout->addWidget(lblPath);
+    StripLayout->addWidget(edtPath, 1);
+
+    SourceFileTable = new TGridView(Right);
+    SourceFileTable->setObjectName(QStringLiteral("SourceFileTable"));
+    for (const auto &C : CFileColumns)
+        SourceFileTable->AddColumn(QString::fromLatin1(C.Name), QString());
+    SourceFileTable->SetSortingEnabled(true);
+    SourceFileTable->SetFooterVisible(true);
+    auto *RightLayout = new QVBoxLayout(Right);
+    RightLayout->setContentsMargins(0, 0, 0, 0);
+    RightLayout->setSpacing(0);
+    RightLayout->addWidget(Strip);
+    RightLayout->addWidget(SourceFileTable, 1);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+    Splitter1->addWidget(grpData);
+    Splitter1->addWidget(Right);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({161, 756});
+    auto *Layout = new QHBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->addWidget(Splitter1);
+
+    ExportExcelAction = new QAction(PictureIcon(TPicture::ppExport), QString(), this);
+    ExportHTMLAction = new QAction(PictureIcon(TPicture::ppExport), QString(), this);
+    ExportTXTAction = new QAction(PictureIcon(TPicture::ppExport), QString(), this);
+    // The export writers are not part of the program yet.
+    for (QAction *Action : {ExportExcelAction, ExportHTMLAction, ExportTXTAction})
+        Action->setEnabled(false);
+    RenameAction = new QAction(PictureIcon(TPicture::ppRename), QString(), this);
+    DeleteAction = new QAction(PictureIcon(TPicture::ppDelete), QString(), this);
+    connect(RenameAction, &QAction::triggered, this, &TCodeLineReportSectionForm::RenameActionExecute);
+    connect(DeleteAction, &QAction::triggered, this, &TCodeLineReportSectionForm::DeleteActionExecute);
+
+    MainPopupMenu = new QMenu(this);
+    MainPopupMenu->setObjectName(QStringLiteral("MainPopupMenu"));
+    MainPopupMenu->addActions({ExportExcelAction, ExportHTMLAction, ExportTXTAction});
+    GroupPopupMenu = new QMenu(this);
+    GroupPopupMenu->setObjectName(QStringLiteral("GroupPopupMenu"));
+    GroupPopupMenu->addActions({RenameAction, DeleteAction});
+
+    QTableView *FileView = SourceFileTable->Table();
+    FileView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FileView, &QWidget::customContextMenuRequested, this, [this, FileView](const QPoint &APos) {
+        MainPopupMenu->popup(FileView->viewport()->mapToGlobal(APos));
+    });
+    VersionTable->Table()->viewport()->installEventFilter(this);
+
+    // Long captions wrap, and the header grows to show them whole.
+    QHeaderView *Header = FileView->horizontalHeader();
+    Header->setDefaultAlignment(Qt::Alignment(QFlag(int(Qt::AlignCenter) | int(Qt::TextWordWrap))));
+    connect(Header, &QHeaderView::sectionResized, this, &TCodeLineReportSectionForm::FitHeaderHeight);
+
+    connect(VersionTable, &TGridView::FocusedRecordChanged, this,
+            &TCodeLineReportSectionForm::VersionTableFocusedRecordChanged);
+    connect(SourceFileTable, &TGridView::CellDoubleClicked, this,
+            &TCodeLineReportSectionForm::SourceFileTableCellDblClick);
+}
+
+TCodeLineReportSectionForm::~TCodeLineReportSectionForm()
+{
+    // A section never set up would overwrite the stored widths with the defaults.
+    if (FProjectVersionList)
+        SaveColumnWidths(CSectionName, SourceFileTable);
+    // The data sources stop listening before their lists go.
+    FProjectVersionDS.reset();
+    FSourceFileDS.reset();
+    FProjectVersionList.reset();
+    FSourceFileList.reset();
+}
+
+void TCodeLineReportSectionForm::InitialInstance()
+{
+    ApplyStandardFont(this);
+    MainPopupMenu->setFont(font());
+    edtPath->setFont(BoldFont(font()));
+    // The pane's caption stands out; its list keeps the plain font.
+    grpData->setFont(BoldFont(font()));
+    VersionTable->setFont(font());
+    SetCaptions();
+    SetEditReadOnly(edtPath, true);
+
+    FProjectVersionList = std::make_unique<TProjectVersionList>();
+    FProjectVersionDS = std::make_unique<TProjectVersionDataSource>(*FProjectVersionList);
+    VersionTable->SetDataSource(FProjectVersionDS.get());
+
+    FSourceFileList = std::make_unique<TSourceFileList>();
+    FSourceFileDS = std::make_unique<TSourceFileDataSource>(*FSourceFileList);
+    SourceFileTable->SetDataSource(FSourceFileDS.get());
+    FitHeaderHeight();
+}
+
+void TCodeLineReportSectionForm::SetCaptions()
+{
+    for (int Column = 0; Column < SourceFileTable->ColumnCount(); ++Column)
+        SourceFileTable->SetColumnCaption(Column, QString::fromLatin1(CFileColumns[Column].Caption));
+    grpData->setTitle(QStringLiteral("Quillmark"));
+    lblPath->setText(QStringLiteral("Current &Directory: "));
+    VersionTable->SetColumnCaption(0, QStringLiteral("Version List"));
+    ExportExcelAction->setText(QStringLiteral("Export to E&xcel..."));
+    ExportHTMLAction->setText(QStringLiteral("Export to &HTML..."));
+    ExportTXTAction->setText(QStringLiteral("Export to Plain &Text..."));
+
+    for (int Column = 2; Column <= 12; ++Column)
+        SourceFileTable->SetColumnDisplayFormat(Column, Column == 2 || Column % 2 == 1 ? CCountFormat : CRatioFormat);
+
+    AddCountFooter(SourceFileTable, QStringLiteral(",0 files"), 0);
+    AddSumFooter(SourceFileTable, CCountFormat, 2);
+    for (int Column = 3; Column <= 11; Column += 2) {
+        AddSumFooter(SourceFileTable, CCountFormat, Column);
+        AddEmptyFooter(SourceFileTable, Column + 1);
+    }
+
+    LoadColumnWidths(CSectionName, SourceFileTable);
+
+    RenameAction->setText(QStringLiteral("&Rename..."));
+    DeleteAction->setText(QStringLiteral("&Delete"));
+}
+
+void TCodeLineReportSectionForm::OpenSection()
+{
+    ReloadVersions();
+}
+
+void TCodeLineReportSectionForm::RefreshSection()
+{
+    ReloadVersions();
+    VersionTable->FocusRow(0);
+}
+
+void TCodeLineReportSectionForm::SetCurrentVersionChangeListener(ICurrentVersionChangeListener *AListener)
+{
+    FCurrentVersionChangeListener = AListener;
+}
+
+int TCodeLineReportSectionForm::SelectedVersionIndex() const
+{
+    if (!FProjectVersionList)
+        return -1;
+    const int Index = VersionTable->SelectedRecordIndex();
+    return Index >= 0 && Index < FProjectVersionList->Count() ? Index : -1;
+}
+
+TProjectVersion *TCodeLineReportSectionForm::SelectedVersion() const
+{
+    const int Index = SelectedVersionIndex();
+    return Index >= 0 ? FProjectVersionList->Items(Index) : nullptr;
+}
+
+QString TCodeLineReportSectionForm::ExportFileName() const
+{
+    const TProjectVersion *Version = SelectedVersion();
+    return Version ? Version->Name() : QString();
+}
+
+// Loading the versions moves the focus, and the focus change loads the files.
+void TCodeLineReportSectionForm::ReloadVersions()
+{
+    {
+        TGridUpdate Update(VersionTable);
+        FProjectVersionList->Clone(QMKManager().ProjectVersionList());
+    }
+    if (VersionTable->SelectedRecordIndex() < 0)
+        VersionTable->FocusRow(0);
+    edtPath->setText(QMKManager().Project().Path());
+}
+
+void TCodeLineReportSectionForm::VersionTableFocusedRecordChanged()
+{
+    const TProjectVersion *Version = SelectedVersion();
+    {
+        TGridUpdate Update(SourceFileTable);
+        if (Version)
+            QMKManager().RefreshSourceFileList(*FSourceFileList, Version->ID());
+        else
+            FSourceFileList->Clear();
+    }
+    if (!Version)
+        return;
+    SourceFileTable->FocusRow(0);
+    ShowFooterRatios();
+}
+
+// The version's overall ratios, from its stored totals rather than from the files' ratios.
+void TCodeLineReportSectionForm::ShowFooterRatios()
+{
+    const TProjectVersion *V = SelectedVersion();
+    if (!V || V->NominalLines() <= 0)
+        return;
+    const int Lines[] = {V->SourceLines(), V->CommentLines(), V->ToDoLines(), V->BlankLines(), V->MixedLines()};
+    for (int I = 0; I < 5; ++I)
+        SourceFileTable->SetFooterText(CRatioFooters[I],
+                                       FormatNumber(double(Lines[I]) / V->NominalLines() * 100, CRatioFormat));
+}
+
+bool TCodeLineReportSectionForm::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    // VersionTableMouseUp: the version menu opens where the right button is released.
+    if (AWatched == VersionTable->Table()->viewport() && AEvent->type() == QEvent::MouseButtonRelease) {
+        const auto *Event = static_cast<QMouseEvent *>(AEvent);
+        if (Event->button() == Qt::RightButton)
+            GroupPopupMenu->popup(Event->globalPosition().toPoint());
+    }
+    return TSectionBaseForm::eventFilter(AWatched, AEvent);
+}
+
+void TCodeLineReportSectionForm::SourceFileTableCellDblClick()
+{
+    const int Index = SourceFileTable->SelectedRecordIndex();
+    if (Index < 0 || Index >= FSourceFileList->Count())
+        return;
+    // Opening is best effort: a vanished file or one without a program just does not open.
+    try {
+        TQMKManager::VisitLink(FSourceFileList->Items(Index)->FileName());
+    } catch (...) {
+    }
+}
+
+void TCodeLineReportSectionForm::RenameActionExecute()
+{
+    TProjectVersion *Version = SelectedVersion();
+    if (!Version)
+        return;
+    TRenameForm Form(DialogParent());
+    Form.InitialInstance(Version->Name());
+    if (Form.exec() != QDialog::Accepted)
+        return;
+    TGridUpdate Update(VersionTable);
+    Version->SetName(Form.NewName());
+    QMKManager().UpdateProjectVersionName(*Version);
+}
+
+void TCodeLineReportSectionForm::DeleteActionExecute()
+{
+    const TProjectVersion *Version = SelectedVersion();
+    if (!Version)
+        return;
+    if (FProjectVersionList->Count() == 1) {
+        ShowInfoDialog(QStringLiteral("This is the last one version, it can't be deleted!"));
+        return;
+    }
+    if (!ShowConfirmDialog(QStringLiteral("Are you sure you want to delete the [%1] version?").arg(Version->Name()),
+                           QStringLiteral("&Yes"), QStringLiteral("&No")))
+        return;
+
+    const TProjectVersion *Last = QMKManager().LastVersion();
+    const bool WasNewest = Last && Last->ID() == Version->ID();
+    QMKManager().DeleteProjectVersionByID(*Version);
+    if (WasNewest && FCurrentVersionChangeListener)
+        FCurrentVersionChangeListener->CurrentVersionChanged();
+
+    const int Index = SelectedVersionIndex();
+    {
+        TGridUpdate Update(VersionTable);
+        FProjectVersionList->Delete(Index);
+    }
+    // The version that took the deleted one's place, or the new last one.
+    VersionTable->FocusRow(qMin(Index, VersionTable->RowCount() - 1));
+}
+
+void TCodeLineReportSectionForm::FitHeaderHeight()
+{
+    QHeaderView *Header = SourceFileTable->Table()->horizontalHeader();
+    const QFontMetrics Metrics(Header->font());
+    int Height = Metrics.height();
+    for (int Column = 0; Column < SourceFileTable->ColumnCount(); ++Column) {
+        const QRect Text = Metrics.boundingRect(QRect(0, 0, qMax(1, Header->sectionSize(Column) - 8), 10000),
+                                                Qt::TextWordWrap, SourceFileTable->Column(Column).Caption);
+        Height = qMax(Height, Text.height());
+    }
+    Header->setMinimumHeight(Height + 8);
+}
