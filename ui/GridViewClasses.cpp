@@ -202,13 +202,14 @@ void TGridView::SetDataSource(TcxCustomDataSource *ADataSource)
         Captions << C.Caption;
     FDataSource->SetCaptions(Captions);
     connect(FDataSource, &QAbstractItemModel::modelAboutToBeReset, this, &TGridView::AboutToReset);
-    connect(FDataSource, &QAbstractItemModel::modelReset, this, &TGridView::AfterReset);
     if (FProxy) {
         FProxy->setSourceModel(FDataSource);
         FTable->setModel(FProxy);
     } else {
         FTable->setModel(FDataSource);
     }
+    // After the view's and the selection model's own reset handlers, which clear the focus.
+    connect(FDataSource, &QAbstractItemModel::modelReset, this, &TGridView::AfterReset);
     connect(FTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TGridView::FocusedRecordChanged);
     FitColumns();
@@ -224,6 +225,8 @@ void TGridView::SetSortingEnabled(bool AEnabled)
             FTable->setModel(FProxy);
             connect(FTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                     &TGridView::FocusedRecordChanged);
+            disconnect(FDataSource, &QAbstractItemModel::modelReset, this, &TGridView::AfterReset);
+            connect(FDataSource, &QAbstractItemModel::modelReset, this, &TGridView::AfterReset);
         }
     }
     FTable->setSortingEnabled(AEnabled);
