@@ -1,0 +1,114 @@
+#include "DirectorySelectFrm.h"
+
+#include "EditUtils.h"
+#include "FormUtils.h"
+
+#include <QDir>
+#include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+std::function<QString()> TDirectorySelectForm::ChooseHook;
+
+TDirectorySelectForm::TDirectorySelectForm(QWidget *AParent) : QDialog(AParent)
+{
+    setFixedSize(409, 436);
+    lblPrompt = new QLabel(this);
+    edtPath = new QLineEdit(this);
+    FModel = new QFileSystemModel(this);
+    // Hidden folders (names beginning with ".") stay out, as in every listing of the program.
+    FModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    FModel->setReadOnly(true);
+    tvFolders = new QTreeView(this);
+    tvFolders->setModel(FModel);
+    tvFolders->setHeaderHidden(true);
+    for (int Column = 1; Column < FModel->columnCount(); ++Column)
+        tvFolders->hideColumn(Column);
+    tvFolders->setSelectionMode(QAbstractItemView::SingleSelection);
+    tvFolders->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The chosen folder stays marked when the focus moves to the buttons.
+    QPalette Palette = tvFolders->palette();
+    for (auto Role : {QPalette::Highlight, QPalette::HighlightedText})
+        Palette.setColor(QPalette::Inactive, Role, Palette.color(QPalette::Active, Role));
+    tvFolders->setPalette(Palette);
+    btnOK = new QPushButton(this);
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(this);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(tvFolders->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TDirectorySelectForm::tvFoldersSelectionChanged);
+    connect(tvFolders->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TDirectorySelectForm::tvFoldersSelectionChanged);
+
+    auto *Buttons = new QHBoxLayout;
+    Buttons->addStretch();
+    Buttons->addWidget(btnOK);
+    Buttons->addWidget(btnCancel);
+    auto *Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(8, 8, 8, 8);
+    Layout->setSpacing(6);
+    Layout->addWidget(lblPrompt);
+    Layout->addWidget(edtPath);
+    Layout->addWidget(tvFolders, 1);
+    Layout->addLayout(Buttons);
+}
+
+void TDirectorySelectForm::InitialInstance()
+{
+    ApplyStandardFont(this);
+    setWindowTitle(QStringLiteral("Select A Directory"));
+    lblPrompt->setText(QStringLiteral("Please select your source code directory:"));
+    btnOK->setText(QStringLiteral("&OK"));
+    btnCancel->setText(QStringLiteral("&Cancel"));
+    SetEditReadOnly(edtPath, true);
+    // The computer's root is the one top node; the user's home is unfolded to start from.
+    FModel->setRootPath(QDir::rootPath());
+    QModelIndex Folder = FModel->index(QDir::homePath());
+    while (Folder.isValid()) {
+        tvFolders->expand(Folder);
+        Folder = Folder.parent();
+    }
+    tvFolders->scrollTo(FModel->index(QDir::homePath()));
+    UpdateButtons();
+}
+
+QString TDirectorySelectForm::Path() const
+{
+    return edtPath->text();
+}
+
+void TDirectorySelectForm::tvFoldersSelectionChanged()
+{
+    const QModelIndexList Selected = tvFolders->selectionModel()->selectedIndexes();
+    const QModelIndex Node = Selected.isEmpty() ? QModelIndex() : Selected.constFirst();
+    edtPath->setText(Node.isValid() && FModel->isDir(Node) ? QDir::toNativeSeparators(FModel->filePath(Node)) : QString());
+    UpdateButtons();
+}
+
+void TDirectorySelectForm::UpdateButtons()
+{
+    btnOK->setEnabled(!edtPath->text().isEmpty());
+}
+
+bool SelectDirectory(QString &APath)
+{
+    QString Chosen;
+    if (TDirectorySelectForm::ChooseHook) {
+        Chosen = TDirectorySelectForm::ChooseHook();
+    } else {
+        TDirectorySelectForm Form(DialogParent());
+        Form.InitialInstance();
+        if (Form.exec() == QDialog::Accepted)
+            Chosen = Form.Path();
+    }
+    if (Chosen.isEmpty())
+        return false;
+    APath = Chosen;
+    return true;
+}

@@ -1,0 +1,129 @@
+#include "ProjectEditFrm.h"
+
+#include "DirectorySelectFrm.h"
+#include "EditUtils.h"
+#include "FormUtils.h"
+#include "PictureUtils.h"
+#include "ProjectDSClasses.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+// The name as stored: without leading and trailing blanks and control characters.
+QString TrimProjectName(const QString &AName)
+{
+    qsizetype First = 0, Last = AName.size();
+    while (First < Last && AName.at(First).unicode() <= u' ')
+        ++First;
+    while (Last > First && AName.at(Last - 1).unicode() <= u' ')
+        --Last;
+    return AName.mid(First, Last - First);
+}
+
+} // namespace
+
+TProjectEditForm::TProjectEditForm(QWidget *AParent) : QDialog(AParent)
+{
+    setFixedSize(375, 276);
+    lblName = new QLabel(this);
+    edtName = new QLineEdit(this);
+    lblName->setBuddy(edtName);
+    lblPath = new QLabel(this);
+    edtPath = new QLineEdit(this);
+    lblPath->setBuddy(edtPath);
+    btnBrowse = new QToolButton(this);
+    btnBrowse->setIcon(PictureIcon(TPicture::ppFolder));
+    btnBrowse->setFocusPolicy(Qt::StrongFocus);
+    lblNotes = new QLabel(this);
+    memNotes = new QPlainTextEdit(this);
+    memNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    lblNotes->setBuddy(memNotes);
+    btnOK = new QPushButton(this);
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(this);
+    connect(edtName, &QLineEdit::textChanged, this, &TProjectEditForm::UpdateButtons);
+    connect(btnBrowse, &QToolButton::clicked, this, &TProjectEditForm::btnBrowseClick);
+    connect(btnOK, &QPushButton::clicked, this, &TProjectEditForm::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *Grid = new QGridLayout(this);
+    Grid->setContentsMargins(10, 10, 10, 10);
+    Grid->setHorizontalSpacing(6);
+    Grid->setVerticalSpacing(4);
+    Grid->addWidget(lblName, 0, 0, 1, 2);
+    Grid->addWidget(edtName, 1, 0, 1, 2);
+    Grid->addWidget(lblPath, 2, 0, 1, 2);
+    Grid->addWidget(edtPath, 3, 0);
+    Grid->addWidget(btnBrowse, 3, 1);
+    Grid->addWidget(lblNotes, 4, 0, 1, 2);
+    Grid->addWidget(memNotes, 5, 0, 1, 2);
+    auto *Buttons = new QHBoxLayout;
+    Buttons->addStretch();
+    Buttons->addWidget(btnOK);
+    Buttons->addWidget(btnCancel);
+    Grid->addLayout(Buttons, 6, 0, 1, 2);
+    Grid->setRowStretch(5, 1);
+    Grid->setRowMinimumHeight(6, 32);
+}
+
+void TProjectEditForm::InitialInstance(TProject &AProject)
+{
+    ApplyStandardFont(this);
+    lblName->setText(QStringLiteral("Project &Name *"));
+    lblPath->setText(QStringLiteral("&Directory *"));
+    lblNotes->setText(QStringLiteral("No&tes"));
+    btnOK->setText(QStringLiteral("&OK"));
+    btnCancel->setText(QStringLiteral("&Cancel"));
+    LimitEditLengths(this);
+    // Nobody types into the directory field; a chosen path deeper than 255 characters must
+    // not be cut to another directory.
+    edtPath->setMaxLength(32767);
+    BoldRequiredLabels(this);
+    SetEditReadOnly(edtPath, true);
+    const int Side = edtPath->sizeHint().height();
+    btnBrowse->setFixedSize(Side, Side);
+    FProject = &AProject;
+    if (!AProject.ID().isEmpty()) {
+        setWindowTitle(QStringLiteral("Edit Project Information"));
+        edtName->setText(AProject.Name());
+        edtPath->setText(AProject.Path());
+        memNotes->setPlainText(AProject.Notes());
+    } else {
+        setWindowTitle(QStringLiteral("New Project"));
+        edtName->clear();
+        edtPath->clear();
+        memNotes->clear();
+    }
+    UpdateButtons();
+}
+
+void TProjectEditForm::btnBrowseClick()
+{
+    QString Path;
+    if (!SelectDirectory(Path))
+        return;
+    edtPath->setText(Path);
+    UpdateButtons();
+}
+
+void TProjectEditForm::btnOKClick()
+{
+    if (!btnOK->isEnabled() || !FProject)
+        return;
+    FProject->SetName(TrimProjectName(edtName->text()));
+    FProject->SetPath(edtPath->text());
+    FProject->SetNotes(memNotes->toPlainText());
+    accept();
+}
+
+void TProjectEditForm::UpdateButtons()
+{
+    btnOK->setEnabled(!TrimProjectName(edtName->text()).isEmpty() && !edtPath->text().isEmpty());
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class TProject;
+
+// Fills a project record: name, directory and notes. An empty ID means a new project.
+class TProjectEditForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TProjectEditForm(QWidget *AParent = nullptr);
+    // AProject is written on OK only; it must outlive the dialog.
+    void InitialInstance(TProject &AProject);
+
+    QLabel *lblName;
+    QLineEdit *edtName;
+    QLabel *lblPath;
+    QLineEdit *edtPath;
+    QToolButton *btnBrowse;
+    QLabel *lblNotes;
+    QPlainTextEdit *memNotes;
+    QPushButton *btnOK;
+    QPushButton *btnCancel;
+
+private:
+    void btnBrowseClick();
+    void btnOKClick();
+    void UpdateButtons();
+
+    TProject *FProject = nullptr;
+};
