@@ -1,0 +1,347 @@
+// The main window as a user meets it: the first start, counting through the checks, the hint,
+// sections, project commands, backup and restore, help and shut-down.
+#include "AboutFrm.h"
+#include "CodeLineReportSectionFrm.h"
+#include "CountCompleteFrm.h"
+#include "CountThreadClasses.h"
+#include "DirectorySelectFrm.h"
+#include "FirstProjectSectionFrm.h"
+#include "GridViewClasses.h"
+#include "GuiTestUtils.h"
+#include "MainFrm.h"
+#include "ProjectEditFrm.h"
+#include "RibbonClasses.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QtTest>
+
+#include <utime.h>
+
+namespace {
+
+// Names the version in the completion dialog and closes it with OK.
+void AcceptCompletion(const QString &AName = QString())
+{
+    WhenModal<TCountCompleteForm>([AName](TCountCompleteForm *Form) {
+        if (!AName.isEmpty())
+            Form->edtVersion->setText(AName);
+        Form->btnOK->click();
+    });
+}
+
+// A new write time for a file whose content stays the same.
+void Touch(const QString &AFileName)
+{
+    const QFileInfo Info(AFileName);
+    utimbuf Times{};
+    Times.actime = Times.modtime = Info.lastModified().toSecsSinceEpoch() + 60;
+    QCOMPARE(utime(QFile::encodeName(AFileName).constData(), &Times), 0);
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TGuiTestEnvironment> FEnv;
+    std::unique_ptr<TDialogAnswers> FAnswers;
+    int FCompactions = 0;
+
+    // Shows the window and waits for the start-up check to end.
+    std::unique_ptr<TMainForm> StartWindow()
+    {
+        auto Form = std::make_unique<TMainForm>();
+        QSignalSpy Done(Form.get(), &TMainForm::ModificationCheckDone);
+        Form->show();
+        if (!Done.wait(20000))
+            qWarning("the start-up check did not end");
+        return Form;
+    }
+
+    // A project with one counted version "1" over a small tree.
+    QString MakeCountedProject()
+    {
+        const QString Root = FEnv->MakeTree("src", {{"a.py", "x = 1\n# c\n\n"}, {"b.js", "var y;\n"}});
+        FEnv->Manager().NewProject("Demo", Root, "");
+        TCountThread(FEnv->Manager(), nullptr).Execute();
+        TProjectVersion *Version = FEnv->Manager().LastVersion();
+        Version->SetName("1");
+        FEnv->Manager().UpdateProjectVersion(*Version);
+        return Root;
+    }
+
+    static bool WaitCheck(TMainForm *AForm, const std::function<void()> &AStart)
+    {
+        QSignalSpy Done(AForm, &TMainForm::ModificationCheckDone);
+        AStart();
+        return Done.count() > 0 || Done.wait(20000);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        FEnv = std::make_unique<TGuiTestEnvironment>();
+        FAnswers = std::make_unique<TDialogAnswers>();
+        FCompactions = 0;
+        TMainForm::StartCompaction = [this] { ++FCompactions; };
+    }
+    void cleanup()
+    {
+        QVERIFY2(FAnswers->Unexpected.isEmpty(), qPrintable(FAnswers->Unexpected.join(" | ")));
+        TDirectorySelectForm::ChooseHook = nullptr;
+        FAnswers.reset();
+        FEnv.reset();
+    }
+
+    void firstStartWithEmptyDatabase();
+    void firstRunCountsTheDemoProject();
+    void countItOnUnchangedProjectStoresNothing();
+    void laterShowsHintAndClickingItCounts();
+    void failedCountIsReported();
+    void pressedReportButtonDoesNotReopen();
+    void deletingNewestVersionStartsCheck();
+    void newProjectCountsAndSetsTitle();
+    void backupAndRestoreMessages();
+    void helpAboutAndShutDown();
+};
+
+void TestMainWindow::firstStartWithEmptyDatabase()
+{
+    auto Form = StartWindow();
+    QCOMPARE(Form->windowTitle(), QString("Quillmark Pro - Python Version 7.5"));
+    QVERIFY(qobject_cast<TFirstProjectSectionForm *>(Form->ActiveSection()));
+    for (QAction *A : {Form->NewProjectAction, Form->OpenProjectAction, Form->EditProjectInfoAction,
+                       Form->ChangePathAction, Form->CheckModificationsAction, Form->CountItAction,
+                       Form->CodeLineReportAction, Form->PieChartAction, Form->VersionCompareReportAction,
+                       Form->VersionCommentsAction, Form->VersionChangeLineChartAction,
+                       Form->VersionIncrementalReportAction}) {
+        QVERIFY2(!A->isEnabled(), qPrintable(A->text()));
+        QVERIFY2(!A->isChecked(), qPrintable(A->text()));
+    }
+    for (QAction *A : {Form->BackupDBAction, Form->RestoreDBAction, Form->SettingsAction, Form->HelpAction,
+                       Form->AboutAction, Form->RefreshAction})
+        QVERIFY2(A->isEnabled(), qPrintable(A->text()));
+    QCOMPARE(Form->Ribbon()->tabText(0), QString("Project"));
+    QCOMPARE(Form->Ribbon()->tabText(1), QString("Start"));
+    QCOMPARE(Form->Ribbon()->currentIndex(), 1);
+    QCOMPARE(Form->ButtonOf(Form->EditProjectInfoAction)->ScreenTipHeader(), QString("Edit Current Project Information"));
+    QCOMPARE(Form->ButtonOf(Form->CodeLineReportAction)->ScreenTipDescription(),
+             QString("You can get all code line reports of your source code files"));
+    QVERIFY(Form->ButtonOf(Form->PieChartAction)->HasScreenTipPicture());
+    QCOMPARE(Form->HelpAction->shortcut(), QKeySequence(Qt::Key_F1));
+    QCOMPARE(Form->RefreshAction->shortcut(), QKeySequence(Qt::Key_F5));
+    // No project, no versions: nothing to tell.
+    QVERIFY(!Form->HintVisible());
+    QVERIFY(FAnswers->Requests.isEmpty());
+}
+
+void TestMainWindow::firstRunCountsTheDemoProject()
+{
+    const QString Root = FEnv->MakeTree("demo", {{"main.py", "import os\n# TODO: more\n\nx = 1  # one\n"}});
+    auto Form = StartWindow();
+    auto *FirstRun = qobject_cast<TFirstProjectSectionForm *>(Form->ActiveSection());
+    QVERIFY(FirstRun);
+    TDirectorySelectForm::ChooseHook = [Root] { return Root; };
+    AcceptCompletion();
+    FirstRun->btnBrowse->click();
+
+    QCOMPARE(FAnswers->Texts(), QStringList({"Now, Quillmark Pro will count all source files of your DEMO Project, "
+                                             "it will take some time to complete the counting processing, please "
+                                             "wait a while."}));
+    TProjectList Projects;
+    FEnv->Manager().RefreshProjectList(Projects);
+    QCOMPARE(Projects.Count(), 1);
+    QCOMPARE(Projects.Items(0)->Name(), QString("DEMO Project"));
+    QCOMPARE(FEnv->Manager().ProjectVersionList().Count(), 1);
+    QCOMPARE(FEnv->Manager().LastVersion()->Name(), QString("1"));
+    auto *Report = qobject_cast<TCodeLineReportSectionForm *>(Form->ActiveSection());
+    QVERIFY(Report);
+    QVERIFY(Form->CodeLineReportAction->isChecked());
+    QVERIFY(Form->CountItAction->isEnabled() && Form->NewProjectAction->isEnabled());
+    QCOMPARE(Report->SourceFileTable->RowCount(), 1);
+    QCOMPARE(Report->SourceFileTable->DisplayText(0, 0), QString("/main.py"));
+    QVERIFY(!Form->HintVisible());
+}
+
+void TestMainWindow::countItOnUnchangedProjectStoresNothing()
+{
+    MakeCountedProject();
+    auto Form = StartWindow();
+    QVERIFY(FAnswers->Requests.isEmpty());
+    QVERIFY(!Form->HintVisible());
+    QVERIFY(WaitCheck(Form.get(), [&] { Form->CountItAction->trigger(); }));
+    QCOMPARE(FAnswers->Texts(), QStringList({"The current project has no changes."}));
+    QVERIFY(WaitCheck(Form.get(), [&] { Form->CheckModificationsAction->trigger(); }));
+    QCOMPARE(FAnswers->Texts().size(), 2);
+    QCOMPARE(FEnv->Manager().ProjectVersionList().Count(), 1);
+}
+
+void TestMainWindow::laterShowsHintAndClickingItCounts()
+{
+    const QString Root = MakeCountedProject();
+    Touch(Root + "/a.py");
+    FAnswers->Answer(false); // "&Later"
+    auto Form = StartWindow();
+    QCOMPARE(FAnswers->Requests.size(), 1);
+    QCOMPARE(FAnswers->Requests[0].OKCaption, QString("&Re-count It"));
+    QCOMPARE(FAnswers->Requests[0].CancelCaption, QString("&Later"));
+    QVERIFY(Form->HintVisible());
+    QCOMPARE(Form->HintText(), QString("The current project has been modified, please click here to re-count it."));
+    QCOMPARE(Form->statusBar()->cursor().shape(), Qt::PointingHandCursor);
+
+    AcceptCompletion();
+    QTest::mouseClick(Form->StatusPanel(), Qt::LeftButton);
+    QVERIFY(!Form->HintVisible());
+    QCOMPARE(FEnv->Manager().ProjectVersionList().Count(), 2);
+    // Same content: the new version has the same totals.
+    QCOMPARE(FEnv->Manager().ProjectVersionList().Items(0)->NominalLines(),
+             FEnv->Manager().ProjectVersionList().Items(1)->NominalLines());
+    QCOMPARE(FEnv->Manager().LastVersion()->Name(), QString("2"));
+}
+
+void TestMainWindow::failedCountIsReported()
+{
+    const QString Root = MakeCountedProject();
+    QVERIFY(QFile::link(Root + "/gone.py", Root + "/broken.py"));
+    FAnswers->Answer(true); // "&Re-count It"
+    auto Form = StartWindow();
+    QCOMPARE(FAnswers->Requests.size(), 2);
+    QVERIFY2(FAnswers->Requests[1].Info.startsWith("The counting failed and nothing has been stored"),
+             qPrintable(FAnswers->Requests[1].Info));
+    QVERIFY(FAnswers->Requests[1].Info.contains("broken.py"));
+    QCOMPARE(FEnv->Manager().ProjectVersionList().Count(), 1);
+}
+
+void TestMainWindow::pressedReportButtonDoesNotReopen()
+{
+    MakeCountedProject();
+    auto Form = StartWindow();
+    auto *Report = qobject_cast<TCodeLineReportSectionForm *>(Form->ActiveSection());
+    QVERIFY(Report);
+    QVERIFY(Form->CodeLineReportAction->isChecked());
+    // Renamed behind the section's back: only a reopen would show the new name.
+    TProjectVersion Renamed;
+    Renamed.Clone(*FEnv->Manager().LastVersion());
+    Renamed.SetName("renamed");
+    FEnv->Manager().UpdateProjectVersionName(Renamed);
+    Form->ButtonOf(Form->CodeLineReportAction)->click();
+    QCOMPARE(Form->ActiveSection(), Report);
+    QVERIFY(Form->CodeLineReportAction->isChecked());
+    QCOMPARE(Report->VersionTable->DisplayText(0, 0), QString("1"));
+    // F5 reloads the shown section.
+    QTest::keyClick(Form.get(), Qt::Key_F5);
+    QCOMPARE(Report->VersionTable->DisplayText(0, 0), QString("renamed"));
+    QCOMPARE(Form->Section(TMainForm::skCodeLineReport), Report);
+}
+
+void TestMainWindow::deletingNewestVersionStartsCheck()
+{
+    const QString Root = MakeCountedProject();
+    FEnv->WriteFile(Root + "/c.py", "z = 3\n");
+    TCountThread(FEnv->Manager(), nullptr).Execute();
+    TProjectVersion *Second = FEnv->Manager().LastVersion();
+    Second->SetName("2");
+    FEnv->Manager().UpdateProjectVersion(*Second);
+    auto Form = StartWindow();
+    QVERIFY(!Form->HintVisible());
+    auto *Report = qobject_cast<TCodeLineReportSectionForm *>(Form->ActiveSection());
+    QVERIFY(Report);
+    Report->VersionTable->FocusRow(0);
+    FAnswers->Answer(true); // delete "2"
+    // The files on disk now differ from those of version "1".
+    QVERIFY(WaitCheck(Form.get(), [&] { Report->DeleteAction->trigger(); }));
+    QVERIFY(Form->HintVisible());
+    QCOMPARE(FEnv->Manager().ProjectVersionList().Count(), 1);
+}
+
+void TestMainWindow::newProjectCountsAndSetsTitle()
+{
+    MakeCountedProject();
+    const QString Other = FEnv->MakeTree("other", {{"x.css", "a { }\n"}});
+    auto Form = StartWindow();
+    const QString Title = Form->windowTitle();
+    QCOMPARE(Title, QString("Demo - Quillmark Pro - Python Version 7.5"));
+
+    WhenModal<TProjectEditForm>([](TProjectEditForm *Edit) { Edit->reject(); });
+    Form->NewProjectAction->trigger();
+    QCOMPARE(Form->windowTitle(), Title);
+    TProjectList Projects;
+    FEnv->Manager().RefreshProjectList(Projects);
+    QCOMPARE(Projects.Count(), 1);
+
+    TDirectorySelectForm::ChooseHook = [Other] { return Other; };
+    WhenModal<TProjectEditForm>([](TProjectEditForm *Edit) {
+        Edit->edtName->setText("  Styles  ");
+        Edit->btnBrowse->click();
+        Edit->btnOK->click();
+    });
+    AcceptCompletion("first");
+    Form->NewProjectAction->trigger();
+    QCOMPARE(Form->windowTitle(), QString("Styles - Quillmark Pro - Python Version 7.5"));
+    QCOMPARE(FEnv->Manager().Project().Name(), QString("Styles"));
+    QCOMPARE(FEnv->Manager().ProjectVersionList().Count(), 1);
+    QCOMPARE(FEnv->Manager().LastVersion()->Name(), QString("first"));
+}
+
+void TestMainWindow::backupAndRestoreMessages()
+{
+    MakeCountedProject();
+    auto Form = StartWindow();
+    QTemporaryDir Out;
+    const QString Backup = Out.filePath("copy.bak");
+    FAnswers->ChooseFile(Backup);
+    Form->BackupDBAction->trigger();
+    FAnswers->ChooseFile(Backup);
+    Form->BackupDBAction->trigger();
+    FAnswers->ChooseFile(QString());
+    Form->BackupDBAction->trigger();
+    QCOMPARE(FAnswers->Texts(), QStringList({"The backup operation has been completed successfully.",
+                                             "Failed to backup, Please try again."}));
+    QCOMPARE(FAnswers->FileRequests[0].Filter, QString("QMK Database Backup Files(*.bak)|*.bak"));
+    QCOMPARE(FAnswers->FileRequests[0].DefaultExt, QString("bak"));
+    QVERIFY(FAnswers->FileRequests[0].DefaultName.startsWith("QMK"));
+    QVERIFY(QFile::exists(Backup));
+
+    FAnswers->Clear();
+    const QString Text = Out.filePath("notes.bak");
+    FEnv->WriteFile(Text, "not a database");
+    FAnswers->ChooseFile(Text);
+    Form->RestoreDBAction->trigger();
+    QCOMPARE(GetDBName(), QString("QMK.mdb"));
+    FAnswers->ChooseFile(Backup);
+    Form->RestoreDBAction->trigger();
+    QCOMPARE(FAnswers->Texts(), QStringList({"Failed to restore, Please try again.",
+                                             "The restore operation has been completed successfully, please restart "
+                                             "the application."}));
+    QVERIFY(!FAnswers->FileRequests[0].Save);
+    QVERIFY(GetDBName() != "QMK.mdb");
+    QVERIFY(QFile::exists(FEnv->DataFolder() + GetDBName()));
+}
+
+void TestMainWindow::helpAboutAndShutDown()
+{
+    MakeCountedProject();
+    auto Form = StartWindow();
+    QTest::keyClick(Form.get(), Qt::Key_F1);
+    QCOMPARE(FEnv->VisitedLinks, QStringList({GetProgramFolder() + "pythonscreenshot.htm"}));
+    QString AboutCaption;
+    WhenModal<TAboutForm>([&](TAboutForm *About) {
+        AboutCaption = About->windowTitle();
+        About->accept();
+    });
+    Form->AboutAction->trigger();
+    QCOMPARE(AboutCaption, QString("About Quillmark Pro - Python Version"));
+    QCOMPARE(FCompactions, 0);
+    Form.reset();
+    QCOMPARE(FCompactions, 1);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_MainWindow.moc"

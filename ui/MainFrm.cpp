@@ -1,0 +1,538 @@
+#include "MainFrm.h"
+
+#include "AboutFrm.h"
+#include "BackupUtils.h"
+#include "ChangePathFrm.h"
+#include "CheckModificationThreadClasses.h"
+#include "CodeLineReportSectionFrm.h"
+#include "CountCompleteFrm.h"
+#include "CountingFrm.h"
+#include "DialogUtils.h"
+#include "ErrorUtils.h"
+#include "FileDialogUtils.h"
+#include "FirstProjectSectionFrm.h"
+#include "FormUtils.h"
+#include "OptionFrm.h"
+#include "PictureUtils.h"
+#include "ProjectEditFrm.h"
+#include "ProjectFrm.h"
+#include "QMKManagerClasses.h"
+#include "RibbonClasses.h"
+#include "SettingsUtils.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString CVersionText = QStringLiteral("7.5");
+const QString CBackupFilter = QStringLiteral("QMK Database Backup Files(*.bak)|*.bak");
+const QString CHelpPage = QStringLiteral("pythonscreenshot.htm");
+
+void StartBramlet()
+{
+    QProcess::startDetached(GetProgramFolder() + QStringLiteral("Bramlet"), {});
+}
+
+} // namespace
+
+std::function<void()> TMainForm::StartCompaction = StartBramlet;
+
+TMainForm::TMainForm(std::unique_ptr<TQMKManager> AManager, QWidget *AParent)
+    : QMainWindow(AParent), FOwnedManager(std::move(AManager))
+{
+    setMinimumSize(780, 560);
+    resize(917, 125 + 548 + 23);
+    CreateActions();
+    CreateRibbon();
+    FClientPanel = new QWidget(this);
+    auto *ClientLayout = new QVBoxLayout(FClientPanel);
+    ClientLayout->setContentsMargins(0, 0, 0, 0);
+    setCentralWidget(FClientPanel);
+    CreateStatusBar();
+    SetMainWindow(this);
+}
+
+// Sections go first, in a fixed order; then the manager; the compaction tool starts last.
+TMainForm::~TMainForm()
+{
+    for (TSectionBaseForm *&Section : FSections) {
+        delete Section;
+        Section = nullptr;
+    }
+    FActiveSection = nullptr;
+    // A check still running reads nothing of the manager, but its ending would; it goes with
+    // the window.
+    for (const QPointer<QThread> &Check : FChecks)
+        if (Check) {
+            Check->wait();
+            delete Check.data();
+        }
+    if (FOwnedManager) {
+        SetQMKManager(nullptr);
+        FOwnedManager.reset();
+    }
+    if (StartCompaction)
+        StartCompaction();
+}
+
+void TMainForm::CreateActions()
+{
+    const auto Make = [this](TPicture APicture, void (TMainForm::*AHandler)()) {
+        auto *Action = new QAction(PictureIcon(APicture), QString(), this);
+        if (AHandler)
+            connect(Action, &QAction::triggered, this, AHandler);
+        addAction(Action);
+        return Action;
+    };
+    NewProjectAction = Make(TPicture::ppNewProject, &TMainForm::NewProjectActionExecute);
+    OpenProjectAction = Make(TPicture::ppOpenProject, &TMainForm::OpenProjectActionExecute);
+    EditProjectInfoAction = Make(TPicture::ppEditProject, &TMainForm::EditProjectInfoActionExecute);
+    ChangePathAction = Make(TPicture::ppFolder, &TMainForm::ChangePathActionExecute);
+    CheckModificationsAction = Make(TPicture::ppCount, &TMainForm::CheckShowNoChangeOrDo);
+    BackupDBAction = Make(TPicture::ppBackup, &TMainForm::BackupDBActionExecute);
+    RestoreDBAction = Make(TPicture::ppRestore, &TMainForm::RestoreDBActionExecute);
+    CodeLineReportAction = Make(TPicture::ppCodeLineReport, nullptr);
+    PieChartAction = Make(TPicture::ppPieChart, nullptr);
+    VersionCompareReportAction = Make(TPicture::ppCompare, nullptr);
+    VersionCommentsAction = Make(TPicture::ppComments, nullptr);
+    VersionChangeLineChartAction = Make(TPicture::ppLineChart, nullptr);
+    VersionIncrementalReportAction = Make(TPicture::ppIncremental, nullptr);
+    CountItAction = Make(TPicture::ppCount, &TMainForm::CheckShowNoChangeOrDo);
+    SettingsAction = Make(TPicture::ppSettings, &TMainForm::SettingsActionExecute);
+    HelpAction = Make(TPicture::ppHelp, &TMainForm::HelpActionExecute);
+    AboutAction = Make(TPicture::ppAbout, &TMainForm::AboutActionExecute);
+    RefreshAction = Make(TPicture::ppCount, &TMainForm::RefreshActionExecute);
+    HelpAction->setShortcut(QKeySequence(Qt::Key_F1));
+    RefreshAction->setShortcut(QKeySequence(Qt::Key_F5));
+
+    FSectionActions = {nullptr, CodeLineReportAction, PieChartAction, VersionCompareReportAction,
+                       VersionCommentsAction, VersionChangeLineChartAction, VersionIncrementalReportAction};
+    for (int Kind = skCodeLineReport; Kind < skSectionCount; ++Kind) {
+        QAction *Action = FSectionActions[size_t(Kind)];
+        Action->setCheckable(true);
+        connect(Action, &QAction::triggered, this, [this, Kind] { ShowReport(TSectionKind(Kind)); });
+    }
+}
+
+void TMainForm::CreateRibbon()
+{
+    FRibbon = new TRibbon(this);
+    QWidget *ProjectTab = FRibbon->AddTab(QString());
+    QWidget *StartTab = FRibbon->AddTab(QString());
+    TRibbonGroup *ProjectGroup = FRibbon->AddGroup(ProjectTab, QStringLiteral("Project Management"));
+    for (QAction *Action : {NewProjectAction, OpenProjectAction, EditProjectInfoAction, ChangePathAction,
+                            CheckModificationsAction})
+        FButtons << ProjectGroup->AddButton(Action);
+    FDatabaseGroup = FRibbon->AddGroup(ProjectTab, QStringLiteral("Database"));
+    for (QAction *Action : {BackupDBAction, RestoreDBAction})
+        FButtons << FDatabaseGroup->AddButton(Action);
+    TRibbonGroup *ReportGroup = FRibbon->AddGroup(StartTab, QStringLiteral("Reports"));
+    for (int Kind = skCodeLineReport; Kind < skSectionCount; ++Kind)
+        FButtons << ReportGroup->AddButton(FSectionActions[size_t(Kind)]);
+    TRibbonGroup *CountGroup = FRibbon->AddGroup(StartTab, QStringLiteral("Counting"));
+    FButtons << CountGroup->AddButton(CountItAction);
+    TRibbonGroup *HelpGroup = FRibbon->AddGroup(StartTab, QStringLiteral("Help"));
+    for (QAction *Action : {SettingsAction, HelpAction, AboutAction})
+        FButtons << HelpGroup->AddButton(Action);
+    FWindowFontGroups = {ProjectGroup, ReportGroup, CountGroup, HelpGroup};
+    FRibbon->setCurrentWidget(StartTab);
+    setMenuWidget(FRibbon);
+}
+
+void TMainForm::CreateStatusBar()
+{
+    auto *Bar = new QStatusBar(this);
+    Bar->setFixedHeight(23);
+    Bar->setSizeGripEnabled(false);
+    FStatusPanel = new QWidget(Bar);
+    auto *Layout = new QHBoxLayout(FStatusPanel);
+    Layout->setContentsMargins(2, 0, 2, 0);
+    auto *Image = new QLabel(FStatusPanel);
+    Image->setPixmap(Picture(TPicture::ppHint, 16));
+    FStatusText = new QLabel(FStatusPanel);
+    Layout->addWidget(Image);
+    Layout->addWidget(FStatusText);
+    Layout->addStretch();
+    Bar->addWidget(FStatusPanel, 1);
+    FStatusPanel->installEventFilter(this);
+    FStatusText->installEventFilter(this);
+    Image->installEventFilter(this);
+    setStatusBar(Bar);
+}
+
+// A click on the status bar panel counts.
+bool TMainForm::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AEvent->type() == QEvent::MouseButtonRelease && FStatusPanel->isVisible()) {
+        auto *Widget = qobject_cast<QWidget *>(AWatched);
+        if (Widget && (Widget == FStatusPanel || FStatusPanel->isAncestorOf(Widget))
+            && static_cast<QMouseEvent *>(AEvent)->button() == Qt::LeftButton) {
+            CountIt();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(AWatched, AEvent);
+}
+
+void TMainForm::showEvent(QShowEvent *AEvent)
+{
+    QMainWindow::showEvent(AEvent);
+    if (!FShown) {
+        FShown = true;
+        FormShow();
+    }
+}
+
+void TMainForm::FormShow()
+{
+    ApplyStandardFont(this);
+    for (TRibbonGroup *Group : FWindowFontGroups)
+        Group->CaptionLabel()->setFont(font());
+    QFont DatabaseFont = font();
+    DatabaseFont.setPointSize(9);
+    FDatabaseGroup->CaptionLabel()->setFont(DatabaseFont);
+    SetCaptions();
+    RefreshTitle();
+    ShowStartSection();
+    CheckIfChangeConfirmDoOrNot();
+}
+
+void TMainForm::SetCaptions()
+{
+    FRibbon->setTabText(0, QStringLiteral("Project"));
+    FRibbon->setTabText(1, QStringLiteral("Start"));
+    struct TCaption
+    {
+        QAction *Action;
+        const char *Caption;
+        const char *Header;
+    };
+    const TCaption Captions[] = {
+        {NewProjectAction, "New Project", "New Project"},
+        {OpenProjectAction, "Open Project", "Open Project"},
+        {EditProjectInfoAction, "Edit Current Project Info", "Edit Current Project Information"},
+        {ChangePathAction, "Change Directory", "Change Directory of Current Project"},
+        {CheckModificationsAction, "Count Current Project", "Count Current Project"},
+        {BackupDBAction, "Backup Database", "Backup Database"},
+        {RestoreDBAction, "Restore Database", "Restore Database"},
+        {CodeLineReportAction, "&Code Line Report", "Code Line Report"},
+        {PieChartAction, "Pie Chart", "Pie Chart"},
+        {VersionCompareReportAction, "Version Comparison Report", "Version Comparison Report"},
+        {VersionCommentsAction, "Version Comments", "Version Comments"},
+        {VersionChangeLineChartAction, "Version Change Line Chart", "Version Change Line Chart"},
+        {VersionIncrementalReportAction, "Version Incremental Report", "Version Incremental Report"},
+        {CountItAction, "Count It!", "Count It!"},
+        {SettingsAction, "&Settings", "Settings"},
+        {HelpAction, "&Help", "Online Help"},
+        {AboutAction, "&About", "About Quillmark"},
+    };
+    const QList<QAction *> Reports(FSectionActions.begin() + 1, FSectionActions.end());
+    for (const TCaption &C : Captions) {
+        C.Action->setText(QString::fromUtf8(C.Caption));
+        TRibbonButton *Button = ButtonOf(C.Action);
+        const QString Description = C.Action == CodeLineReportAction
+            ? QStringLiteral("You can get all code line reports of your source code files")
+            : QString();
+        const QPixmap Shot = Reports.contains(C.Action) ? C.Action->icon().pixmap(64, 64) : QPixmap();
+        Button->SetScreenTip(QString::fromUtf8(C.Header), Description, Shot);
+    }
+    RefreshAction->setText(QStringLiteral("Refresh"));
+}
+
+TRibbonButton *TMainForm::ButtonOf(QAction *AAction) const
+{
+    for (TRibbonButton *Button : FButtons)
+        if (Button->defaultAction() == AAction)
+            return Button;
+    return nullptr;
+}
+
+void TMainForm::RefreshTitle()
+{
+    const QString Name = QMKManager().Project().Name();
+    const QString Title = ApplicationTitle() + u' ' + CVersionText;
+    setWindowTitle(Name.isEmpty() ? Title : Name + QStringLiteral(" - ") + Title);
+}
+
+void TMainForm::ShowStartSection()
+{
+    if (QMKManager().Project().ID().isEmpty()) {
+        auto *Section = CreateSection<TFirstProjectSectionForm>(FClientPanel);
+        Section->hide();
+        Section->SetCommandListener(this);
+        FSections[skFirstProject] = Section;
+        ShowSection(Section);
+        EnableProjectCommands(false);
+    }
+    for (int Kind = skCodeLineReport; Kind < skSectionCount && !FActiveSection; ++Kind)
+        FSectionActions[size_t(Kind)]->trigger();
+}
+
+void TMainForm::ShowSection(TSectionBaseForm *ASection)
+{
+    if (ASection != FActiveSection) {
+        if (FActiveSection) {
+            FActiveSection->CloseSection();
+            FActiveSection->hide();
+            FClientPanel->layout()->removeWidget(FActiveSection);
+        }
+        FActiveSection = ASection;
+        FClientPanel->layout()->addWidget(ASection);
+        ASection->show();
+        ASection->OpenSection();
+    }
+    for (int Kind = skCodeLineReport; Kind < skSectionCount; ++Kind)
+        FSectionActions[size_t(Kind)]->setChecked(FActiveSection && FSections[size_t(Kind)] == FActiveSection);
+}
+
+TSectionBaseForm *TMainForm::CreateReportSection(TSectionKind AKind)
+{
+    switch (AKind) {
+    case skCodeLineReport: {
+        auto *Section = CreateSection<TCodeLineReportSectionForm>(FClientPanel);
+        Section->SetCurrentVersionChangeListener(this);
+        return Section;
+    }
+    default:
+        // The other reports arrive with their own sections.
+        return nullptr;
+    }
+}
+
+void TMainForm::ShowReport(TSectionKind AKind)
+{
+    if (!FSections[AKind]) {
+        FSections[AKind] = CreateReportSection(AKind);
+        if (!FSections[AKind]) {
+            ShowSection(FActiveSection);
+            return;
+        }
+        FSections[AKind]->hide();
+    }
+    ShowSection(FSections[AKind]);
+}
+
+void TMainForm::EnableProjectCommands(bool AEnabled)
+{
+    for (QAction *Action : {CodeLineReportAction, ChangePathAction, CheckModificationsAction, NewProjectAction,
+                            OpenProjectAction, EditProjectInfoAction, PieChartAction, VersionCompareReportAction,
+                            VersionCommentsAction, VersionChangeLineChartAction, VersionIncrementalReportAction,
+                            CountItAction})
+        Action->setEnabled(AEnabled);
+}
+
+void TMainForm::CountIt()
+{
+    // A check that ends while a count is under way must not start a second one inside it.
+    if (FCounting)
+        return;
+    FCounting = true;
+    QString Error;
+    {
+        TCountingForm Counting(this);
+        Counting.InitialInstance();
+        Counting.exec();
+        Error = Counting.Error();
+    }
+    if (Error.isEmpty()) {
+        TCountCompleteForm Complete(this);
+        Complete.InitialInstance();
+        Complete.exec();
+        try {
+            Complete.StoreVersionInfo();
+        } catch (const EQMKError &E) {
+            ShowInfoDialog(E.Message());
+        }
+    } else {
+        ShowInfoDialog(QStringLiteral("The counting failed and nothing has been stored: %1").arg(Error));
+    }
+    FCounting = false;
+    EnableProjectCommands(true);
+    if (FActiveSection && FActiveSection == FSections[skCodeLineReport])
+        FActiveSection->OpenSection();
+    else
+        CodeLineReportAction->trigger();
+    if (Error.isEmpty())
+        HideHint();
+}
+
+void TMainForm::CurrentVersionChanged()
+{
+    CheckIfChangeLater();
+}
+
+void TMainForm::StartCheck(const std::function<void(bool)> &AEnding)
+{
+    auto *Check = new TCheckModificationThread(QMKManager());
+    FChecks << Check;
+    connect(Check, &TCheckModificationThread::Completed, this, [this, AEnding](bool AModified) {
+        AEnding(AModified);
+        Q_EMIT ModificationCheckDone();
+    });
+    connect(Check, &QThread::finished, Check, &QObject::deleteLater);
+    Check->start();
+}
+
+void TMainForm::CheckShowNoChangeOrDo()
+{
+    StartCheck([this](bool AModified) {
+        if (AModified)
+            CountIt();
+        else
+            ShowInfoDialog(QStringLiteral("The current project has no changes."));
+    });
+}
+
+void TMainForm::CheckIfChangeConfirmDoOrNot()
+{
+    StartCheck([this](bool AModified) {
+        HideHint();
+        if (!AModified)
+            return;
+        if (ShowConfirmDialog(QStringLiteral("The current project has been modified, please click the "
+                                             "[Re-count It] button to re-count it."),
+                              QStringLiteral("&Re-count It"), QStringLiteral("&Later")))
+            CountIt();
+        else
+            ShowHint();
+    });
+}
+
+void TMainForm::CheckIfChangeLater()
+{
+    StartCheck([this](bool AModified) {
+        HideHint();
+        if (AModified)
+            ShowHint();
+    });
+}
+
+void TMainForm::ShowHint()
+{
+    FStatusPanel->show();
+    FStatusText->setText(QStringLiteral("The current project has been modified, please click here to re-count it."));
+    statusBar()->setCursor(Qt::PointingHandCursor);
+}
+
+void TMainForm::HideHint()
+{
+    FStatusPanel->hide();
+    statusBar()->unsetCursor();
+}
+
+bool TMainForm::HintVisible() const
+{
+    return !FStatusPanel->isHidden();
+}
+
+QString TMainForm::HintText() const
+{
+    return FStatusText->text();
+}
+
+void TMainForm::NewProjectActionExecute()
+{
+    TProject Project;
+    TProjectEditForm Form(this);
+    Form.InitialInstance(Project);
+    if (Form.exec() != QDialog::Accepted)
+        return;
+    QMKManager().InsertOrUpdateProject(Project);
+    QMKManager().Project().Clone(Project);
+    QMKManager().OpenProjectByID(Project.ID());
+    CountIt();
+    if (FActiveSection)
+        FActiveSection->OpenSection();
+    RefreshTitle();
+}
+
+void TMainForm::OpenProjectActionExecute()
+{
+    int Result;
+    {
+        TProjectForm Form(this);
+        Form.InitialInstance();
+        Result = Form.exec();
+    }
+    if (Result == QDialog::Accepted) {
+        CountIt();
+        if (FActiveSection)
+            FActiveSection->OpenSection();
+    } else if (Result == mrYes) {
+        CheckIfChangeConfirmDoOrNot();
+        if (FActiveSection)
+            FActiveSection->OpenSection();
+    }
+    RefreshTitle();
+}
+
+void TMainForm::EditProjectInfoActionExecute()
+{
+    TProject Project;
+    Project.Clone(QMKManager().Project());
+    TProjectEditForm Form(this);
+    Form.InitialInstance(Project);
+    if (Form.exec() != QDialog::Accepted)
+        return;
+    QMKManager().InsertOrUpdateProject(Project);
+    QMKManager().Project().Clone(Project);
+    RefreshTitle();
+}
+
+void TMainForm::ChangePathActionExecute()
+{
+    TChangePathForm Form(this);
+    Form.InitialInstance();
+    if (Form.exec() != QDialog::Accepted)
+        return;
+    QMKManager().ChangeProjectPath(Form.NewPath());
+    CheckIfChangeConfirmDoOrNot();
+}
+
+void TMainForm::BackupDBActionExecute()
+{
+    const QString FileName = SelectSaveFileName(CBackupFilter, QStringLiteral("bak"), DefaultBackupFileName());
+    if (FileName.isEmpty())
+        return;
+    ShowInfoDialog(QString::fromUtf8(BackupDatabase(FileName) ? CBackupSucceeded : CBackupFailed));
+}
+
+void TMainForm::RestoreDBActionExecute()
+{
+    const QString FileName = SelectOpenFileName(CBackupFilter, QStringLiteral("bak"));
+    if (FileName.isEmpty())
+        return;
+    ShowInfoDialog(QString::fromUtf8(RestoreDatabase(FileName) ? CRestoreSucceeded : CRestoreFailed));
+}
+
+void TMainForm::SettingsActionExecute()
+{
+    TOptionForm Form(this);
+    Form.InitialInstance(QStringLiteral("CommonOptionFrame"));
+    Form.exec();
+}
+
+// The help page is installed beside the program.
+void TMainForm::HelpActionExecute()
+{
+    TQMKManager::VisitLink(GetProgramFolder() + CHelpPage);
+}
+
+void TMainForm::AboutActionExecute()
+{
+    TAboutForm Form(this);
+    Form.exec();
+}
+
+void TMainForm::RefreshActionExecute()
+{
+    if (FActiveSection)
+        FActiveSection->RefreshSection();
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "CommandListenerClasses.h"
+#include "CurrentVersionChangeListenerClasses.h"
+#include "QMKManagerClasses.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QThread;
+class TRibbon;
+class TRibbonButton;
+class TRibbonGroup;
+class TSectionBaseForm;
+
+// The program's only top-level window: the ribbon of commands, one section at a time in the
+// client area, and the status bar with the modification hint.
+class TMainForm : public QMainWindow, public ICurrentVersionChangeListener, public ICommandListener
+{
+    Q_OBJECT
+
+public:
+    // The sections, in the order they are freed.
+    enum TSectionKind { skFirstProject, skCodeLineReport, skPieChart, skVersionCompare, skVersionComments,
+                        skVersionChangeLineChart, skVersionIncremental, skSectionCount };
+
+    // AManager, when given, is freed by the window after its sections (the program's start
+    // hands it over; tests keep their own).
+    explicit TMainForm(std::unique_ptr<TQMKManager> AManager = nullptr, QWidget *AParent = nullptr);
+    ~TMainForm() override;
+
+    void CountIt() override;
+    void CurrentVersionChanged() override;
+    void CheckShowNoChangeOrDo();
+    void CheckIfChangeConfirmDoOrNot();
+    void CheckIfChangeLater();
+
+    TSectionBaseForm *ActiveSection() const { return FActiveSection; }
+    TSectionBaseForm *Section(TSectionKind AKind) const { return FSections[AKind]; }
+    bool HintVisible() const;
+    QString HintText() const;
+    QWidget *StatusPanel() const { return FStatusPanel; }
+    TRibbon *Ribbon() const { return FRibbon; }
+    TRibbonButton *ButtonOf(QAction *AAction) const;
+
+    // Starts the compaction tool when the window is gone; replaced by tests.
+    static std::function<void()> StartCompaction;
+
+    QAction *NewProjectAction;
+    QAction *OpenProjectAction;
+    QAction *EditProjectInfoAction;
+    QAction *ChangePathAction;
+    QAction *CheckModificationsAction;
+    QAction *BackupDBAction;
+    QAction *RestoreDBAction;
+    QAction *CodeLineReportAction;
+    QAction *PieChartAction;
+    QAction *VersionCompareReportAction;
+    QAction *VersionCommentsAction;
+    QAction *VersionChangeLineChartAction;
+    QAction *VersionIncrementalReportAction;
+    QAction *CountItAction;
+    QAction *SettingsAction;
+    QAction *HelpAction;
+    QAction *AboutAction;
+    QAction *RefreshAction;
+
+Q_SIGNALS:
+    // A modification check has ended and its ending has run.
+    void ModificationCheckDone();
+
+protected:
+    void showEvent(QShowEvent *AEvent) override;
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
+private:
+    void CreateActions();
+    void CreateRibbon();
+    void CreateStatusBar();
+    void FormShow();
+    void SetCaptions();
+    void RefreshTitle();
+    void ShowStartSection();
+    void ShowSection(TSectionBaseForm *ASection);
+    void ShowReport(TSectionKind AKind);
+    TSectionBaseForm *CreateReportSection(TSectionKind AKind);
+    void EnableProjectCommands(bool AEnabled);
+    void ShowHint();
+    void HideHint();
+    void StartCheck(const std::function<void(bool)> &AEnding);
+
+    void NewProjectActionExecute();
+    void OpenProjectActionExecute();
+    void EditProjectInfoActionExecute();
+    void ChangePathActionExecute();
+    void BackupDBActionExecute();
+    void RestoreDBActionExecute();
+    void SettingsActionExecute();
+    void HelpActionExecute();
+    void AboutActionExecute();
+    void RefreshActionExecute();
+
+    std::unique_ptr<TQMKManager> FOwnedManager;
+    TRibbon *FRibbon = nullptr;
+    QList<TRibbonButton *> FButtons;
+    QList<TRibbonGroup *> FWindowFontGroups;
+    TRibbonGroup *FDatabaseGroup = nullptr;
+    QWidget *FClientPanel = nullptr;
+    QWidget *FStatusPanel = nullptr;
+    QLabel *FStatusText = nullptr;
+    std::array<TSectionBaseForm *, skSectionCount> FSections{};
+    std::array<QAction *, skSectionCount> FSectionActions{};
+    TSectionBaseForm *FActiveSection = nullptr;
+    QList<QPointer<QThread>> FChecks;
+    bool FShown = false;
+    bool FCounting = false;
+};
