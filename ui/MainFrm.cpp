@@ -157,9 +157,9 @@ void TMainForm::CreateStatusBar()
     auto *Image = new QLabel(FStatusPanel);
     Image->setPixmap(Picture(TPicture::ppHint, 16));
     FStatusText = new QLabel(FStatusPanel);
+    FStatusText->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     Layout->addWidget(Image);
-    Layout->addWidget(FStatusText);
-    Layout->addStretch();
+    Layout->addWidget(FStatusText, 1);
     Bar->addWidget(FStatusPanel, 1);
     FStatusPanel->installEventFilter(this);
     FStatusText->installEventFilter(this);

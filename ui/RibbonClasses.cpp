@@ -12,18 +12,20 @@ namespace {
 
 const int CButtonWidth = 78;
 
-// A caption of several words goes on two lines, split near its middle.
+// A caption of several words goes on two lines, split where the longer line is shortest.
 QString WrapCaption(const QString &ACaption)
 {
     QString Text = ACaption;
     Text.remove(u'&');
     if (Text.size() <= 12 || !Text.contains(u' '))
         return Text;
-    const int Middle = int(Text.size()) / 2;
-    int Best = -1;
-    for (int I = 0; I < Text.size(); ++I)
-        if (Text[I] == u' ' && (Best < 0 || qAbs(I - Middle) < qAbs(Best - Middle)))
+    qsizetype Best = -1;
+    for (qsizetype I = 0; I < Text.size(); ++I)
+        if (Text[I] == u' ' && (Best < 0 || qMax(I, Text.size() - I) < qMax(Best, Text.size() - Best)))
             Best = I;
+    // Still too wide: one word per line keeps the ribbon within the window's minimum width.
+    if (qMax(Best, Text.size() - Best - 1) > 14 && Text.count(u' ') > 1)
+        return Text.replace(u' ', u'\n');
     Text[Best] = u'\n';
     return Text;
 }
@@ -71,6 +73,7 @@ TRibbonButton::TRibbonButton(QAction *AAction, QWidget *AParent) : QToolButton(A
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     setIconSize(QSize(32, 32));
     setAutoRaise(true);
+    setStyleSheet(QStringLiteral("TRibbonButton { padding: 0px; }"));
     setMinimumWidth(CButtonWidth * 3 / 4);
     setMaximumWidth(CButtonWidth + 24);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
@@ -105,8 +108,8 @@ TRibbonGroup::TRibbonGroup(const QString &ACaption, QWidget *AParent) : QFrame(A
 {
     setFrameShape(QFrame::StyledPanel);
     auto *Layout = new QVBoxLayout(this);
-    Layout->setContentsMargins(3, 3, 3, 1);
-    Layout->setSpacing(1);
+    Layout->setContentsMargins(2, 1, 2, 0);
+    Layout->setSpacing(0);
     FButtons = new QHBoxLayout;
     FButtons->setSpacing(1);
     Layout->addLayout(FButtons, 1);
@@ -137,7 +140,7 @@ QWidget *TRibbon::AddTab(const QString &ACaption)
 {
     auto *Page = new QWidget(this);
     auto *Layout = new QHBoxLayout(Page);
-    Layout->setContentsMargins(4, 3, 4, 3);
+    Layout->setContentsMargins(4, 1, 4, 1);
     Layout->setSpacing(4);
     Layout->addStretch();
     addTab(Page, ACaption);
