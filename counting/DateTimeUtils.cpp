@@ -23,6 +23,15 @@ TDateTime DateTimeFromQDateTime(const QDateTime &AValue)
         + (T.msecsSinceStartOfDay() / 1000.0) / 86400.0;
 }
 
+QDateTime DateTimeToQDateTime(TDateTime AValue)
+{
+    if (AValue <= 0)
+        return QDateTime();
+    const qint64 Ms = std::llround(AValue * 86400000.0);
+    return QDateTime(QDate::fromJulianDay(CBaseJulianDay + Ms / 86400000),
+                     QTime::fromMSecsSinceStartOfDay(int(Ms % 86400000)));
+}
+
 QString FormatDateTimeText(TDateTime AValue, bool AMilliseconds)
 {
     // Composed by hand: the value is local time already, and a local QDateTime would consult

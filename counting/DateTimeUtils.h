@@ -7,6 +7,8 @@
 using TDateTime = double;
 
 TDateTime DateTimeFromQDateTime(const QDateTime &AValue);
+// A local QDateTime to the millisecond; an invalid one for 0 or below (a time never set).
+QDateTime DateTimeToQDateTime(TDateTime AValue);
 TDateTime EncodeDateTime(int AYear, int AMonth, int ADay, int AHour, int AMinute, int ASecond);
 // "yyyy-MM-dd hh:mm:ss" (milliseconds cut off), or an empty text for 0 or below.
 QString DateTimeToText(TDateTime AValue);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DateTimeUtils.h"
 #include "RecordUtils.h"
 
 #include <QAbstractTableModel>
@@ -43,6 +44,9 @@ private:
     QSet<int> FEditableColumns;
     int FUpdateCount = 0;
 };
+
+// A stored date-time as a cell value: empty for a time never set.
+QVariant DateTimeOrEmpty(TDateTime AValue);
 
 // A data source over one owned record list; it listens to the list and never owns it.
 template <typename TList>

@@ -1,23 +1,5 @@
 #include "ProjectVersionDataSource.h"
 
-#include <cmath>
-
-namespace {
-
-// Julian day number of 1899-12-30, day 0 of the stored date-times.
-constexpr qint64 CBaseJulianDay = 2415019;
-
-// A stored date-time as a local QDateTime, to the millisecond; empty for a time never set.
-QVariant DateTimeValue(TDateTime AValue)
-{
-    if (AValue <= 0)
-        return QVariant();
-    const qint64 Ms = std::llround(AValue * 86400000.0);
-    const QDate Date = QDate::fromJulianDay(CBaseJulianDay + Ms / 86400000);
-    return QDateTime(Date, QTime::fromMSecsSinceStartOfDay(int(Ms % 86400000)));
-}
-
-} // namespace
 
 TProjectVersionDataSource::TProjectVersionDataSource(TProjectVersionList &ARecords, QObject *AParent)
     : TListDataSource(ARecords, AParent)
@@ -40,7 +22,7 @@ QVariant TVersionCommentsDataSource::GetValue(int ARecordIndex, int AColumn) con
 {
     const TProjectVersion *V = FRecords.Items(ARecordIndex);
     switch (AColumn) {
-    case 0: return DateTimeValue(V->CountTime());
+    case 0: return DateTimeOrEmpty(V->CountTime());
     case 1: return V->Name();
     case 2: return V->Comment();
     default: return QVariant();
