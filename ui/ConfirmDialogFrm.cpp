@@ -11,9 +11,7 @@
 TConfirmDialogForm::TConfirmDialogForm(QWidget *AParent) : QDialog(AParent)
 {
     setFixedSize(391, 146);
-    auto *Image = new QLabel(this);
-    Image->setPixmap(Picture(TPicture::ppQuestion, 97));
-    Image->setFixedSize(97, 97);
+    auto *Image = PictureLabel(TPicture::ppQuestion, 97, this);
     lblInfo = new QLabel(this);
     lblInfo->setWordWrap(true);
     lblInfo->setFixedSize(266, 81);

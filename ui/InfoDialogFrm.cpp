@@ -11,9 +11,7 @@
 TInfoDialogForm::TInfoDialogForm(QWidget *AParent) : QDialog(AParent)
 {
     setFixedSize(444, 146);
-    auto *Image = new QLabel(this);
-    Image->setPixmap(Picture(TPicture::ppInformation, 97));
-    Image->setFixedSize(97, 97);
+    auto *Image = PictureLabel(TPicture::ppInformation, 97, this);
     lblInfo = new QLabel(this);
     lblInfo->setWordWrap(true);
     lblInfo->setFixedSize(315, 91);

@@ -439,14 +439,8 @@ QString TMainForm::HintText() const
 
 void TMainForm::NewProjectActionExecute()
 {
-    TProject Project;
-    TProjectEditForm Form(this);
-    Form.InitialInstance(Project);
-    if (Form.exec() != QDialog::Accepted)
+    if (!AddNewProject(this))
         return;
-    QMKManager().InsertOrUpdateProject(Project);
-    QMKManager().Project().Clone(Project);
-    QMKManager().OpenProjectByID(Project.ID());
     CountIt();
     if (FActiveSection)
         FActiveSection->OpenSection();
@@ -477,9 +471,7 @@ void TMainForm::EditProjectInfoActionExecute()
 {
     TProject Project;
     Project.Clone(QMKManager().Project());
-    TProjectEditForm Form(this);
-    Form.InitialInstance(Project);
-    if (Form.exec() != QDialog::Accepted)
+    if (!EditProject(Project, this))
         return;
     QMKManager().InsertOrUpdateProject(Project);
     QMKManager().Project().Clone(Project);

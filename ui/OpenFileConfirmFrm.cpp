@@ -22,9 +22,7 @@ void TOpenFileConfirmForm::InitialInstance()
 {
     ApplyStandardFont(this);
     setWindowTitle(ApplicationTitle());
-    auto *Image = new QLabel(this);
-    Image->setPixmap(Picture(TPicture::ppExport, 97));
-    Image->setFixedSize(97, 97);
+    auto *Image = PictureLabel(TPicture::ppExport, 97, this);
     auto *lblTitle = new QLabel(QStringLiteral("Export Successfully!"), this);
     auto *lblQuestion = new QLabel(QStringLiteral("Do you want to open this file?"), this);
     lblTitle->setFont(BoldFont(font(), 10));

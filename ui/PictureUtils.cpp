@@ -1,5 +1,6 @@
 #include "PictureUtils.h"
 
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -289,4 +290,12 @@ QIcon PictureIcon(TPicture AKind)
     for (int Size : {16, 32, 64})
         Icon.addPixmap(Picture(AKind, Size));
     return Icon;
+}
+
+QLabel *PictureLabel(TPicture AKind, int ASize, QWidget *AParent)
+{
+    auto *Label = new QLabel(AParent);
+    Label->setPixmap(Picture(AKind, ASize));
+    Label->setFixedSize(ASize, ASize);
+    return Label;
 }

@@ -14,3 +14,8 @@ enum class TPicture {
 
 QPixmap Picture(TPicture AKind, int AWidth, int AHeight = 0);
 QIcon PictureIcon(TPicture AKind);
+
+class QLabel;
+class QWidget;
+// A label of fixed size showing the picture, as the message boxes have at their left.
+QLabel *PictureLabel(TPicture AKind, int ASize, QWidget *AParent);

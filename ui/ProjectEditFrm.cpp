@@ -5,6 +5,7 @@
 #include "FormUtils.h"
 #include "PictureUtils.h"
 #include "ProjectDSClasses.h"
+#include "QMKManagerClasses.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -126,4 +127,22 @@ void TProjectEditForm::btnOKClick()
 void TProjectEditForm::UpdateButtons()
 {
     btnOK->setEnabled(!TrimProjectName(edtName->text()).isEmpty() && !edtPath->text().isEmpty());
+}
+
+bool EditProject(TProject &AProject, QWidget *AParent)
+{
+    TProjectEditForm Form(AParent);
+    Form.InitialInstance(AProject);
+    return Form.exec() == QDialog::Accepted;
+}
+
+bool AddNewProject(QWidget *AParent)
+{
+    TProject Project;
+    if (!EditProject(Project, AParent))
+        return false;
+    QMKManager().InsertOrUpdateProject(Project);
+    QMKManager().Project().Clone(Project);
+    QMKManager().OpenProjectByID(Project.ID());
+    return true;
 }

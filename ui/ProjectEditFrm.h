@@ -36,3 +36,8 @@ private:
 
     TProject *FProject = nullptr;
 };
+
+// Shows the dialog for AProject; true when the user confirmed it (the record is then filled).
+bool EditProject(TProject &AProject, QWidget *AParent);
+// Asks for a new project; on OK stores it and makes it the current, opened project.
+bool AddNewProject(QWidget *AParent);

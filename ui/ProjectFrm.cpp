@@ -200,15 +200,8 @@ void TProjectForm::OpenProject(int ARecordIndex)
 
 void TProjectForm::btnAddClick()
 {
-    TProject Project;
-    TProjectEditForm Form(this);
-    Form.InitialInstance(Project);
-    if (Form.exec() != QDialog::Accepted)
-        return;
-    QMKManager().InsertOrUpdateProject(Project);
-    QMKManager().Project().Clone(Project);
-    QMKManager().OpenProjectByID(Project.ID());
-    accept();
+    if (AddNewProject(this))
+        accept();
 }
 
 void TProjectForm::btnEditClick()
@@ -218,9 +211,7 @@ void TProjectForm::btnEditClick()
         return;
     TProject Project;
     Project.Clone(*FProjectList->Items(Index));
-    TProjectEditForm Form(this);
-    Form.InitialInstance(Project);
-    if (Form.exec() != QDialog::Accepted)
+    if (!EditProject(Project, this))
         return;
     QMKManager().InsertOrUpdateProject(Project);
     if (Project.ID() == QMKManager().Project().ID())
