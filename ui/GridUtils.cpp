@@ -1,12 +1,44 @@
 #include "GridUtils.h"
 
+#include "DialogUtils.h"
+#include "ExcelExportUtils.h"
+#include "FileDialogUtils.h"
 #include "GridViewClasses.h"
 #include "IniFile.h"
+#include "QMKManagerClasses.h"
 #include "SettingsUtils.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QImage>
+#include <QTableView>
+#include <QWidget>
+
+#include <functional>
 
 namespace {
 const int CDefaultColumnWidth = 64;
+const QString CExportFailure = QStringLiteral("Failure exporting to the read-only/opening file");
+
+// Writes the file unless it is read-only, then offers to open it; a failure shows AFailure.
+void ExportTo(const QString &AFilter, const QString &AExt, const QString &ADefaultFileName, const QString &AFailure,
+              const std::function<bool(const QString &)> &AWrite)
+{
+    const QString FileName = SelectExportFile(AFilter, AExt, ADefaultFileName);
+    if (FileName.isEmpty())
+        return;
+    // The file is replaced as a whole, which would get past a read-only flag.
+    const QFileInfo Target(FileName);
+    if ((Target.exists() && !Target.isWritable()) || !AWrite(FileName)) {
+        ShowInfoDialog(AFailure);
+        return;
+    }
+    if (ShowOpenFileConfirmDialog())
+        TQMKManager::VisitLink(FileName);
 }
+
+} // namespace
 
 void AddCountFooter(TGridView *AView, const QString &AFormat, int AColumn)
 {
@@ -39,4 +71,82 @@ void SaveColumnWidths(const QString &ASection, TGridView *AView)
     for (int Column = 0; Column < AView->ColumnCount(); ++Column)
         Values.emplace_back(AView->Column(Column).Name, QString::number(AView->ColumnWidth(Column)));
     IniWriteStrings(GetSettingsFileName(), ASection, Values);
+}
+
+QString SelectExportFile(const QString &AFilter, const QString &AExt, const QString &ADefaultFileName)
+{
+    QString FileName = SelectSaveFileName(AFilter, QString(), ADefaultFileName);
+    if (FileName.isEmpty())
+        return QString();
+    const QFileInfo Chosen(FileName);
+    const QString Name = Chosen.fileName();
+    const qsizetype Dot = Name.lastIndexOf(u'.');
+    FileName = Chosen.dir().filePath((Dot < 0 ? Name : Name.left(Dot)) + AExt);
+    if (QFileInfo::exists(FileName)
+        && !ShowConfirmDialog(QStringLiteral("File [%1] exists. Overwrite?").arg(QFileInfo(FileName).fileName()),
+                              QStringLiteral("&Yes"), QStringLiteral("&No")))
+        return QString();
+    return FileName;
+}
+
+TReportTable GridToReportTable(TGridView *AView)
+{
+    TReportTable Table;
+    QList<int> Columns;
+    const QHeaderView *Header = AView->Table()->horizontalHeader();
+    for (int Visual = 0; Visual < Header->count(); ++Visual) {
+        const int Column = Header->logicalIndex(Visual);
+        if (!Header->isSectionHidden(Column) && Column < AView->ColumnCount()) {
+            Columns << Column;
+            Table.Captions << AView->Column(Column).Caption;
+        }
+    }
+    for (int Row = 0; Row < AView->RowCount(); ++Row) {
+        QList<TReportCell> Cells;
+        for (int Column : Columns)
+            Cells.append({AView->Value(Row, Column), AView->Column(Column).DisplayFormat});
+        Table.Rows.append(Cells);
+    }
+    if (AView->FooterCount() > 0) {
+        for (int Column : Columns) {
+            TReportCell Cell;
+            for (int I = 0; I < AView->FooterCount(); ++I)
+                if (AView->Footer(I).Column == Column && AView->Footer(I).Value.isValid())
+                    Cell = {AView->Footer(I).Value, AView->Footer(I).Format};
+            Table.Footer.append(Cell);
+        }
+    }
+    return Table;
+}
+
+void ExportGridToExcelFile(TGridView *AView, const QString &ADefaultFileName)
+{
+    ExportTo(QStringLiteral("Excel Files(*.xls)|*.xls"), QStringLiteral(".xls"), ADefaultFileName, CExportFailure,
+             [AView, ADefaultFileName](const QString &AFileName) {
+                 return WriteExcelFile(GridToReportTable(AView), ADefaultFileName, AFileName);
+             });
+}
+
+void ExportGridToHtmlFile(TGridView *AView, const QString &ADefaultFileName)
+{
+    ExportTo(QStringLiteral("HTML Files(*.html)|*.html"), QStringLiteral(".html"), ADefaultFileName, CExportFailure,
+             [AView, ADefaultFileName](const QString &AFileName) {
+                 return WriteHtmlFile(GridToReportTable(AView), ADefaultFileName, AFileName);
+             });
+}
+
+void ExportGridToTextFile(TGridView *AView, const QString &ADefaultFileName)
+{
+    ExportTo(QStringLiteral("Plain Text Files(*.txt)|*.txt"), QStringLiteral(".txt"), ADefaultFileName,
+             CExportFailure, [AView](const QString &AFileName) {
+                 return WriteTextFile(GridToReportTable(AView), AFileName);
+             });
+}
+
+void ExportChartToBitmapFile(QWidget *AChart, const QString &ADefaultFileName)
+{
+    ExportTo(QStringLiteral("Bitmap Files(*.bmp)|*.bmp"), QStringLiteral(".bmp"), ADefaultFileName,
+             QStringLiteral("Failure exporting to the read-only file"), [AChart](const QString &AFileName) {
+                 return AChart->grab().toImage().save(AFileName, "BMP");
+             });
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "ReportTableClasses.h"
+
 #include <QString>
 
+class QWidget;
 class TGridView;
 
 // Footer summaries, numbered in the order they are added.
@@ -14,3 +17,20 @@ void AddEmptyFooter(TGridView *AView, int AColumn);
 // a missing or non-integer value counts as 64. One read or one write of the file.
 void LoadColumnWidths(const QString &ASection, TGridView *AView);
 void SaveColumnWidths(const QString &ASection, TGridView *AView);
+
+// Asks for the file of an export: a save dialog with the filter (such as
+// "Excel Files(*.xls)|*.xls") and the default name; the chosen name gets AExt (with its dot) in
+// place of its own extension; an existing file is replaced only after the user agreed. Empty
+// when cancelled or refused.
+QString SelectExportFile(const QString &AFilter, const QString &AExt, const QString &ADefaultFileName);
+
+// The grid as it is shown: visible columns in their screen order, rows in their current order,
+// the footer summaries.
+TReportTable GridToReportTable(TGridView *AView);
+
+// Each asks for the file, writes it, and offers to open it; a failure is told and nothing else.
+void ExportGridToExcelFile(TGridView *AView, const QString &ADefaultFileName);
+void ExportGridToHtmlFile(TGridView *AView, const QString &ADefaultFileName);
+void ExportGridToTextFile(TGridView *AView, const QString &ADefaultFileName);
+// A picture of the chart widget as shown, as a bitmap.
+void ExportChartToBitmapFile(QWidget *AChart, const QString &ADefaultFileName);

@@ -243,7 +243,7 @@ void TGridView::SetFooterVisible(bool AVisible)
 
 int TGridView::AddFooter(TFooterKind AKind, const QString &AFormat, int AColumn)
 {
-    FFooters.push_back({AKind, AFormat, AColumn, QString()});
+    FFooters.push_back({AKind, AFormat, AColumn, QString(), QVariant()});
     UpdateFooters();
     return FooterCount() - 1;
 }
@@ -251,6 +251,7 @@ int TGridView::AddFooter(TFooterKind AKind, const QString &AFormat, int AColumn)
 void TGridView::SetFooterText(int AIndex, const QString &AText)
 {
     FFooters.at(size_t(AIndex)).Text = AText;
+    FFooters.at(size_t(AIndex)).Value = AText.isEmpty() ? QVariant() : QVariant(AText);
     FFooterBar->update();
 }
 
@@ -388,11 +389,13 @@ void TGridView::UpdateFooters()
     const int Count = FDataSource ? FDataSource->GetRecordCount() : 0;
     for (TGridFooter &Footer : FFooters) {
         if (Footer.Kind == TFooterKind::fkCount) {
+            Footer.Value = Count;
             Footer.Text = FormatNumber(Count, Footer.Format);
         } else if (Footer.Kind == TFooterKind::fkSum) {
             double Sum = 0;
             for (int Record = 0; Record < Count; ++Record)
                 Sum += FDataSource->GetValue(Record, Footer.Column).toDouble();
+            Footer.Value = Sum;
             Footer.Text = FormatNumber(Sum, Footer.Format);
         }
     }
@@ -409,8 +412,10 @@ void TGridView::AboutToReset()
 void TGridView::AfterReset()
 {
     for (TGridFooter &Footer : FFooters)
-        if (Footer.Kind == TFooterKind::fkNone)
+        if (Footer.Kind == TFooterKind::fkNone) {
             Footer.Text.clear();
+            Footer.Value.clear();
+        }
     UpdateFooters();
     FitColumns();
     if (FRowBeforeReset < 0)

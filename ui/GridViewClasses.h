@@ -27,6 +27,7 @@ struct TGridFooter
     QString Format;
     int Column;
     QString Text;
+    QVariant Value; // the number summed or counted, or the text a section wrote
 };
 
 // A read-only grid of one data source in the program's look: light blue grid lines and

@@ -1,0 +1,98 @@
+#include "ReportTableClasses.h"
+
+#include "DisplayFormatUtils.h"
+
+#include <QDateTime>
+#include <QSaveFile>
+
+namespace {
+
+bool IsNumber(const QVariant &AValue)
+{
+    const int Type = AValue.typeId();
+    return Type == QMetaType::Int || Type == QMetaType::LongLong || Type == QMetaType::Double;
+}
+
+bool WriteAll(const QString &AFileName, const QByteArray &AData, QString *AError)
+{
+    QSaveFile File(AFileName);
+    if (File.open(QIODevice::WriteOnly) && File.write(AData) == AData.size() && File.commit())
+        return true;
+    if (AError)
+        *AError = File.errorString();
+    return false;
+}
+
+} // namespace
+
+QString TReportTable::CellText(const TReportCell &ACell)
+{
+    if (!ACell.Value.isValid())
+        return QString();
+    if (ACell.Value.typeId() == QMetaType::QDateTime)
+        return ACell.Value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (IsNumber(ACell.Value) && !ACell.Format.isEmpty())
+        return FormatNumber(ACell.Value.toDouble(), ACell.Format);
+    return ACell.Value.toString();
+}
+
+bool WriteHtmlFile(const TReportTable &ATable, const QString &ATitle, const QString &AFileName, QString *AError)
+{
+    QString Html;
+    Html += QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n"
+                           "<style>\ntable { border-collapse: collapse; font-family: Tahoma, sans-serif; font-size: 9pt; }\n"
+                           "th, td { border: 1px solid #dfdfff; padding: 2px 6px; }\n"
+                           "th { background: #d7d7ff; }\ntr.odd td { background: #f2f2f2; }\n"
+                           "td.number { text-align: right; }\ntfoot td { font-weight: bold; background: #eeeeee; }\n"
+                           "</style>\n</head>\n<body>\n<table>\n<thead>\n<tr>")
+                .arg(ATitle.toHtmlEscaped());
+    for (const QString &Caption : ATable.Captions)
+        Html += QStringLiteral("<th>%1</th>").arg(Caption.toHtmlEscaped());
+    Html += QStringLiteral("</tr>\n</thead>\n");
+    const auto Row = [](const QList<TReportCell> &ACells, const QString &AClass) {
+        QString Line = AClass.isEmpty() ? QStringLiteral("<tr>") : QStringLiteral("<tr class=\"%1\">").arg(AClass);
+        for (const TReportCell &Cell : ACells)
+            Line += (IsNumber(Cell.Value) ? QStringLiteral("<td class=\"number\">") : QStringLiteral("<td>"))
+                + TReportTable::CellText(Cell).toHtmlEscaped() + QStringLiteral("</td>");
+        return Line + QStringLiteral("</tr>\n");
+    };
+    Html += QStringLiteral("<tbody>\n");
+    for (qsizetype I = 0; I < ATable.Rows.size(); ++I)
+        Html += Row(ATable.Rows[I], I % 2 ? QStringLiteral("odd") : QString());
+    Html += QStringLiteral("</tbody>\n");
+    if (!ATable.Footer.isEmpty())
+        Html += QStringLiteral("<tfoot>\n") + Row(ATable.Footer, QString()) + QStringLiteral("</tfoot>\n");
+    Html += QStringLiteral("</table>\n</body>\n</html>\n");
+    return WriteAll(AFileName, Html.toUtf8(), AError);
+}
+
+// Aligned columns: each as wide as its widest text, separated by two blanks; numbers to the right.
+bool WriteTextFile(const TReportTable &ATable, const QString &AFileName, QString *AError)
+{
+    QList<QList<TReportCell>> Lines;
+    QList<TReportCell> Header;
+    for (const QString &Caption : ATable.Captions)
+        Header.append({Caption, QString()});
+    Lines << Header << ATable.Rows;
+    if (!ATable.Footer.isEmpty())
+        Lines << ATable.Footer;
+    QList<qsizetype> Widths(ATable.Captions.size(), 0);
+    for (const auto &Line : Lines)
+        for (qsizetype C = 0; C < Line.size() && C < Widths.size(); ++C)
+            Widths[C] = qMax(Widths[C], TReportTable::CellText(Line[C]).size());
+    QString Text;
+    for (const auto &Line : Lines) {
+        QString Out;
+        for (qsizetype C = 0; C < Widths.size(); ++C) {
+            const TReportCell Cell = C < Line.size() ? Line[C] : TReportCell();
+            const QString Value = TReportTable::CellText(Cell);
+            if (C > 0)
+                Out += QStringLiteral("  ");
+            Out += IsNumber(Cell.Value) ? Value.rightJustified(Widths[C]) : Value.leftJustified(Widths[C]);
+        }
+        while (Out.endsWith(u' '))
+            Out.chop(1);
+        Text += Out + u'\n';
+    }
+    return WriteAll(AFileName, Text.toUtf8(), AError);
+}

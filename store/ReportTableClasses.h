@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// A report as a grid shows it, ready to be written to a file: the column captions, one row per
+// record in the shown order, and the footer summaries. Cells keep their raw values (integers,
+// doubles, QDateTime, texts) with the display pattern of their column, so that a spreadsheet
+// gets numbers and a text file gets the text the grid shows.
+struct TReportCell
+{
+    QVariant Value;  // invalid for an empty cell
+    QString Format;  // number pattern (",0", ",0.00%", "+,0;-,0", ",0 files"); empty for none
+};
+
+struct TReportTable
+{
+    QStringList Captions;
+    QList<QList<TReportCell>> Rows;
+    QList<TReportCell> Footer;  // one cell per column, or empty when there is no footer row
+
+    // The text of a cell as the grid shows it.
+    static QString CellText(const TReportCell &ACell);
+};
+
+// Writers of the exported files. Each writes the whole file or fails with the reason.
+bool WriteHtmlFile(const TReportTable &ATable, const QString &ATitle, const QString &AFileName,
+                   QString *AError = nullptr);
+bool WriteTextFile(const TReportTable &ATable, const QString &AFileName, QString *AError = nullptr);
