@@ -210,7 +210,7 @@ private:
         quint16 Format;
     };
 
-    QByteArray FStream;
+    TBytes FStream;
     QStringList FFormats;                 // custom formats, from CFirstCustomFormat on
     QList<TXF> FCellXFs;                  // cell XFs, from CDefaultCellXF + 1 on
     QStringList FStrings;
@@ -232,7 +232,7 @@ void TWorkbookWriter::Record(quint16 AType, const QByteArray &AData)
     TBytes Header;
     Header.U16(AType);
     Header.U16(quint16(AData.size()));
-    FStream.append(Header.Data).append(AData);
+    FStream.Data.append(Header.Data).append(AData);
 }
 
 void TWorkbookWriter::BOF(quint16 AKind)
@@ -317,7 +317,7 @@ void TWorkbookWriter::WriteSST()
         if (B.Size() + 3 + 4 > CMaxRecordData) // header and one character, even a surrogate pair
             Flush();
         if (I % PerBucket == 0) {
-            Buckets.U32(quint32(FStream.size() + 4 + B.Size()));
+            Buckets.U32(quint32(FStream.Size() + 4 + B.Size()));
             Buckets.U16(quint16(4 + B.Size()));
             Buckets.U16(0);
         }
@@ -427,8 +427,8 @@ QByteArray TWorkbookWriter::Write(const TReportTable &ATable, const QString &ASh
     for (const QString &Caption : ATable.Captions)
         Header.append({Caption, QString()});
     AddRow(Header, true);
-    for (const QList<TReportCell> &Cells : ATable.Rows)
-        AddRow(Cells, false);
+    for (const QList<TReportCell> &Record : ATable.Rows)
+        AddRow(Record, false);
     if (!ATable.Footer.isEmpty())
         AddRow(ATable.Footer, true);
 
@@ -465,7 +465,7 @@ QByteArray TWorkbookWriter::Write(const TReportTable &ATable, const QString &ASh
     B.U8(0);       // "Normal"
     B.U8(0xFF);
     Record(rtStyle, B.Data);
-    const qsizetype SheetOffsetPos = FStream.size() + 4;
+    const qsizetype SheetOffsetPos = FStream.Size() + 4;
     B = {};
     B.U32(0);      // the sheet's BOF position, patched below
     B.U8(0);       // visible
@@ -477,7 +477,7 @@ QByteArray TWorkbookWriter::Write(const TReportTable &ATable, const QString &ASh
     WriteSST();
     Record(rtEOF, QByteArray());
 
-    const quint32 SheetOffset = quint32(FStream.size());
+    const quint32 SheetOffset = quint32(FStream.Size());
     BOF(0x0010); // worksheet
     for (int C = 0; C < AColumns; ++C) {
         B = {};
@@ -496,7 +496,7 @@ QByteArray TWorkbookWriter::Write(const TReportTable &ATable, const QString &ASh
     B.U16(quint16(AColumns));
     B.U16(0);
     Record(rtDimensions, B.Data);
-    FStream.append(Cells.Data);
+    FStream.Data.append(Cells.Data);
     B = {};
     B.U16(0x06B6); // grid lines, headers, zeros, outline symbols; the sheet selected and shown
     B.U16(0);
@@ -508,10 +508,8 @@ QByteArray TWorkbookWriter::Write(const TReportTable &ATable, const QString &ASh
     Record(rtWindow2, B.Data);
     Record(rtEOF, QByteArray());
 
-    TBytes Stream;
-    Stream.Data = FStream;
-    Stream.PatchU32(SheetOffsetPos, SheetOffset);
-    return Stream.Data;
+    FStream.PatchU32(SheetOffsetPos, SheetOffset);
+    return FStream.Data;
 }
 
 // Excel's rules for sheet names: 1 to 31 characters, none of []:*?/\ and no apostrophe at
