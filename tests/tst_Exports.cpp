@@ -102,6 +102,7 @@ private Q_SLOTS:
     void textLinesUp();
     void failuresAreToldAndNothingElse_data();
     void failuresAreToldAndNothingElse();
+    void excelExportWritesAWorkbook();
     void openOfferOpensTheFile();
     void chartBitmapHasTheWidgetsSize();
     void reportTableFollowsScreenOrder();
@@ -230,6 +231,19 @@ void TestExports::failuresAreToldAndNothingElse()
     else
         QVERIFY(QFileInfo(Target).isDir());
     QCOMPARE(FAnswers->Requests.size(), 2); // the overwrite question and the failure, no open offer
+}
+
+void TestExports::excelExportWritesAWorkbook()
+{
+    FAnswers->ChooseFile(FOut->filePath("book"));
+    FAnswers->Answer(false);
+    ExportGridToExcelFile(FGrid.get(), "1.0");
+    QFile Book(FOut->filePath("book.xls"));
+    QVERIFY(Book.open(QIODevice::ReadOnly));
+    // A compound file, as Excel 97-2003 workbooks are.
+    QCOMPARE(Book.read(8), QByteArray::fromHex("D0CF11E0A1B11AE1"));
+    QCOMPARE(FAnswers->Requests.size(), 1);
+    QCOMPARE(FAnswers->Requests[0].Kind, TDialogKind::dkOpenFile);
 }
 
 void TestExports::openOfferOpensTheFile()
