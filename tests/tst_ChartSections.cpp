@@ -1,0 +1,505 @@
+// The chart sections: the pie of the selected version's line shares, the line chart of the
+// chosen counts across a period's versions, and the bitmap export from the charts' menu.
+#include "CustomDataSourceClasses.h"
+#include "DateEditClasses.h"
+#include "GridViewClasses.h"
+#include "GuiTestUtils.h"
+#include "PieChartSectionFrm.h"
+#include "VersionChangeLineChartSectionFrm.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QBarCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QListWidget>
+#include <QMenu>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPushButton>
+#include <QValueAxis>
+#include <QtTest>
+
+namespace {
+
+struct TVersionSpec
+{
+    QString Name;
+    QString CountTime; // as stored: "yyyy-MM-dd hh:mm:ss.zzz"
+    int Nominal, Source, Comment, ToDo, Blank, Mixed;
+};
+
+// Project "P" with the versions given oldest first, each counted at its own time.
+void MakeVersions(TGuiTestEnvironment &AEnv, const QList<TVersionSpec> &ASpecs)
+{
+    TQMKManager &M = QMKManager();
+    M.NewProject(QStringLiteral("P"), AEnv.DataFolder(), QString());
+    for (const TVersionSpec &S : ASpecs) {
+        auto V = M.NewVersion();
+        V->SetName(S.Name);
+        V->SetNominalLines(S.Nominal);
+        V->SetSourceLines(S.Source);
+        V->SetCommentLines(S.Comment);
+        V->SetToDoLines(S.ToDo);
+        V->SetBlankLines(S.Blank);
+        V->SetMixedLines(S.Mixed);
+        const QString ID = V->ID();
+        M.InsertLastVersion(std::move(V));
+        M.DataModule().ExecQuery(QStringLiteral("Update ProjectVersion Set CountTime = ? Where ID = ?"),
+                                 {S.CountTime, ID});
+    }
+    M.OpenProjectByID(M.Project().ID());
+}
+
+QStringList SliceLabels(const QPieSeries *ASeries)
+{
+    QStringList Labels;
+    for (const QPieSlice *Slice : ASeries->slices())
+        Labels << Slice->label();
+    return Labels;
+}
+
+QList<QLineSeries *> LineSeries(const QChart *AChart)
+{
+    QList<QLineSeries *> Result;
+    for (QAbstractSeries *Series : AChart->series())
+        Result << qobject_cast<QLineSeries *>(Series);
+    return Result;
+}
+
+QStringList SeriesNames(const QChart *AChart)
+{
+    QStringList Names;
+    for (const QLineSeries *Series : LineSeries(AChart))
+        Names << Series->name();
+    return Names;
+}
+
+TDateTime At(const QString &AText)
+{
+    return DateTimeFromQDateTime(QDateTime::fromString(AText, QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
+}
+
+void Check(QListWidget *AList, const QString &AText, bool AChecked)
+{
+    const QList<QListWidgetItem *> Items = AList->findItems(AText, Qt::MatchExactly);
+    QCOMPARE(Items.size(), 1);
+    Items.first()->setCheckState(AChecked ? Qt::Checked : Qt::Unchecked);
+}
+
+// Versions of 1, 2 and 3 March, and one at exactly midnight between 2 and 3 March.
+const QList<TVersionSpec> CMarchVersions = {
+    {"v1", "2024-03-01 10:00:00.000", 100, 70, 20, 0, 10, 0},
+    {"v2", "2024-03-02 09:30:00.000", 150, 100, 30, 1, 20, 2},
+    {"v2b", "2024-03-03 00:00:00.000", 120, 80, 25, 0, 15, 1},
+    {"v3", "2024-03-03 08:00:00.000", 180, 120, 40, 2, 20, 3},
+};
+
+} // namespace
+
+class TestChartSections : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pieLayoutAndCaptions();
+    void pieShares_data();
+    void pieShares();
+    void pieFollowsVersionSelection();
+    void lineLayoutAndCaptions();
+    void lineSeriesOldestFirst();
+    void lineRedrawsOnEveryCheck();
+    void linePeriodFilter();
+    void lineEnterSearches_data();
+    void lineEnterSearches();
+    void isInPeriod_data();
+    void isInPeriod();
+    void exportImage_data();
+    void exportImage();
+};
+
+void TestChartSections::pieLayoutAndCaptions()
+{
+    TGuiTestEnvironment Env;
+    std::unique_ptr<TPieChartSectionForm> S(CreateSection<TPieChartSectionForm>());
+    S->resize(917, 548);
+    S->show();
+    QVERIFY(QTest::qWaitForWindowExposed(S.get()));
+
+    QCOMPARE(S->grpData->title(), QStringLiteral("Pie Chart"));
+    QCOMPARE(S->PieChart->title(), QStringLiteral("Pie Chart"));
+    QCOMPARE(S->VersionTable->Column(0).Caption, QStringLiteral("Version List"));
+    QCOMPARE(S->lblType->text(), QStringLiteral("&Type"));
+    QCOMPARE(S->cbbType->count(), 1);
+    QCOMPARE(S->cbbType->currentText(), QStringLiteral("Source Lines & Comment Lines & Blank Lines"));
+    QVERIFY(!S->cbbType->isEditable());
+    QVERIFY(S->cbbType->width() >= 250);
+    QVERIFY(S->cbbType->width() >= S->cbbType->sizeHint().width());
+    QCOMPARE(S->cbbType->parentWidget()->height(), 42);
+    QVERIFY(S->grpData->width() >= 160);
+    QCOMPARE(S->MainPopupMenu->actions().size(), 1);
+    QCOMPARE(S->MainPopupMenu->actions().first()->text(), QStringLiteral("Export to &Image"));
+    QCOMPARE(S->PieChart->titleFont().family(), S->font().family());
+    QCOMPARE(S->PieChart->titleFont().pointSize(), S->font().pointSize());
+    QCOMPARE(S->PieChart->legend()->font().pointSize(), S->font().pointSize());
+}
+
+void TestChartSections::pieShares_data()
+{
+    QTest::addColumn<int>("Source");
+    QTest::addColumn<int>("Comment");
+    QTest::addColumn<int>("Blank");
+    QTest::addColumn<QStringList>("Labels");
+    QTest::addColumn<QList<double>>("Values");
+
+    // TODO and mixed lines of the fixture (7 and 9) are no part of the shares.
+    QTest::newRow("60/30/10") << 600 << 300 << 100 << QStringList{"60.00%", "30.00%", "10.00%"}
+                              << QList<double>{60, 30, 10};
+    QTest::newRow("thirds rounded") << 1 << 2 << 0 << QStringList{"33.33%", "66.67%", "0.00%"}
+                                    << QList<double>{100.0 / 3, 200.0 / 3, 0};
+    QTest::newRow("no lines") << 0 << 0 << 0 << QStringList{"0.00%", "0.00%", "0.00%"} << QList<double>{0, 0, 0};
+}
+
+void TestChartSections::pieShares()
+{
+    QFETCH(int, Source);
+    QFETCH(int, Comment);
+    QFETCH(int, Blank);
+    QFETCH(QStringList, Labels);
+    QFETCH(QList<double>, Values);
+
+    TGuiTestEnvironment Env;
+    MakeVersions(Env, {{"v1", "2024-03-01 10:00:00.000", Source + Comment + Blank, Source, Comment, 7, Blank, 9}});
+    std::unique_ptr<TPieChartSectionForm> S(CreateSection<TPieChartSectionForm>());
+    QAbstractItemModelTester Tester(S->VersionTable->DataSource(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    S->OpenSection();
+
+    QCOMPARE(SliceLabels(S->PieSeries), Labels);
+    for (int I = 0; I < Values.size(); ++I) {
+        QVERIFY(qAbs(S->PieSeries->slices().at(I)->value() - Values.at(I)) < 1e-9);
+        QVERIFY(S->PieSeries->slices().at(I)->isLabelVisible());
+    }
+    QStringList Legend;
+    for (const QLegendMarker *Marker : S->PieChart->legend()->markers(S->PieSeries))
+        Legend << Marker->label();
+    QCOMPARE(Legend, (QStringList{"Source Lines", "Comment Lines", "Blank Lines"}));
+}
+
+void TestChartSections::pieFollowsVersionSelection()
+{
+    TGuiTestEnvironment Env;
+    std::unique_ptr<TPieChartSectionForm> S(CreateSection<TPieChartSectionForm>());
+    QAbstractItemModelTester Tester(S->VersionTable->DataSource(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+    // No project and no versions: an empty list and an empty pie.
+    S->OpenSection();
+    QCOMPARE(S->VersionTable->RowCount(), 0);
+    QCOMPARE(S->PieSeries->count(), 0);
+    QVERIFY(!S->SelectedVersion());
+    QCOMPARE(S->ExportFileName(), QString());
+
+    MakeVersions(Env, {{"old", "2024-03-01 10:00:00.000", 10, 5, 5, 0, 0, 0},
+                       {"new", "2024-03-02 10:00:00.000", 10, 8, 1, 0, 1, 0}});
+    S->OpenSection();
+    QCOMPARE(S->ExportFileName(), QStringLiteral("new"));
+    QCOMPARE(SliceLabels(S->PieSeries), (QStringList{"80.00%", "10.00%", "10.00%"}));
+
+    S->VersionTable->FocusRow(1);
+    QCOMPARE(S->ExportFileName(), QStringLiteral("old"));
+    QCOMPARE(SliceLabels(S->PieSeries), (QStringList{"50.00%", "50.00%", "0.00%"}));
+
+    // Opening again keeps the chosen version; F5 goes back to the newest.
+    S->OpenSection();
+    QCOMPARE(S->ExportFileName(), QStringLiteral("old"));
+    S->RefreshSection();
+    QCOMPARE(S->ExportFileName(), QStringLiteral("new"));
+    QCOMPARE(SliceLabels(S->PieSeries), (QStringList{"80.00%", "10.00%", "10.00%"}));
+
+    // Another project without versions empties the pie.
+    MakeVersions(Env, {});
+    S->OpenSection();
+    QCOMPARE(S->VersionTable->RowCount(), 0);
+    QCOMPARE(S->PieSeries->count(), 0);
+}
+
+void TestChartSections::lineLayoutAndCaptions()
+{
+    TGuiTestEnvironment Env;
+    std::unique_ptr<TVersionChangeLineChartSectionForm> S(CreateSection<TVersionChangeLineChartSectionForm>());
+    S->resize(917, 548);
+    S->show();
+    QVERIFY(QTest::qWaitForWindowExposed(S.get()));
+
+    QCOMPARE(S->grpData->title(), QStringLiteral("Version Change Line Chart"));
+    QCOMPARE(S->LineChart->title(), QStringLiteral("Version Change Line Chart"));
+    QCOMPARE((QStringList{S->lblPeriod->text(), S->lblFrom->text(), S->lblTo->text(), S->lblChartType->text(),
+                          S->btnSearch->text()}),
+             (QStringList{"&Period", "&From", "&To", "&Type", "Search(F5)"}));
+    QStringList Periods;
+    for (int I = 0; I < S->cbbPeriod->count(); ++I)
+        Periods << S->cbbPeriod->itemText(I);
+    QCOMPARE(Periods, (QStringList{"[All]", "Today", "This week", "Last week", "This month", "Last month",
+                                   "This year", "Customized"}));
+    QCOMPARE(S->cbbPeriod->currentIndex(), 0);
+    QVERIFY(!S->cbbPeriod->isEditable());
+
+    QStringList Kinds;
+    QStringList Checked;
+    for (int I = 0; I < S->cbbChartType->count(); ++I) {
+        Kinds << S->cbbChartType->item(I)->text();
+        if (S->cbbChartType->item(I)->checkState() == Qt::Checked)
+            Checked << S->cbbChartType->item(I)->text();
+    }
+    QCOMPARE(Kinds, (QStringList{"Nominal Lines", "Source Lines", "Comment Lines", "TODO Lines", "Blank Lines",
+                                 "Mixed Lines"}));
+    QCOMPARE(Checked, QStringList{"Nominal Lines"});
+    // At least 101 x 82, and every kind in sight without scrolling.
+    QVERIFY(S->cbbChartType->width() >= 101 && S->cbbChartType->height() >= 82);
+    for (int I = 0; I < S->cbbChartType->count(); ++I) {
+        const QRect Item = S->cbbChartType->visualItemRect(S->cbbChartType->item(I));
+        QVERIFY2(S->cbbChartType->viewport()->rect().contains(Item), qPrintable(S->cbbChartType->item(I)->text()));
+        QVERIFY(QFontMetrics(S->cbbChartType->font()).horizontalAdvance(S->cbbChartType->item(I)->text())
+                < S->cbbChartType->viewport()->width() - 16);
+    }
+    QVERIFY(!S->lblPeriod->font().bold());
+    QVERIFY(S->grpData->font().bold());
+    QCOMPARE(S->MainPopupMenu->actions().first()->text(), QStringLiteral("Export to &Image"));
+}
+
+void TestChartSections::lineSeriesOldestFirst()
+{
+    TGuiTestEnvironment Env;
+    MakeVersions(Env, CMarchVersions);
+    std::unique_ptr<TVersionChangeLineChartSectionForm> S(CreateSection<TVersionChangeLineChartSectionForm>());
+    S->OpenSection();
+
+    QCOMPARE(S->VersionAxis->categories(), (QStringList{"v1", "v2", "v2b", "v3"}));
+    const QList<QLineSeries *> Series = LineSeries(S->LineChart);
+    QCOMPARE(Series.size(), 1);
+    QCOMPARE(Series[0]->name(), QStringLiteral("Nominal Lines"));
+    QCOMPARE(Series[0]->pen().color(), QColor(6, 13, 255));
+    QCOMPARE(Series[0]->pen().width(), 2);
+    QCOMPARE(Series[0]->points(), (QList<QPointF>{{0, 100}, {1, 150}, {2, 120}, {3, 180}}));
+    QVERIFY(S->LinesAxis->min() <= 100 && S->LinesAxis->max() >= 180);
+
+    // A new count shows at the right once the section opens again.
+    MakeVersions(Env, {{"a", "2024-04-01 10:00:00.000", 5, 0, 0, 0, 0, 0},
+                       {"b", "2024-04-02 10:00:00.000", 7, 0, 0, 0, 0, 0}});
+    S->OpenSection();
+    QCOMPARE(S->VersionAxis->categories(), (QStringList{"a", "b"}));
+    QCOMPARE(LineSeries(S->LineChart)[0]->points(), (QList<QPointF>{{0, 5}, {1, 7}}));
+    QCOMPARE(S->ExportFileName(), QStringLiteral("P"));
+}
+
+void TestChartSections::lineRedrawsOnEveryCheck()
+{
+    TGuiTestEnvironment Env;
+    MakeVersions(Env, CMarchVersions);
+    std::unique_ptr<TVersionChangeLineChartSectionForm> S(CreateSection<TVersionChangeLineChartSectionForm>());
+    S->OpenSection();
+
+    // Checked out of order, drawn in the list's order, with no search.
+    Check(S->cbbChartType, "Mixed Lines", true);
+    Check(S->cbbChartType, "Source Lines", true);
+    QCOMPARE(SeriesNames(S->LineChart), (QStringList{"Nominal Lines", "Source Lines", "Mixed Lines"}));
+    const QList<QLineSeries *> Series = LineSeries(S->LineChart);
+    QCOMPARE(Series[1]->pen().color(), QColor(255, 0, 0));
+    QCOMPARE(Series[2]->pen().color(), QColor(255, 124, 3));
+    QCOMPARE(Series[2]->pen().width(), 2);
+    QCOMPARE(Series[1]->points(), (QList<QPointF>{{0, 70}, {1, 100}, {2, 80}, {3, 120}}));
+    QCOMPARE(Series[2]->points(), (QList<QPointF>{{0, 0}, {1, 2}, {2, 1}, {3, 3}}));
+
+    // Every kind reads its own count.
+    for (const char *Kind : {"Comment Lines", "TODO Lines", "Blank Lines"})
+        Check(S->cbbChartType, Kind, true);
+    Check(S->cbbChartType, "Nominal Lines", false);
+    Check(S->cbbChartType, "Source Lines", false);
+    Check(S->cbbChartType, "Mixed Lines", false);
+    QCOMPARE(SeriesNames(S->LineChart), (QStringList{"Comment Lines", "TODO Lines", "Blank Lines"}));
+    QCOMPARE(LineSeries(S->LineChart)[0]->pen().color(), QColor(0, 128, 0));
+    QCOMPARE(LineSeries(S->LineChart)[1]->pen().color(), QColor(255, 255, 0));
+    QCOMPARE(LineSeries(S->LineChart)[2]->pen().color(), QColor(128, 128, 128));
+    QCOMPARE(LineSeries(S->LineChart)[0]->points().last(), QPointF(3, 40));
+    QCOMPARE(LineSeries(S->LineChart)[1]->points().last(), QPointF(3, 2));
+    QCOMPARE(LineSeries(S->LineChart)[2]->points().last(), QPointF(3, 20));
+
+    for (const char *Kind : {"Comment Lines", "TODO Lines", "Blank Lines"})
+        Check(S->cbbChartType, Kind, false);
+    QVERIFY(S->LineChart->series().isEmpty());
+}
+
+void TestChartSections::linePeriodFilter()
+{
+    TGuiTestEnvironment Env;
+    MakeVersions(Env, CMarchVersions);
+    std::unique_ptr<TVersionChangeLineChartSectionForm> S(CreateSection<TVersionChangeLineChartSectionForm>());
+    S->OpenSection();
+
+    // Dates of one's own select "Customized"; the 2 March counts include the closing midnight.
+    S->edtFrom->SetDate(QDate(2024, 3, 2));
+    S->edtTo->SetDate(QDate(2024, 3, 2));
+    QCOMPARE(S->cbbPeriod->currentText(), QStringLiteral("Customized"));
+    QCOMPARE(S->VersionAxis->categories().size(), 4); // no search yet
+    S->btnSearch->click();
+    QCOMPARE(S->VersionAxis->categories(), (QStringList{"v2", "v2b"}));
+    QCOMPARE(LineSeries(S->LineChart)[0]->points(), (QList<QPointF>{{0, 150}, {1, 120}}));
+
+    // The filter stays while the section is away, and F5 applies it too.
+    S->RefreshSection();
+    QCOMPARE(S->VersionAxis->categories(), (QStringList{"v2", "v2b"}));
+
+    // Text that is no date sets no bound.
+    S->edtFrom->setText(QStringLiteral("no date"));
+    S->btnSearch->click();
+    QCOMPARE(S->VersionAxis->categories(), (QStringList{"v1", "v2", "v2b"}));
+
+    // "[All]" empties both dates and the next search draws every version.
+    S->cbbPeriod->setCurrentIndex(0);
+    QCOMPARE(S->edtFrom->text(), QString());
+    QCOMPARE(S->edtTo->text(), QString());
+    QCOMPARE(S->cbbPeriod->currentText(), QStringLiteral("[All]"));
+    S->btnSearch->click();
+    QCOMPARE(S->VersionAxis->categories(), (QStringList{"v1", "v2", "v2b", "v3"}));
+
+    // A period with no versions: the chosen series stay, without points.
+    S->cbbPeriod->setCurrentIndex(1); // Today
+    QCOMPARE(S->cbbPeriod->currentText(), QStringLiteral("Today"));
+    QCOMPARE(S->edtFrom->Date(), QDate::currentDate());
+    S->btnSearch->click();
+    QCOMPARE(SeriesNames(S->LineChart), QStringList{"Nominal Lines"});
+    QVERIFY(LineSeries(S->LineChart)[0]->points().isEmpty());
+    QVERIFY(S->VersionAxis->categories().isEmpty());
+}
+
+void TestChartSections::lineEnterSearches_data()
+{
+    QTest::addColumn<QString>("Control");
+    QTest::newRow("period") << "cbbPeriod";
+    QTest::newRow("from") << "edtFrom";
+    QTest::newRow("to") << "edtTo";
+    QTest::newRow("type") << "cbbChartType";
+}
+
+void TestChartSections::lineEnterSearches()
+{
+    QFETCH(QString, Control);
+    TGuiTestEnvironment Env;
+    MakeVersions(Env, CMarchVersions);
+    std::unique_ptr<TVersionChangeLineChartSectionForm> S(CreateSection<TVersionChangeLineChartSectionForm>());
+    S->show();
+    QVERIFY(QTest::qWaitForWindowExposed(S.get()));
+    S->OpenSection();
+
+    // Typed, not yet taken by the edits: Enter searches with the text as it stands.
+    S->edtFrom->setText(QStringLiteral("2024-03-03"));
+    QCOMPARE(S->VersionAxis->categories().size(), 4);
+    auto *Target = S->findChild<QWidget *>(Control);
+    QVERIFY(Target);
+    Target->setFocus();
+    QTest::keyClick(Target, Qt::Key_Return);
+    QCOMPARE(S->VersionAxis->categories(), (QStringList{"v2b", "v3"}));
+}
+
+void TestChartSections::isInPeriod_data()
+{
+    QTest::addColumn<QString>("CountTime");
+    QTest::addColumn<QDate>("From");
+    QTest::addColumn<QDate>("To");
+    QTest::addColumn<bool>("In");
+
+    const QDate Mar2(2024, 3, 2);
+    QTest::newRow("no bounds") << "2000-01-01 00:00:00.000" << QDate() << QDate() << true;
+    QTest::newRow("before the From day") << "2024-03-01 23:59:59.999" << Mar2 << QDate() << false;
+    QTest::newRow("From day's midnight") << "2024-03-02 00:00:00.000" << Mar2 << QDate() << true;
+    QTest::newRow("late on the To day") << "2024-03-02 23:59:59.999" << QDate() << Mar2 << true;
+    QTest::newRow("To day's closing midnight") << "2024-03-03 00:00:00.000" << QDate() << Mar2 << true;
+    QTest::newRow("after the To day") << "2024-03-03 00:00:00.001" << QDate() << Mar2 << false;
+    QTest::newRow("within one day") << "2024-03-02 12:00:00.000" << Mar2 << Mar2 << true;
+    QTest::newRow("From after To") << "2024-03-02 12:00:00.000" << Mar2 << QDate(2024, 3, 1) << false;
+}
+
+void TestChartSections::isInPeriod()
+{
+    QFETCH(QString, CountTime);
+    QFETCH(QDate, From);
+    QFETCH(QDate, To);
+    QFETCH(bool, In);
+    QCOMPARE(TVersionChangeLineChartSectionForm::IsInPeriod(At(CountTime), From, To), In);
+}
+
+void TestChartSections::exportImage_data()
+{
+    QTest::addColumn<bool>("Pie");
+    QTest::addColumn<QString>("DefaultName");
+    QTest::newRow("pie") << true << "v3";
+    QTest::newRow("line") << false << "P";
+}
+
+void TestChartSections::exportImage()
+{
+    QFETCH(bool, Pie);
+    QFETCH(QString, DefaultName);
+
+    TGuiTestEnvironment Env;
+    MakeVersions(Env, CMarchVersions);
+    std::unique_ptr<TSectionBaseForm> S;
+    QChartView *View = nullptr;
+    QMenu *Menu = nullptr;
+    if (Pie) {
+        auto *Section = CreateSection<TPieChartSectionForm>();
+        S.reset(Section);
+        View = Section->PieChartView;
+        Menu = Section->MainPopupMenu;
+    } else {
+        auto *Section = CreateSection<TVersionChangeLineChartSectionForm>();
+        S.reset(Section);
+        View = Section->LineChartView;
+        Menu = Section->MainPopupMenu;
+    }
+    S->resize(917, 548);
+    S->show();
+    QVERIFY(QTest::qWaitForWindowExposed(S.get()));
+    S->OpenSection();
+
+    // A right-button press over the chart opens its menu; the left button does not.
+    QTest::mousePress(View->viewport(), Qt::LeftButton, {}, QPoint(50, 50));
+    QTest::mouseRelease(View->viewport(), Qt::LeftButton, {}, QPoint(50, 50));
+    QVERIFY(!Menu->isVisible());
+    QTest::mousePress(View->viewport(), Qt::RightButton, {}, QPoint(50, 50));
+    QTRY_VERIFY(Menu->isVisible());
+    Menu->hide();
+
+    QTemporaryDir Dir;
+    TDialogAnswers Answers;
+    Answers.ChooseFile(Dir.filePath(QStringLiteral("chart.png"))); // the extension becomes .bmp
+    Answers.Answer(false); // do not open the picture
+    Menu->actions().first()->trigger();
+
+    QCOMPARE(Answers.Unexpected, QStringList());
+    QCOMPARE(Answers.FileRequests.size(), 1);
+    QCOMPARE(Answers.FileRequests[0].DefaultName, DefaultName);
+    QCOMPARE(Answers.FileRequests[0].Filter, QStringLiteral("Bitmap Files(*.bmp)|*.bmp"));
+    QCOMPARE(Answers.Requests.size(), 1); // the offer to open the file
+    QVERIFY(Env.VisitedLinks.isEmpty());
+
+    QImage Image;
+    QVERIFY(Image.load(Dir.filePath(QStringLiteral("chart.bmp")), "BMP"));
+    QCOMPARE(Image.size(), View->size() * View->devicePixelRatio());
+    // The gradient's start colour at the top, its end colour at the bottom.
+    const QColor Top = Image.pixelColor(2, 2);
+    const QColor Bottom = Image.pixelColor(2, Image.height() - 3);
+    QVERIFY2(qAbs(Top.red() - 129) < 6 && qAbs(Top.green() - 169) < 6 && qAbs(Top.blue() - 226) < 6,
+             qPrintable(Top.name()));
+    QVERIFY2(qAbs(Bottom.red() - 221) < 6 && qAbs(Bottom.green() - 236) < 6 && qAbs(Bottom.blue() - 254) < 6,
+             qPrintable(Bottom.name()));
+}
+
+QTEST_MAIN(TestChartSections)
+#include "tst_ChartSections.moc"

@@ -1,0 +1,313 @@
+#include "VersionChangeLineChartSectionFrm.h"
+
+#include "ChartUtils.h"
+#include "DateEditClasses.h"
+#include "FormUtils.h"
+#include "GridUtils.h"
+#include "PeriodBoxUtils.h"
+#include "PictureUtils.h"
+#include "QMKManagerClasses.h"
+
+#include <QAction>
+#include <QBarCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineSeries>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSplitter>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace {
+
+// The kinds of line count, in the order of the check list.
+const struct
+{
+    const char *Title;
+    QRgb Color;
+    const int &(TProjectVersion::*Lines)() const;
+} CLineKinds[] = {
+    {"Nominal Lines", qRgb(6, 13, 255), &TProjectVersion::NominalLines},
+    {"Source Lines", qRgb(255, 0, 0), &TProjectVersion::SourceLines},
+    {"Comment Lines", qRgb(0, 128, 0), &TProjectVersion::CommentLines},
+    {"TODO Lines", qRgb(255, 255, 0), &TProjectVersion::ToDoLines},
+    {"Blank Lines", qRgb(128, 128, 128), &TProjectVersion::BlankLines},
+    {"Mixed Lines", qRgb(255, 124, 3), &TProjectVersion::MixedLines},
+};
+
+TDateTime DayStart(const QDate &ADate)
+{
+    return EncodeDateTime(ADate.year(), ADate.month(), ADate.day(), 0, 0, 0);
+}
+
+} // namespace
+
+TVersionChangeLineChartSectionForm::TVersionChangeLineChartSectionForm(QWidget *AParent) : TSectionBaseForm(AParent)
+{
+    setObjectName(QStringLiteral("VersionChangeLineChartSectionForm"));
+
+    grpData = new QGroupBox(this);
+    grpData->setObjectName(QStringLiteral("grpData"));
+    grpData->setMinimumWidth(160);
+    auto *Panel = new QWidget(grpData);
+    Panel->setObjectName(QStringLiteral("FilterPanel"));
+    Panel->setAutoFillBackground(true);
+    Panel->setBackgroundRole(QPalette::Window);
+    lblPeriod = new QLabel(Panel);
+    cbbPeriod = new QComboBox(Panel);
+    cbbPeriod->setObjectName(QStringLiteral("cbbPeriod"));
+    lblFrom = new QLabel(Panel);
+    edtFrom = new TDateEdit(Panel);
+    edtFrom->setObjectName(QStringLiteral("edtFrom"));
+    lblTo = new QLabel(Panel);
+    edtTo = new TDateEdit(Panel);
+    edtTo->setObjectName(QStringLiteral("edtTo"));
+    lblChartType = new QLabel(Panel);
+    cbbChartType = new QListWidget(Panel);
+    cbbChartType->setObjectName(QStringLiteral("cbbChartType"));
+    cbbChartType->setFixedSize(101, 82);
+    cbbChartType->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    btnSearch = new QPushButton(Panel);
+    btnSearch->setObjectName(QStringLiteral("btnSearch"));
+    lblPeriod->setBuddy(cbbPeriod);
+    lblFrom->setBuddy(edtFrom);
+    lblTo->setBuddy(edtTo);
+    lblChartType->setBuddy(cbbChartType);
+
+    auto *PanelLayout = new QGridLayout(Panel);
+    PanelLayout->setContentsMargins(6, 8, 6, 8);
+    PanelLayout->setVerticalSpacing(8);
+    PanelLayout->addWidget(lblPeriod, 0, 0);
+    PanelLayout->addWidget(cbbPeriod, 0, 1);
+    PanelLayout->addWidget(lblFrom, 1, 0);
+    PanelLayout->addWidget(edtFrom, 1, 1);
+    PanelLayout->addWidget(lblTo, 2, 0);
+    PanelLayout->addWidget(edtTo, 2, 1);
+    PanelLayout->addWidget(lblChartType, 3, 0, Qt::AlignTop);
+    PanelLayout->addWidget(cbbChartType, 3, 1);
+    PanelLayout->addWidget(btnSearch, 4, 1, Qt::AlignRight);
+    PanelLayout->setColumnStretch(1, 1);
+    PanelLayout->setRowStretch(5, 1);
+    auto *GroupLayout = new QVBoxLayout(grpData);
+    GroupLayout->setContentsMargins(2, 2, 2, 2);
+    GroupLayout->addWidget(Panel);
+
+    LineChart = new QChart;
+    LineChart->setObjectName(QStringLiteral("LineChart"));
+    VersionAxis = new QBarCategoryAxis(LineChart);
+    LinesAxis = new QValueAxis(LineChart);
+    LinesAxis->setLabelFormat(QStringLiteral("%d"));
+    LineChart->addAxis(VersionAxis, Qt::AlignBottom);
+    LineChart->addAxis(LinesAxis, Qt::AlignLeft);
+    LineChartView = new QChartView(LineChart, this);
+    LineChartView->setObjectName(QStringLiteral("LineChartView"));
+
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+    Splitter1->addWidget(grpData);
+    Splitter1->addWidget(LineChartView);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({161, 756});
+    auto *Layout = new QHBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->addWidget(Splitter1);
+
+    ExportImageAction = new QAction(PictureIcon(TPicture::ppExport), QString(), this);
+    connect(ExportImageAction, &QAction::triggered, this,
+            &TVersionChangeLineChartSectionForm::ExportImageActionExecute);
+    MainPopupMenu = new QMenu(this);
+    MainPopupMenu->setObjectName(QStringLiteral("MainPopupMenu"));
+    MainPopupMenu->addAction(ExportImageAction);
+
+    LineChartView->viewport()->installEventFilter(this);
+    for (QWidget *Control : {static_cast<QWidget *>(cbbPeriod), static_cast<QWidget *>(edtFrom),
+                             static_cast<QWidget *>(edtTo), static_cast<QWidget *>(cbbChartType)})
+        Control->installEventFilter(this);
+
+    connect(btnSearch, &QPushButton::clicked, this, &TVersionChangeLineChartSectionForm::RefreshLineChart);
+    // cbbPeriodPropertiesChange
+    connect(cbbPeriod, &QComboBox::currentIndexChanged, this, [this] { ApplyPeriod(edtFrom, edtTo, cbbPeriod); });
+    // edtFromPropertiesChange, edtToPropertiesChange: a date of one's own is a customized period.
+    for (TDateEdit *Edit : {edtFrom, edtTo})
+        connect(Edit, &TDateEdit::DateChanged, this, [this] { cbbPeriod->setCurrentIndex(cbbPeriod->count() - 1); });
+    // cbbChartTypeEditValueChanged
+    connect(cbbChartType, &QListWidget::itemChanged, this, &TVersionChangeLineChartSectionForm::RefreshLineChart);
+}
+
+void TVersionChangeLineChartSectionForm::InitialInstance()
+{
+    ApplyStandardFont(this);
+    MainPopupMenu->setFont(font());
+    grpData->setFont(BoldFont(font()));
+    // The filter controls keep the plain font; the weight must be set, or the caption's bold is inherited.
+    QFont PlainFont = font();
+    PlainFont.setBold(false);
+    grpData->findChild<QWidget *>(QStringLiteral("FilterPanel"))->setFont(PlainFont);
+    ApplyChartLook(LineChartView, font());
+    VersionAxis->setLabelsFont(font());
+    LinesAxis->setLabelsFont(font());
+    SetCaptions();
+    FitChartTypeBox();
+    // The pane is as wide as its caption and filter need.
+    const int PaneWidth = qMax(161, grpData->minimumSizeHint().width());
+    grpData->setMinimumWidth(PaneWidth);
+    Splitter1->setSizes({PaneWidth, 756});
+    cbbPeriod->setCurrentIndex(0);
+    // The chart is drawn when the section opens.
+    const QSignalBlocker Blocker(cbbChartType);
+    cbbChartType->item(0)->setCheckState(Qt::Checked);
+}
+
+void TVersionChangeLineChartSectionForm::SetCaptions()
+{
+    grpData->setTitle(QStringLiteral("Version Change Line Chart"));
+    LineChart->setTitle(QStringLiteral("Version Change Line Chart"));
+    lblPeriod->setText(QStringLiteral("&Period"));
+    lblFrom->setText(QStringLiteral("&From"));
+    lblTo->setText(QStringLiteral("&To"));
+    lblChartType->setText(QStringLiteral("&Type"));
+    btnSearch->setText(QStringLiteral("Search(F5)"));
+    ExportImageAction->setText(QStringLiteral("Export to &Image"));
+    {
+        // Filling the list is no check change of the user's.
+        const QSignalBlocker Blocker(cbbChartType);
+        cbbChartType->clear();
+        for (const auto &Kind : CLineKinds) {
+            auto *Item = new QListWidgetItem(QString::fromLatin1(Kind.Title), cbbChartType);
+            Item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            Item->setCheckState(Qt::Unchecked);
+        }
+    }
+    FillPeriodItems(cbbPeriod);
+}
+
+// 101 x 82 shows the six kinds in the program's font; a wider or taller face gets the room it
+// needs, so that no kind hides behind a scroll bar.
+void TVersionChangeLineChartSectionForm::FitChartTypeBox()
+{
+    const int Frame = 2 * cbbChartType->frameWidth();
+    int Width = 101;
+    int Height = Frame;
+    for (int I = 0; I < cbbChartType->count(); ++I) {
+        const QSize Item = cbbChartType->sizeHintForIndex(cbbChartType->model()->index(I, 0));
+        Width = qMax(Width, Item.width() + Frame + 4);
+        Height += Item.height();
+    }
+    cbbChartType->setFixedSize(Width, qMax(82, Height));
+}
+
+void TVersionChangeLineChartSectionForm::OpenSection()
+{
+    RefreshLineChart();
+}
+
+void TVersionChangeLineChartSectionForm::RefreshSection()
+{
+    RefreshLineChart();
+}
+
+bool TVersionChangeLineChartSectionForm::IsInPeriod(TDateTime ACountTime, const QDate &AFrom, const QDate &ATo)
+{
+    if (AFrom.isValid() && ACountTime < DayStart(AFrom))
+        return false;
+    if (ATo.isValid() && ACountTime > DayStart(ATo) + 1)
+        return false;
+    return true;
+}
+
+QString TVersionChangeLineChartSectionForm::ExportFileName() const
+{
+    return QMKManager().Project().Name();
+}
+
+void TVersionChangeLineChartSectionForm::RefreshLineChart()
+{
+    LineChart->removeAllSeries();
+    VersionAxis->clear();
+
+    // The dates as typed, also when Enter searches before the edit has taken its text.
+    const QDate From = TDateEdit::ParseDate(edtFrom->text());
+    const QDate To = TDateEdit::ParseDate(edtTo->text());
+    // The list is newest first: walking it backwards puts the oldest at the left.
+    QList<const TProjectVersion *> Versions;
+    const TProjectVersionList &List = QMKManager().ProjectVersionList();
+    for (int I = List.Count() - 1; I >= 0; --I)
+        if (IsInPeriod(List.Items(I)->CountTime(), From, To))
+            Versions << List.Items(I);
+
+    QStringList Names;
+    for (const TProjectVersion *V : Versions)
+        Names << V->Name();
+    VersionAxis->append(Names);
+
+    double Low = std::numeric_limits<double>::max();
+    double High = std::numeric_limits<double>::lowest();
+    for (int Kind = 0; Kind < cbbChartType->count(); ++Kind) {
+        if (cbbChartType->item(Kind)->checkState() != Qt::Checked)
+            continue;
+        auto *Series = new QLineSeries;
+        Series->setName(QString::fromLatin1(CLineKinds[Kind].Title));
+        Series->setPen(QPen(QColor(CLineKinds[Kind].Color), 2));
+        // A single version still shows as a point.
+        Series->setPointsVisible(true);
+        for (int X = 0; X < Versions.size(); ++X) {
+            const double Value = (Versions[X]->*CLineKinds[Kind].Lines)();
+            Series->append(X, Value);
+            Low = qMin(Low, Value);
+            High = qMax(High, Value);
+        }
+        LineChart->addSeries(Series);
+        Series->attachAxis(VersionAxis);
+        Series->attachAxis(LinesAxis);
+    }
+
+    if (Low > High) {
+        Low = 0;
+        High = 1;
+    } else {
+        // A margin keeps the highest and lowest points off the plot's edges.
+        const double Margin = qMax(1.0, (High - Low) * 0.05);
+        Low = qMax(0.0, Low - Margin);
+        High += Margin;
+    }
+    LinesAxis->setRange(Low, High);
+    LinesAxis->applyNiceNumbers();
+    VersionAxis->setVisible(!LineChart->series().isEmpty());
+    LinesAxis->setVisible(!LineChart->series().isEmpty());
+}
+
+bool TVersionChangeLineChartSectionForm::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    // LineChartMouseDown: the menu opens where the right button is pressed.
+    if (AWatched == LineChartView->viewport() && AEvent->type() == QEvent::MouseButtonPress) {
+        const auto *Event = static_cast<QMouseEvent *>(AEvent);
+        if (Event->button() == Qt::RightButton) {
+            MainPopupMenu->popup(Event->globalPosition().toPoint());
+            return true;
+        }
+    } else if (AEvent->type() == QEvent::KeyPress && AWatched != LineChartView->viewport()) {
+        // The Enter key in a filter control searches; the control still gets the key.
+        const auto *Event = static_cast<QKeyEvent *>(AEvent);
+        if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter)
+            btnSearch->click();
+    }
+    return TSectionBaseForm::eventFilter(AWatched, AEvent);
+}
+
+void TVersionChangeLineChartSectionForm::ExportImageActionExecute()
+{
+    ExportChartToBitmapFile(LineChartView, ExportFileName());
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "DateTimeUtils.h"
+#include "SectionBaseFrm.h"
+
+#include <QDate>
+
+class QAction;
+class QBarCategoryAxis;
+class QChart;
+class QChartView;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QValueAxis;
+class TDateEdit;
+class TProjectVersion;
+
+// One line per chosen kind of line count across the versions of a period, oldest at the left.
+// Reads the manager's versions each time it draws.
+class TVersionChangeLineChartSectionForm : public TSectionBaseForm
+{
+    Q_OBJECT
+
+public:
+    explicit TVersionChangeLineChartSectionForm(QWidget *AParent = nullptr);
+
+    void InitialInstance() override;
+    void OpenSection() override;
+    void RefreshSection() override;
+
+    // Whether a count at ACountTime lies in the period: not before the From day's start and not
+    // after the To day's end (its closing midnight included). A null date sets no bound.
+    static bool IsInPeriod(TDateTime ACountTime, const QDate &AFrom, const QDate &ATo);
+
+    // The default name of an exported picture: the current project's name.
+    QString ExportFileName() const;
+
+    QGroupBox *grpData;
+    QLabel *lblPeriod;
+    QComboBox *cbbPeriod;
+    QLabel *lblFrom;
+    TDateEdit *edtFrom;
+    QLabel *lblTo;
+    TDateEdit *edtTo;
+    QLabel *lblChartType;
+    QListWidget *cbbChartType;
+    QPushButton *btnSearch;
+    QSplitter *Splitter1;
+    QChartView *LineChartView;
+    QChart *LineChart;
+    QBarCategoryAxis *VersionAxis;
+    QValueAxis *LinesAxis;
+    QMenu *MainPopupMenu;
+    QAction *ExportImageAction;
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
+private:
+    void SetCaptions();
+    void RefreshLineChart();
+    void FitChartTypeBox();
+    void ExportImageActionExecute();
+};
