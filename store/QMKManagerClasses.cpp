@@ -141,11 +141,11 @@ void TQMKManager::NewProject(const QString &AName, const QString &APath, const Q
         RollbackTransaction();
         throw;
     }
-    FProject.SetID(Project.ID());
-    FProject.SetName(AName);
-    FProject.SetPath(APath);
-    FProject.SetNotes(ANotes);
-    FProject.SetIsOpened(1);
+    // The new project has no versions; nothing of a project open before may stay.
+    FProject.Clone(Project);
+    FProjectVersionList.Clear();
+    FSourceFileList.Clear();
+    FSourceFileListLoaded = true;
 }
 
 void TQMKManager::InsertOrUpdateProject(TProject &AProject)

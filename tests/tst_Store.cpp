@@ -186,6 +186,27 @@ private Q_SLOTS:
         QCOMPARE(M.Project().Path(), Tree(QStringLiteral("p"))); // unchanged after the failure
     }
 
+    // A second project made while one is open starts with nothing of the first.
+    void newProjectStartsEmpty()
+    {
+        QDir().mkpath(Tree(QStringLiteral("p")));
+        QFile Source(Tree(QStringLiteral("p/a.py")));
+        QVERIFY(Source.open(QIODevice::WriteOnly));
+        Source.write("x = 1\n");
+        Source.close();
+        TQMKManager M;
+        M.NewProject(QStringLiteral("First"), Tree(QStringLiteral("p")), QString());
+        Count(M, QStringLiteral("1"));
+        QCOMPARE(M.ProjectVersionList().Count(), 1);
+        QVERIFY(M.SourceFileList().Count() > 0);
+        M.NewProject(QStringLiteral("Second"), Tree(QStringLiteral("q")), QString());
+        QCOMPARE(M.ProjectVersionList().Count(), 0);
+        QCOMPARE(M.SourceFileList().Count(), 0);
+        QVERIFY(M.LastVersion() == nullptr);
+        QCOMPARE(M.Project().LastVersion(), QString());
+        QCOMPARE(M.GetNextDefaultVersionName(), QStringLiteral("1"));
+    }
+
     void projects()
     {
         TQMKManager M;

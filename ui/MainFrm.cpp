@@ -13,12 +13,14 @@
 #include "FirstProjectSectionFrm.h"
 #include "FormUtils.h"
 #include "OptionFrm.h"
+#include "PieChartSectionFrm.h"
 #include "PictureUtils.h"
 #include "ProjectEditFrm.h"
 #include "ProjectFrm.h"
 #include "QMKManagerClasses.h"
 #include "RibbonClasses.h"
 #include "SettingsUtils.h"
+#include "VersionChangeLineChartSectionFrm.h"
 
 #include <QAction>
 #include <QEvent>
@@ -300,6 +302,10 @@ TSectionBaseForm *TMainForm::CreateReportSection(TSectionKind AKind)
         Section->SetCurrentVersionChangeListener(this);
         return Section;
     }
+    case skPieChart:
+        return CreateSection<TPieChartSectionForm>(FClientPanel);
+    case skVersionChangeLineChart:
+        return CreateSection<TVersionChangeLineChartSectionForm>(FClientPanel);
     default:
         // The other reports arrive with their own sections.
         return nullptr;
