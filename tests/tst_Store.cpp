@@ -195,10 +195,12 @@ private Q_SLOTS:
         Source.write("x = 1\n");
         Source.close();
         TQMKManager M;
+        M.Counters().AddStandardCounters();
         M.NewProject(QStringLiteral("First"), Tree(QStringLiteral("p")), QString());
         Count(M, QStringLiteral("1"));
         QCOMPARE(M.ProjectVersionList().Count(), 1);
-        QVERIFY(M.SourceFileList().Count() > 0);
+        QCOMPARE(M.LastVersion()->FileNumber(), 1);
+        QCOMPARE(M.SourceFileList().Count(), 1);
         M.NewProject(QStringLiteral("Second"), Tree(QStringLiteral("q")), QString());
         QCOMPARE(M.ProjectVersionList().Count(), 0);
         QCOMPARE(M.SourceFileList().Count(), 0);
