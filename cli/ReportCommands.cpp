@@ -3,7 +3,10 @@
 #include "CliOutput.h"
 #include "DisplayFormatUtils.h"
 #include "ErrorUtils.h"
+#include "ExcelExportUtils.h"
 #include "QMKManagerClasses.h"
+#include "ReportColumnsUtils.h"
+#include "ReportTableClasses.h"
 #include "TextUtils.h"
 
 namespace {
@@ -13,8 +16,69 @@ const QString CRatio = QStringLiteral(",0.00%");
 const QString CChange = QStringLiteral("+,0;-,0");
 const QString CIncrement = QStringLiteral("+0;-0");
 
+const QString COutput = QStringLiteral("--output");
 const QStringList CFilterOptions{QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--name"),
-                                 QStringLiteral("--comment")};
+                                 QStringLiteral("--comment"), COutput};
+
+enum class TReportFileKind { rkNone, rkExcel, rkHtml, rkText };
+
+// The file that --output names and the writer its extension picks; checked before anything is
+// read, so that a wrong name costs nothing.
+struct TOutputFile
+{
+    QString FileName;
+    TReportFileKind Kind = TReportFileKind::rkNone;
+};
+
+TOutputFile OutputFileOf(const TCliArgs &AArgs)
+{
+    if (!AArgs.Has(COutput))
+        return {};
+    const QString FileName = AArgs.Value(COutput);
+    if (FileName.isEmpty())
+        throw TUsageError{QStringLiteral("--output needs a file name")};
+    if (AArgs.Has(QStringLiteral("--json")))
+        throw TUsageError{QStringLiteral("--output and --json cannot be used together")};
+    const QString Ext = ExtractFileExt(FileName);
+    if (SameTextAscii(Ext, u".xls"))
+        return {FileName, TReportFileKind::rkExcel};
+    if (SameTextAscii(Ext, u".html"))
+        return {FileName, TReportFileKind::rkHtml};
+    if (SameTextAscii(Ext, u".txt"))
+        return {FileName, TReportFileKind::rkText};
+    throw TUsageError{QStringLiteral("cannot write the report to \"%1\": the file name must end in .xls, .html "
+                                     "or .txt").arg(FileName)};
+}
+
+// Writes the report file in one piece; ATitle names the sheet or the page.
+void WriteReportFile(TCliContext &AContext, const TOutputFile &AOutput, const TReportTable &ATable,
+                     const QString &ATitle)
+{
+    QString Error;
+    bool Written = false;
+    switch (AOutput.Kind) {
+    case TReportFileKind::rkExcel: Written = WriteExcelFile(ATable, ATitle, AOutput.FileName, &Error); break;
+    case TReportFileKind::rkHtml: Written = WriteHtmlFile(ATable, ATitle, AOutput.FileName, &Error); break;
+    case TReportFileKind::rkText: Written = WriteTextFile(ATable, AOutput.FileName, &Error); break;
+    case TReportFileKind::rkNone: return;
+    }
+    if (!Written)
+        throw EQMKError(QStringLiteral("Cannot write the report to \"%1\": %2").arg(AOutput.FileName, Error));
+    AContext.Out << QStringLiteral("Report written to \"%1\".\n").arg(AOutput.FileName);
+}
+
+template <typename TList, typename TValueOf>
+QList<QVariantList> ReportRows(const TList &AList, int AColumnCount, TValueOf AValueOf)
+{
+    QList<QVariantList> Rows;
+    for (const auto &Item : AList) {
+        QVariantList Values;
+        for (int Column = 0; Column < AColumnCount; ++Column)
+            Values << AValueOf(*Item, Column);
+        Rows << Values;
+    }
+    return Rows;
+}
 
 QString Fmt(double AValue, const QString &APattern)
 {
@@ -81,10 +145,20 @@ QString NewVersionName(const QString &AName)
 int CommandVersions(const QStringList &AArgs, TCliContext &AContext)
 {
     const TCliArgs Args(AArgs, {QStringLiteral("--json")}, CFilterOptions);
-    Args.ExpectPositional(0, 0, QStringLiteral("versions [--from DATE] [--to DATE] [--name PART] [--comment PART] [--json]"));
+    Args.ExpectPositional(0, 0, QStringLiteral("versions [--from DATE] [--to DATE] [--name PART] [--comment PART] "
+                                               "[--json | --output FILE]"));
+    const TOutputFile Output = OutputFileOf(Args);
     const TFilters F = FiltersOf(Args);
     TProjectVersionList List;
-    AContext.ProjectManager().RefreshProjectVersionList(List, F.From, F.To, F.Name, F.Comment);
+    TQMKManager &M = AContext.ProjectManager();
+    M.RefreshProjectVersionList(List, F.From, F.To, F.Name, F.Comment);
+    if (Output.Kind != TReportFileKind::rkNone) {
+        const auto &Columns = VersionCommentsColumns();
+        WriteReportFile(AContext, Output,
+                        MakeReportTable(Columns, ReportRows(List, int(Columns.size()), VersionCommentsValue)),
+                        M.Project().Name());
+        return 0;
+    }
     if (Args.Has(QStringLiteral("--json"))) {
         std::vector<QByteArray> Items;
         for (const auto &V : List)
@@ -108,8 +182,9 @@ int CommandVersions(const QStringList &AArgs, TCliContext &AContext)
 
 int CommandFiles(const QStringList &AArgs, TCliContext &AContext)
 {
-    const TCliArgs Args(AArgs, {QStringLiteral("--json")});
-    Args.ExpectPositional(0, 1, QStringLiteral("files [VERSION] [--json]"));
+    const TCliArgs Args(AArgs, {QStringLiteral("--json")}, {COutput});
+    Args.ExpectPositional(0, 1, QStringLiteral("files [VERSION] [--json | --output FILE]"));
+    const TOutputFile Output = OutputFileOf(Args);
     TQMKManager &M = AContext.ProjectManager();
     if (!M.LastVersion())
         throw EQMKError(QStringLiteral("The project has no version yet"));
@@ -122,6 +197,18 @@ int CommandFiles(const QStringList &AArgs, TCliContext &AContext)
     const double Totals[5] = {double(V.SourceLines()), double(V.CommentLines()), double(V.ToDoLines()),
                               double(V.BlankLines()), double(V.MixedLines())};
     const auto FooterRatio = [&](int AKind) { return Totals[AKind] / V.NominalLines() * 100; };
+
+    if (Output.Kind != TReportFileKind::rkNone) {
+        const auto &Columns = CodeLineReportColumns();
+        QHash<int, QVariant> Ratios; // under the ratio columns 4, 6, ... 12
+        if (V.NominalLines() > 0)
+            for (int I = 0; I < 5; ++I)
+                Ratios.insert(4 + 2 * I, FooterRatio(I));
+        WriteReportFile(AContext, Output,
+                        MakeReportTable(Columns, ReportRows(Files, int(Columns.size()), CodeLineReportValue), Ratios),
+                        V.Name());
+        return 0;
+    }
 
     if (Args.Has(QStringLiteral("--json"))) {
         TJsonObject Footer;
@@ -164,8 +251,9 @@ int CommandFiles(const QStringList &AArgs, TCliContext &AContext)
 
 int CommandCompare(const QStringList &AArgs, TCliContext &AContext)
 {
-    const TCliArgs Args(AArgs, {QStringLiteral("--json")});
-    Args.ExpectPositional(0, 2, QStringLiteral("compare [CURRENT [HISTORY]] [--json]"));
+    const TCliArgs Args(AArgs, {QStringLiteral("--json")}, {COutput});
+    Args.ExpectPositional(0, 2, QStringLiteral("compare [CURRENT [HISTORY]] [--json | --output FILE]"));
+    const TOutputFile Output = OutputFileOf(Args);
     TQMKManager &M = AContext.ProjectManager();
     const TProjectVersionList &All = M.ProjectVersionList();
     const TProjectVersion *A = Args.Positional.size() > 0 ? &FindVersion(M, Args.Positional[0])
@@ -178,6 +266,13 @@ int CommandCompare(const QStringList &AArgs, TCliContext &AContext)
         throw EQMKError(QStringLiteral("The project needs two versions to compare"));
     TSourceCompareList Rows;
     M.RefreshSourceCompareList(Rows, A->ID(), B->ID());
+    if (Output.Kind != TReportFileKind::rkNone) {
+        const auto &Columns = VersionCompareReportColumns();
+        WriteReportFile(AContext, Output,
+                        MakeReportTable(Columns, ReportRows(Rows, int(Columns.size()), VersionCompareReportValue)),
+                        A->Name() + u'-' + B->Name());
+        return 0;
+    }
     qint64 Sums[6] = {};
     for (const auto &R : Rows) {
         const int Changes[6] = {R->NominalCompare(), R->SourceCompare(), R->CommentCompare(),
@@ -238,10 +333,20 @@ int CommandCompare(const QStringList &AArgs, TCliContext &AContext)
 int CommandIncrements(const QStringList &AArgs, TCliContext &AContext)
 {
     const TCliArgs Args(AArgs, {QStringLiteral("--json")}, CFilterOptions);
-    Args.ExpectPositional(0, 0, QStringLiteral("increments [--from DATE] [--to DATE] [--name PART] [--comment PART] [--json]"));
+    Args.ExpectPositional(0, 0, QStringLiteral("increments [--from DATE] [--to DATE] [--name PART] [--comment PART] "
+                                               "[--json | --output FILE]"));
+    const TOutputFile Output = OutputFileOf(Args);
     const TFilters F = FiltersOf(Args);
     TVersionIncrementalList List;
-    AContext.ProjectManager().RefreshVersionIncrementalList(List, F.From, F.To, F.Name, F.Comment);
+    TQMKManager &M = AContext.ProjectManager();
+    M.RefreshVersionIncrementalList(List, F.From, F.To, F.Name, F.Comment);
+    if (Output.Kind != TReportFileKind::rkNone) {
+        const auto &Columns = VersionIncrementalReportColumns();
+        WriteReportFile(AContext, Output,
+                        MakeReportTable(Columns, ReportRows(List, int(Columns.size()), VersionIncrementalReportValue)),
+                        M.Project().Name());
+        return 0;
+    }
     if (Args.Has(QStringLiteral("--json"))) {
         std::vector<QByteArray> Items;
         for (const auto &R : List)

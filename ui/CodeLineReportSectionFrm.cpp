@@ -28,31 +28,10 @@
 namespace {
 
 const QString CSectionName = QStringLiteral("CodeLineReportSectionForm");
-const QString CCountFormat = QStringLiteral(",0");
 const QString CRatioFormat = QStringLiteral(",0.00%");
 
-// The file table's columns in column-number order: component name and caption.
-const struct
-{
-    const char *Name;
-    const char *Caption;
-} CFileColumns[] = {
-    {"colFileName", "File Name"},
-    {"colLangName", "Source Type"},
-    {"colNominalLines", "Nominal Lines"},
-    {"colSourceCodeLines", "Source Code Lines"},
-    {"colSourceCodeLinesRatio", "Source Code Lines (%)"},
-    {"colCommentLines", "Comment Lines"},
-    {"colCommentLinesRatio", "Comment Lines (%)"},
-    {"colToDoLines", "#TODO: Lines"},
-    {"colToDoLinesRatio", "#TODO: Lines (%)"},
-    {"colBlankLines", "Blank Lines"},
-    {"colBlankLinesRatio", "Blank Lines (%)"},
-    {"colMixedLines", "Mixed Lines"},
-    {"colMixedLinesRatio", "Mixed Lines (%)"},
-};
-
-// Footer cells that ShowFooterRatios fills: source, comment, TODO, blank and mixed lines.
+// Footer cells that ShowFooterRatios fills (footers are numbered in column order): the ratios of
+// source, comment, TODO, blank and mixed lines.
 const int CRatioFooters[] = {3, 5, 7, 9, 11};
 
 // Keeps a grid's update bracket balanced when a reload fails half way.
@@ -98,8 +77,7 @@ TCodeLineReportSectionForm::TCodeLineReportSectionForm(QWidget *AParent) : TSect
 
     SourceFileTable = new TGridView(Right);
     SourceFileTable->setObjectName(QStringLiteral("SourceFileTable"));
-    for (const auto &C : CFileColumns)
-        SourceFileTable->AddColumn(QString::fromLatin1(C.Name), QString());
+    AddReportColumns(SourceFileTable, CodeLineReportColumns());
     SourceFileTable->SetSortingEnabled(true);
     SourceFileTable->SetFooterVisible(true);
     auto *RightLayout = new QVBoxLayout(Right);
@@ -191,24 +169,13 @@ void TCodeLineReportSectionForm::InitialInstance()
 
 void TCodeLineReportSectionForm::SetCaptions()
 {
-    for (int Column = 0; Column < SourceFileTable->ColumnCount(); ++Column)
-        SourceFileTable->SetColumnCaption(Column, QString::fromLatin1(CFileColumns[Column].Caption));
+    SetReportCaptions(SourceFileTable, CodeLineReportColumns());
     grpData->setTitle(QStringLiteral("Quillmark"));
     lblPath->setText(QStringLiteral("Current &Directory: "));
     VersionTable->SetColumnCaption(0, QStringLiteral("Version List"));
     ExportExcelAction->setText(QStringLiteral("Export to E&xcel..."));
     ExportHTMLAction->setText(QStringLiteral("Export to &HTML..."));
     ExportTXTAction->setText(QStringLiteral("Export to Plain &Text..."));
-
-    for (int Column = 2; Column <= 12; ++Column)
-        SourceFileTable->SetColumnDisplayFormat(Column, Column == 2 || Column % 2 == 1 ? CCountFormat : CRatioFormat);
-
-    AddCountFooter(SourceFileTable, QStringLiteral(",0 files"), 0);
-    AddSumFooter(SourceFileTable, CCountFormat, 2);
-    for (int Column = 3; Column <= 11; Column += 2) {
-        AddSumFooter(SourceFileTable, CCountFormat, Column);
-        AddEmptyFooter(SourceFileTable, Column + 1);
-    }
 
     LoadColumnWidths(CSectionName, SourceFileTable);
 
@@ -359,13 +326,5 @@ void TCodeLineReportSectionForm::DeleteActionExecute()
 
 void TCodeLineReportSectionForm::FitHeaderHeight()
 {
-    QHeaderView *Header = SourceFileTable->Table()->horizontalHeader();
-    const QFontMetrics Metrics(Header->font());
-    int Height = Metrics.height();
-    for (int Column = 0; Column < SourceFileTable->ColumnCount(); ++Column) {
-        const QRect Text = Metrics.boundingRect(QRect(0, 0, qMax(1, Header->sectionSize(Column) - 8), 10000),
-                                                Qt::TextWordWrap, SourceFileTable->Column(Column).Caption);
-        Height = qMax(Height, Text.height());
-    }
-    Header->setMinimumHeight(Height + 8);
+    ::FitHeaderHeight(SourceFileTable);
 }

@@ -55,6 +55,40 @@ void AddEmptyFooter(TGridView *AView, int AColumn)
     AView->AddFooter(TFooterKind::fkNone, QString(), AColumn);
 }
 
+void AddReportColumns(TGridView *AView, const QList<TReportColumn> &AColumns)
+{
+    for (const TReportColumn &C : AColumns)
+        AView->AddColumn(C.Name, QString());
+}
+
+void SetReportCaptions(TGridView *AView, const QList<TReportColumn> &AColumns)
+{
+    for (int Column = 0; Column < AColumns.size() && Column < AView->ColumnCount(); ++Column) {
+        const TReportColumn &C = AColumns[Column];
+        AView->SetColumnCaption(Column, C.Caption);
+        AView->SetColumnDisplayFormat(Column, C.Format);
+        switch (C.Footer) {
+        case TReportFooterKind::rfCount: AddCountFooter(AView, C.FooterFormat, Column); break;
+        case TReportFooterKind::rfSum: AddSumFooter(AView, C.FooterFormat, Column); break;
+        case TReportFooterKind::rfEmpty: AddEmptyFooter(AView, Column); break;
+        case TReportFooterKind::rfNone: break;
+        }
+    }
+}
+
+void FitHeaderHeight(TGridView *AView)
+{
+    QHeaderView *Header = AView->Table()->horizontalHeader();
+    const QFontMetrics Metrics(Header->font());
+    int Height = Metrics.height();
+    for (int Column = 0; Column < AView->ColumnCount(); ++Column) {
+        const QRect Text = Metrics.boundingRect(QRect(0, 0, qMax(1, Header->sectionSize(Column) - 8), 10000),
+                                                Qt::TextWordWrap, AView->Column(Column).Caption);
+        Height = qMax(Height, Text.height());
+    }
+    Header->setMinimumHeight(Height + 8);
+}
+
 void LoadColumnWidths(const QString &ASection, TGridView *AView)
 {
     const QByteArray Text = IniLoad(GetSettingsFileName());

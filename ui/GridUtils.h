@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReportColumnsUtils.h"
 #include "ReportTableClasses.h"
 
 #include <QString>
@@ -12,6 +13,17 @@ void AddCountFooter(TGridView *AView, const QString &AFormat, int AColumn);
 void AddSumFooter(TGridView *AView, const QString &AFormat, int AColumn);
 // A footer cell the section fills itself.
 void AddEmptyFooter(TGridView *AView, int AColumn);
+
+// The columns of a report, added to a view that has none yet, in column-number order; only their
+// names: the captions come with SetReportCaptions, when the section sets its captions.
+void AddReportColumns(TGridView *AView, const QList<TReportColumn> &AColumns);
+// The captions and display formats of the report's columns, and its footers in column order
+// (count and sum footers with their formats, an empty one where the section writes the value).
+void SetReportCaptions(TGridView *AView, const QList<TReportColumn> &AColumns);
+
+// Makes the header of a grid whose captions wrap high enough to show the longest caption whole
+// at the columns' current widths.
+void FitHeaderHeight(TGridView *AView);
 
 // Column widths kept in the settings file: one key per column name in section ASection;
 // a missing or non-integer value counts as 64. One read or one write of the file.

@@ -1,0 +1,511 @@
+// The version comparison report: the comparison rows and their data source, choosing the current
+// and the history version, the caption, footers, the colour rule and the exports.
+#include "CountThreadClasses.h"
+#include "GridViewClasses.h"
+#include "GuiTestUtils.h"
+#include "SourceCompareDataSource.h"
+#include "VersionCompareReportSectionFrm.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+using TSection = std::unique_ptr<TVersionCompareReportSectionForm>;
+
+const QColor CGreen(0, 128, 0), CRed(255, 0, 0), CBlack(0, 0, 0), CSilver(192, 192, 192);
+
+// Counts the current project and names the new version.
+void Count(const QString &AName)
+{
+    TCountThread(QMKManager(), nullptr).Execute();
+    TProjectVersion V;
+    V.Clone(*QMKManager().LastVersion());
+    V.SetName(AName);
+    QMKManager().UpdateProjectVersion(V);
+}
+
+// Project "P" counted three times: Alpha and Beta with a.py (4 lines, 2 comments) and gone.py
+// (1,234 lines); Gamma with one comment fewer in a.py, gone.py removed and new.js added.
+QString ThreeVersions(TGuiTestEnvironment &AEnv)
+{
+    const QString Root = AEnv.MakeTree("p", {{"a.py", "x = 1\n# one\n# two\n\n"},
+                                             {"gone.py", QByteArray("y = 2\n").repeated(1234)}});
+    QMKManager().NewProject("P", Root, QString());
+    Count("Alpha");
+    Count("Beta");
+    TGuiTestEnvironment::WriteFile(Root + "/a.py", "x = 1\n# one\n\n");
+    QFile::remove(Root + "/gone.py");
+    TGuiTestEnvironment::WriteFile(Root + "/new.js", "var z;\n// TODO: z\n\n");
+    Count("Gamma");
+    return Root;
+}
+
+// A set-up, opened section with model checks on both of its grids.
+struct TOpenSection
+{
+    TOpenSection()
+        : Section(CreateSection<TVersionCompareReportSectionForm>()),
+          HistoryTester(Section->HistoryVersionTable->DataSource(), QAbstractItemModelTester::FailureReportingMode::QtTest),
+          CompareTester(Section->CompareTable->DataSource(), QAbstractItemModelTester::FailureReportingMode::QtTest)
+    {
+        Section->resize(917, 548);
+        Section->OpenSection();
+    }
+
+    QString Caption() const { return Section->lblCompare->text(); }
+    QString Footer(int AIndex) const { return Section->CompareTable->Footer(AIndex).Text; }
+    QStringList Row(int ARow) const
+    {
+        QStringList Texts;
+        for (int Column = 0; Column < 14; ++Column)
+            Texts << Section->CompareTable->DisplayText(ARow, Column);
+        return Texts;
+    }
+    int RowOf(const QString &AFileName) const
+    {
+        for (int Row = 0; Row < Section->CompareTable->RowCount(); ++Row)
+            if (Section->CompareTable->DisplayText(Row, 0) == AFileName)
+                return Row;
+        return -1;
+    }
+
+    TSection Section;
+    QAbstractItemModelTester HistoryTester;
+    QAbstractItemModelTester CompareTester;
+};
+
+// The darkest pixel of a cell as the comparison table's delegate paints it: the colour of the
+// text where a stroke covers a whole pixel.
+QColor PaintedTextColor(TGridView *AGrid, int ARow, int AColumn, bool ASelected)
+{
+    QTableView *View = AGrid->Table();
+    QStyleOptionViewItem Option;
+    Option.initFrom(View);
+    Option.rect = QRect(0, 0, 160, 22);
+    Option.font = View->font();
+    Option.state = QStyle::State_Enabled | QStyle::State_Active | (ASelected ? QStyle::State_Selected : QStyle::State_None);
+    Option.widget = View;
+    QImage Image(Option.rect.size(), QImage::Format_RGB32);
+    Image.fill(Qt::white);
+    {
+        QPainter Painter(&Image);
+        View->itemDelegate()->paint(&Painter, Option, View->model()->index(ARow, AColumn));
+    }
+    QColor Darkest = Qt::white;
+    for (int Y = 0; Y < Image.height(); ++Y)
+        for (int X = 0; X < Image.width(); ++X) {
+            const QColor C = Image.pixelColor(X, Y);
+            if (C.lightness() < Darkest.lightness())
+                Darkest = C;
+        }
+    return Darkest;
+}
+
+bool Near(const QColor &A, const QColor &B)
+{
+    return qAbs(A.red() - B.red()) <= 40 && qAbs(A.green() - B.green()) <= 40 && qAbs(A.blue() - B.blue()) <= 40;
+}
+
+QString ReadText(const QString &AFileName)
+{
+    QFile F(AFileName);
+    return F.open(QIODevice::ReadOnly) ? QString::fromUtf8(F.readAll()) : QString();
+}
+
+} // namespace
+
+class TestCompareReport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sourceCompareDataSource();
+    void layoutAndCaptions();
+    void choosingVersions();
+    void openKeepsChoicesRefreshGoesBack();
+    void rowsAndFooters();
+    void singleVersionComparesWithItself();
+    void projectWithoutVersionsShowsNothingOfTheLastOne();
+    void cellLook_data();
+    void cellLook();
+    void paintedColours();
+    void exports_data();
+    void exports();
+};
+
+void TestCompareReport::sourceCompareDataSource()
+{
+    TSourceCompareList List;
+    TSourceCompareDataSource DS(List);
+    DS.SetCaptions(QStringList(14, "c"));
+    QAbstractItemModelTester Tester(&DS, QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+    auto *R = new TSourceCompare;
+    R->SetFileName("/sub/a.py");
+    const int Values[12] = {10, -1, 9, 2, 8, -3, 7, 0, 6, 4, 5, -5};
+    R->SetNominalLines(Values[0]);
+    R->SetNominalCompare(Values[1]);
+    R->SetSourceLines(Values[2]);
+    R->SetSourceCompare(Values[3]);
+    R->SetCommentLines(Values[4]);
+    R->SetCommentCompare(Values[5]);
+    R->SetToDoLines(Values[6]);
+    R->SetToDoCompare(Values[7]);
+    R->SetBlankLines(Values[8]);
+    R->SetBlankCompare(Values[9]);
+    R->SetMixedLines(Values[10]);
+    R->SetMixedCompare(Values[11]);
+    R->SetIsModified(false);
+    List.Add(R);
+    QCOMPARE(DS.rowCount(), 1);
+
+    QCOMPARE(DS.GetValue(0, 0), QVariant(QString("/sub/a.py")));
+    for (int Column = 1; Column <= 12; ++Column) {
+        QCOMPARE(DS.GetValue(0, Column).typeId(), int(QMetaType::Int)); // numbers for the sums and the spreadsheet
+        QCOMPARE(DS.GetValue(0, Column).toInt(), Values[Column - 1]);
+    }
+    QCOMPARE(DS.GetValue(0, 13), QVariant(QString("No")));
+    R->SetIsModified(true);
+    QCOMPARE(DS.GetValue(0, 13), QVariant(QString("Yes")));
+    QVERIFY(!DS.GetValue(0, 14).isValid());
+
+    // The file name's header at the left, the others centred.
+    const auto Alignment = [&DS](int AColumn) {
+        return Qt::Alignment(DS.headerData(AColumn, Qt::Horizontal, Qt::TextAlignmentRole).toInt());
+    };
+    QVERIFY(Alignment(0) & Qt::AlignLeft);
+    for (int Column : {1, 7, 13})
+        QVERIFY(Alignment(Column) & Qt::AlignHCenter);
+    QVERIFY(Alignment(0) & Qt::AlignVCenter);
+
+    List.Clear();
+    QCOMPARE(DS.rowCount(), 0);
+}
+
+void TestCompareReport::layoutAndCaptions()
+{
+    TGuiTestEnvironment Env;
+    TOpenSection S;
+    TVersionCompareReportSectionForm *F = S.Section.get();
+    QCOMPARE(F->grpData->title(), QString("Version Comparison Report"));
+    QVERIFY(F->grpData->minimumWidth() >= 160);
+    QCOMPARE(F->lblCurrentVersion->text(), QString("&Current Version"));
+    QCOMPARE(F->lblCurrentVersion->buddy(), F->cbbCurrentVersion);
+    QVERIFY(!F->cbbCurrentVersion->isEditable());
+    QVERIFY(F->lblCompare->font().bold());
+    QCOMPARE(F->lblCompare->maximumHeight(), 20);
+
+    QCOMPARE(F->HistoryVersionTable->ColumnCount(), 1);
+    QCOMPARE(F->HistoryVersionTable->Column(0).Name, QString("colHistoryVersion"));
+    QCOMPARE(F->HistoryVersionTable->Column(0).Caption, QString("History Version"));
+    QVERIFY(!F->HistoryVersionTable->Table()->isSortingEnabled());
+    QCOMPARE(F->HistoryVersionTable->Table()->contextMenuPolicy(), Qt::DefaultContextMenu);
+    QVERIFY(F->CompareTable->Table()->isSortingEnabled());
+
+    const QStringList Names = {"colFileName", "colNominalLines", "colNominalLinesCompare", "colSourceCodeLines",
+        "colSourceCodeLinesCompare", "colCommentLines", "colCommentLinesCompare", "colTODOLines",
+        "colTODOLinesCompare", "colBlankLines", "colBlankLinesCompare", "colMixedLines", "colMixedLinesCompare",
+        "colCompareIsModified"};
+    const QStringList Captions = {"File Name", "Nominal Lines", "Nominal Compare", "Source Code Lines",
+        "Source Compare", "Comment Lines", "Comment Compare", "TODO Lines", "TODO Compare", "Blank Lines",
+        "Blank Compare", "Mixed Lines", "Mixed Compare", "Modified"};
+    QCOMPARE(F->CompareTable->ColumnCount(), 14);
+    for (int Column = 0; Column < 14; ++Column) {
+        QCOMPARE(F->CompareTable->Column(Column).Name, Names[Column]);
+        QCOMPARE(F->CompareTable->Column(Column).Caption, Captions[Column]);
+        const QString Format = Column == 0 || Column == 13 ? "" : Column % 2 ? ",0" : "+,0;-,0";
+        QCOMPARE(F->CompareTable->Column(Column).DisplayFormat, Format);
+        QCOMPARE(F->CompareTable->DataSource()->headerData(Column, Qt::Horizontal).toString(), Captions[Column]);
+    }
+
+    // The file count, then the six sums of the changes in column order.
+    QCOMPARE(F->CompareTable->FooterCount(), 7);
+    QCOMPARE(F->CompareTable->Footer(0).Kind, TFooterKind::fkCount);
+    QCOMPARE(F->CompareTable->Footer(0).Format, QString(",0 files"));
+    QCOMPARE(F->CompareTable->Footer(0).Column, 0);
+    for (int I = 1; I < 7; ++I) {
+        QCOMPARE(F->CompareTable->Footer(I).Kind, TFooterKind::fkSum);
+        QCOMPARE(F->CompareTable->Footer(I).Format, QString("+,0;-,0"));
+        QCOMPARE(F->CompareTable->Footer(I).Column, 2 * I);
+    }
+    QCOMPARE(S.Footer(0), QString("0 files"));
+
+    QStringList Exports;
+    for (QAction *Action : F->MainPopupMenu->actions()) {
+        Exports << Action->text();
+        QVERIFY(Action->isEnabled());
+    }
+    QCOMPARE(Exports, QStringList({"Export to E&xcel...", "Export to &HTML...", "Export to Plain &Text..."}));
+    QCOMPARE(F->MainPopupMenu->actions(),
+             QList<QAction *>({F->ExportExcelAction, F->ExportHTMLAction, F->ExportTXTAction}));
+
+    // Nothing to compare: no caption, no rows, no export name.
+    QVERIFY(F->lblCompare->text().isEmpty());
+    QCOMPARE(F->CompareTable->RowCount(), 0);
+    QCOMPARE(F->ExportFileName(), QString());
+}
+
+void TestCompareReport::choosingVersions()
+{
+    TGuiTestEnvironment Env;
+    ThreeVersions(Env);
+    TOpenSection S;
+    TVersionCompareReportSectionForm *F = S.Section.get();
+    QStringList Items;
+    for (int I = 0; I < F->cbbCurrentVersion->count(); ++I)
+        Items << F->cbbCurrentVersion->itemText(I);
+    QCOMPARE(Items, QStringList({"Gamma", "Beta", "Alpha"}));
+    QCOMPARE(F->HistoryVersionTable->DisplayText(2, 0), QString("Alpha"));
+    QCOMPARE(S.Caption(), QString("Gamma <-> Beta"));
+    QCOMPARE(F->CurrentVersion()->Name(), QString("Gamma"));
+    QCOMPARE(F->HistoryVersionIndex(), 1);
+
+    F->HistoryVersionTable->FocusRow(2);
+    QCOMPARE(S.Caption(), QString("Gamma <-> Alpha"));
+    QCOMPARE(F->ExportFileName(), QString("Gamma-Alpha"));
+    QCOMPARE(F->CompareTable->FocusedRow(), 0);
+
+    // The current version is the combo box's; comparing a version with a newer one works too.
+    F->cbbCurrentVersion->setCurrentIndex(2);
+    QCOMPARE(S.Caption(), QString("Alpha <-> Alpha"));
+    F->HistoryVersionTable->FocusRow(0);
+    QCOMPARE(S.Caption(), QString("Alpha <-> Gamma"));
+    QCOMPARE(F->ExportFileName(), QString("Alpha-Gamma"));
+    const int Gone = S.RowOf("/gone.py");
+    QCOMPARE(S.Row(Gone)[1], QString("1,234"));
+    QCOMPARE(S.Row(Gone)[2], QString("+1,234"));
+    QCOMPARE(S.Row(S.RowOf("/new.js"))[1], QString("0"));
+}
+
+void TestCompareReport::openKeepsChoicesRefreshGoesBack()
+{
+    TGuiTestEnvironment Env;
+    const QString Root = ThreeVersions(Env);
+    TOpenSection S;
+    TVersionCompareReportSectionForm *F = S.Section.get();
+    F->HistoryVersionTable->FocusRow(2);
+    F->cbbCurrentVersion->setCurrentIndex(1);
+    QCOMPARE(S.Caption(), QString("Beta <-> Alpha"));
+    F->OpenSection();
+    QCOMPARE(S.Caption(), QString("Beta <-> Alpha"));
+
+    // A new count moves every version down a place; the choices keep their positions and the
+    // comparison follows the versions now there.
+    TGuiTestEnvironment::WriteFile(Root + "/d.css", "p {}\n");
+    Count("Delta");
+    F->OpenSection();
+    QCOMPARE(F->cbbCurrentVersion->count(), 4);
+    QCOMPARE(S.Caption(), QString("Gamma <-> Beta"));
+    QCOMPARE(F->CompareTable->RowCount(), 3);
+
+    F->RefreshSection();
+    QCOMPARE(F->cbbCurrentVersion->currentIndex(), 0);
+    QCOMPARE(F->HistoryVersionIndex(), 1);
+    QCOMPARE(S.Caption(), QString("Delta <-> Gamma"));
+    QCOMPARE(S.Footer(0), QString("3 files"));
+    const int Added = S.RowOf("/d.css");
+    QCOMPARE(S.Row(Added).mid(1, 2), QStringList({"1", "+1"}));
+}
+
+void TestCompareReport::rowsAndFooters()
+{
+    TGuiTestEnvironment Env;
+    ThreeVersions(Env);
+    TOpenSection S;
+    TVersionCompareReportSectionForm *F = S.Section.get();
+    QCOMPARE(S.Caption(), QString("Gamma <-> Beta"));
+    // The current version's files in their order, then the file only the history version has.
+    QCOMPARE(F->CompareTable->RowCount(), 3);
+    QCOMPARE(S.Row(0), QStringList({"/a.py", "3", "-1", "1", "+0", "1", "-1", "0", "+0", "1", "+0", "0", "+0", "Yes"}));
+    QCOMPARE(S.Row(2), QStringList({"/gone.py", "0", "-1,234", "0", "-1,234", "0", "+0", "0", "+0", "0", "+0", "0",
+                                    "+0", "Yes"}));
+    // The new file: every change equals its count.
+    const QStringList Added = S.Row(1);
+    QCOMPARE(Added[0], QString("/new.js"));
+    QCOMPARE(Added[1], QString("3"));
+    for (int Column = 1; Column <= 11; Column += 2)
+        QCOMPARE(Added[Column + 1], "+" + Added[Column]);
+    QCOMPARE(Added[13], QString("Yes"));
+
+    QCOMPARE(S.Footer(0), QString("3 files"));
+    QCOMPARE(S.Footer(1), QString("-1,232")); // nominal: -1 + 3 - 1,234
+    QCOMPARE(Added[3], QString("1"));
+    QCOMPARE(S.Footer(2), QString("-1,233")); // source: +0 + 1 - 1,234
+    QCOMPARE(S.Footer(3), QString("+0"));     // comment: -1 + 1
+
+    // Unchanged files: Beta against Alpha.
+    F->cbbCurrentVersion->setCurrentIndex(1);
+    F->HistoryVersionTable->FocusRow(2);
+    QCOMPARE(S.Caption(), QString("Beta <-> Alpha"));
+    QCOMPARE(S.Row(0), QStringList({"/a.py", "4", "+0", "1", "+0", "2", "+0", "0", "+0", "1", "+0", "0", "+0", "No"}));
+    for (int I = 1; I < 7; ++I)
+        QCOMPARE(S.Footer(I), QString("+0"));
+}
+
+void TestCompareReport::singleVersionComparesWithItself()
+{
+    TGuiTestEnvironment Env;
+    const QString Root = Env.MakeTree("p", {{"a.py", "x = 1\n"}, {"empty.py", ""}});
+    QMKManager().NewProject("P", Root, QString());
+    Count("Only");
+    TOpenSection S;
+    QCOMPARE(S.Caption(), QString("Only <-> Only"));
+    QCOMPARE(S.Section->HistoryVersionIndex(), 0);
+    QCOMPARE(S.Row(0), QStringList({"/a.py", "1", "+0", "1", "+0", "0", "+0", "0", "+0", "0", "+0", "0", "+0", "No"}));
+    QCOMPARE(S.Row(1)[13], QString("No"));
+    QCOMPARE(S.Section->ExportFileName(), QString("Only-Only"));
+}
+
+void TestCompareReport::projectWithoutVersionsShowsNothingOfTheLastOne()
+{
+    TGuiTestEnvironment Env;
+    ThreeVersions(Env);
+    TOpenSection S;
+    QCOMPARE(S.Caption(), QString("Gamma <-> Beta"));
+    QMKManager().NewProject("Q", Env.MakeTree("q", {}), QString());
+    QMKManager().OpenProjectByID(QMKManager().Project().ID());
+    QCOMPARE(QMKManager().ProjectVersionList().Count(), 0);
+    S.Section->OpenSection();
+    QCOMPARE(S.Section->cbbCurrentVersion->count(), 0);
+    QCOMPARE(S.Section->HistoryVersionTable->RowCount(), 0);
+    QVERIFY(S.Caption().isEmpty());
+    QCOMPARE(S.Section->CompareTable->RowCount(), 0);
+    QCOMPARE(S.Footer(0), QString("0 files"));
+    QCOMPARE(S.Footer(1), QString("+0"));
+    QVERIFY(S.Section->CurrentVersion() == nullptr);
+    QCOMPARE(S.Section->ExportFileName(), QString());
+
+    // Its first count is compared with itself at once.
+    TGuiTestEnvironment::WriteFile(QMKManager().Project().Path() + "/a.py", "x = 1\n");
+    Count("First");
+    S.Section->OpenSection();
+    QCOMPARE(S.Caption(), QString("First <-> First"));
+    QCOMPARE(S.Section->CompareTable->RowCount(), 1);
+}
+
+void TestCompareReport::cellLook_data()
+{
+    QTest::addColumn<int>("L");
+    QTest::addColumn<int>("C");
+    QTest::addColumn<int>("Column");
+    QTest::addColumn<QVariant>("Value");
+    QTest::addColumn<QColor>("Color");
+    QTest::addColumn<bool>("Bold");
+    // New in the current version (or no lines in the history one): the whole row green.
+    QTest::newRow("new, name") << 5 << 5 << 0 << QVariant("/n.py") << CGreen << true;
+    QTest::newRow("new, count") << 5 << 5 << 3 << QVariant(4) << CGreen << true;
+    QTest::newRow("new, zero change") << 5 << 5 << 8 << QVariant(0) << CGreen << true;
+    QTest::newRow("no lines in either") << 0 << 0 << 1 << QVariant(0) << CGreen << true;
+    // Gone from the current version: the whole row red.
+    QTest::newRow("gone, name") << 0 << -5 << 0 << QVariant("/g.py") << CRed << true;
+    QTest::newRow("gone, zero change") << 0 << -5 << 6 << QVariant(0) << CRed << true;
+    // Present in both: black, changes by their sign.
+    QTest::newRow("both, name") << 5 << 2 << 0 << QVariant("/a.py") << CBlack << false;
+    QTest::newRow("both, count") << 5 << 2 << 5 << QVariant(-7) << CBlack << false;
+    QTest::newRow("both, grown") << 5 << 2 << 2 << QVariant(2) << CGreen << true;
+    QTest::newRow("both, shrunk") << 5 << -2 << 6 << QVariant(-1) << CRed << true;
+    QTest::newRow("both, unchanged") << 5 << 0 << 12 << QVariant(0) << CSilver << false;
+    QTest::newRow("emptied, not gone") << 0 << 3 << 4 << QVariant(-3) << CRed << true;
+    // The modified flag, whatever the row's colour.
+    QTest::newRow("modified in a new row") << 5 << 5 << 13 << QVariant("Yes") << CBlack << true;
+    QTest::newRow("unmodified in a new row") << 5 << 5 << 13 << QVariant("No") << CSilver << false;
+    QTest::newRow("modified in a gone row") << 0 << -5 << 13 << QVariant("Yes") << CBlack << true;
+    QTest::newRow("unmodified") << 5 << 0 << 13 << QVariant("No") << CSilver << false;
+}
+
+void TestCompareReport::cellLook()
+{
+    QFETCH(int, L);
+    QFETCH(int, C);
+    QFETCH(int, Column);
+    QFETCH(QVariant, Value);
+    QFETCH(QColor, Color);
+    QFETCH(bool, Bold);
+    const TCellLook Look = TVersionCompareReportSectionForm::CompareCellLook(L, C, Column, Value);
+    QCOMPARE(Look.Color, Color);
+    QCOMPARE(Look.Bold, Bold);
+}
+
+void TestCompareReport::paintedColours()
+{
+    TGuiTestEnvironment Env;
+    ThreeVersions(Env);
+    TOpenSection S;
+    TGridView *Grid = S.Section->CompareTable;
+    // Sorted by the nominal change: gone.py, a.py, new.js; each row keeps its own colours.
+    Grid->Table()->sortByColumn(2, Qt::AscendingOrder);
+    QCOMPARE(Grid->DisplayText(0, 0), QString("/gone.py"));
+    QCOMPARE(Grid->DisplayText(2, 0), QString("/new.js"));
+    const struct
+    {
+        int Row, Column;
+        QColor Color;
+    } Cells[] = {
+        {0, 0, CRed}, {0, 13, CBlack}, {1, 0, CBlack}, {1, 6, CRed}, {1, 4, CSilver}, {2, 0, CGreen}, {2, 3, CGreen},
+    };
+    for (const auto &Cell : Cells)
+        for (bool Selected : {false, true}) {
+            const QColor Painted = PaintedTextColor(Grid, Cell.Row, Cell.Column, Selected);
+            QVERIFY2(Near(Painted, Cell.Color), qPrintable(QString("row %1 column %2%3: %4").arg(Cell.Row)
+                                                               .arg(Cell.Column).arg(Selected ? " selected" : "")
+                                                               .arg(Painted.name())));
+        }
+}
+
+void TestCompareReport::exports_data()
+{
+    QTest::addColumn<int>("Action"); // 1 HTML, 2 text
+    QTest::addColumn<QString>("Filter");
+    QTest::addColumn<QString>("Written");
+    QTest::newRow("html") << 1 << "HTML Files(*.html)|*.html" << "Gamma-Alpha.html";
+    QTest::newRow("text") << 2 << "Plain Text Files(*.txt)|*.txt" << "Gamma-Alpha.txt";
+}
+
+void TestCompareReport::exports()
+{
+    QFETCH(int, Action);
+    QFETCH(QString, Filter);
+    QFETCH(QString, Written);
+    TGuiTestEnvironment Env;
+    ThreeVersions(Env);
+    TOpenSection S;
+    S.Section->HistoryVersionTable->FocusRow(2);
+    QTemporaryDir Out;
+    TDialogAnswers Answers;
+    // The dialog offers the default name; the user takes it as it is, then does not open the file.
+    Answers.ChooseFile(Out.filePath("Gamma-Alpha"));
+    Answers.Answer(false);
+    (Action == 1 ? S.Section->ExportHTMLAction : S.Section->ExportTXTAction)->trigger();
+    QCOMPARE(Answers.FileRequests.size(), 1);
+    QCOMPARE(Answers.FileRequests[0].DefaultName, QString("Gamma-Alpha"));
+    QCOMPARE(Answers.FileRequests[0].Filter, Filter);
+    QCOMPARE(Answers.Requests.size(), 1);
+    QCOMPARE(Answers.Requests[0].Kind, TDialogKind::dkOpenFile);
+    QVERIFY(Answers.Unexpected.isEmpty());
+    QVERIFY(Env.VisitedLinks.isEmpty());
+
+    const QString Text = ReadText(Out.filePath(Written));
+    QVERIFY(!Text.isEmpty());
+    for (const char *Expected : {"File Name", "Nominal Compare", "Modified", "/a.py", "/new.js", "/gone.py",
+                                    "-1,234", "-1,232", "3 files"})
+        QVERIFY2(Text.contains(QString::fromUtf8(Expected)), Expected);
+    if (Action == 2) {
+        const QStringList Lines = Text.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(Lines.size(), 5); // captions, three files, footer
+        QVERIFY(Lines[3].startsWith("/gone.py"));
+        QVERIFY(Lines[3].endsWith("Yes"));
+        QVERIFY(Lines[4].trimmed().startsWith("3 files"));
+    }
+}
+
+QTEST_MAIN(TestCompareReport)
+#include "tst_CompareReport.moc"

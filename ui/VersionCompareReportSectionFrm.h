@@ -1,0 +1,95 @@
+#pragma once
+
+#include "SectionBaseFrm.h"
+
+#include <QColor>
+
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QVariant;
+class TGridView;
+class TProjectVersion;
+class TProjectVersionDataSource;
+class TProjectVersionList;
+class TSourceCompareDataSource;
+class TSourceCompareList;
+
+// How a cell of the comparison table draws its text.
+struct TCellLook
+{
+    QColor Color;
+    bool Bold = false;
+
+    bool operator==(const TCellLook &AOther) const = default;
+};
+
+// Sets one version of the project (the current version, picked in the combo box, the newest by
+// default) against another (the history version, picked in the list, the second newest by
+// default), file by file: the current counts, the change of each count and whether the content
+// changed. New, removed, grown and shrunk files stand out by colour.
+class TVersionCompareReportSectionForm : public TSectionBaseForm
+{
+    Q_OBJECT
+
+public:
+    explicit TVersionCompareReportSectionForm(QWidget *AParent = nullptr);
+    ~TVersionCompareReportSectionForm() override;
+
+    void InitialInstance() override;
+    // Reloads the versions and keeps the chosen ones (by position).
+    void OpenSection() override;
+    // Reloads and goes back to the newest version against the second newest.
+    void RefreshSection() override;
+
+    // The colour rule of the comparison table for a cell of column AColumn holding AValue, in a row
+    // whose nominal lines are ANominalLines and nominal change ANominalCompare.
+    static TCellLook CompareCellLook(int ANominalLines, int ANominalCompare, int AColumn, const QVariant &AValue);
+
+    TProjectVersion *CurrentVersion() const;
+    // The data index of the selected history row, -1 when none is selected.
+    int HistoryVersionIndex() const;
+    TProjectVersion *HistoryVersion() const;
+    // The default name of an exported file: "<current>-<history>", empty unless both exist.
+    QString ExportFileName() const;
+
+    const TSourceCompareList &SourceCompareList() const { return *FSourceCompareList; }
+
+    QGroupBox *grpData;
+    QLabel *lblCurrentVersion;
+    QComboBox *cbbCurrentVersion;
+    TGridView *HistoryVersionTable;
+    QSplitter *Splitter1;
+    QLabel *lblCompare;
+    TGridView *CompareTable;
+    QMenu *MainPopupMenu;
+    QAction *ExportExcelAction;
+    QAction *ExportHTMLAction;
+    QAction *ExportTXTAction;
+
+private:
+    void SetCaptions();
+    void ReloadVersions();
+    void FillCurrentVersionBox();
+    void RefreshCompare();
+    void CompareAfterReload();
+    void FitHeaderHeight();
+
+    void HistoryVersionTableFocusedRecordChanged();
+    void cbbCurrentVersionPropertiesChange();
+    void ExportExcelActionExecute();
+    void ExportHTMLActionExecute();
+    void ExportTXTActionExecute();
+
+    std::unique_ptr<TProjectVersionList> FProjectVersionList;
+    std::unique_ptr<TProjectVersionDataSource> FProjectVersionDS;
+    std::unique_ptr<TSourceCompareList> FSourceCompareList;
+    std::unique_ptr<TSourceCompareDataSource> FSourceCompareDS;
+    // While the versions reload, the choices pass through passing states; one comparison follows.
+    bool FReloading = false;
+};
