@@ -235,11 +235,10 @@ void TestCodeLineReport::layoutAndCaptions()
         QCOMPARE(Footer.Column, std::get<2>(Footers[I]));
     }
 
-    // The exports exist in the file table's menu but cannot run yet.
     QStringList Exports;
     for (QAction *Action : F->MainPopupMenu->actions()) {
         Exports << Action->text();
-        QVERIFY(!Action->isEnabled());
+        QVERIFY(Action->isEnabled());
     }
     QCOMPARE(Exports, QStringList({"Export to E&xcel...", "Export to &HTML...", "Export to Plain &Text..."}));
     QCOMPARE(F->MainPopupMenu->font(), F->font());

@@ -98,12 +98,10 @@ TCodeLineReportSectionForm::TCodeLineReportSectionForm(QWidget *AParent) : TSect
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->addWidget(Splitter1);
 
-    ExportExcelAction = new QAction(PictureIcon(TPicture::ppExport), QString(), this);
-    ExportHTMLAction = new QAction(PictureIcon(TPicture::ppExport), QString(), this);
-    ExportTXTAction = new QAction(PictureIcon(TPicture::ppExport), QString(), this);
-    // The export writers are not part of the program yet.
-    for (QAction *Action : {ExportExcelAction, ExportHTMLAction, ExportTXTAction})
-        Action->setEnabled(false);
+    const TGridExportActions Exports = CreateGridExportActions(this, SourceFileTable, [this] { return ExportFileName(); });
+    ExportExcelAction = Exports.Excel;
+    ExportHTMLAction = Exports.HTML;
+    ExportTXTAction = Exports.TXT;
     RenameAction = new QAction(PictureIcon(TPicture::ppRename), QString(), this);
     DeleteAction = new QAction(PictureIcon(TPicture::ppDelete), QString(), this);
     connect(RenameAction, &QAction::triggered, this, &TCodeLineReportSectionForm::RenameActionExecute);
@@ -173,9 +171,6 @@ void TCodeLineReportSectionForm::SetCaptions()
     grpData->setTitle(QStringLiteral("Quillmark"));
     lblPath->setText(QStringLiteral("Current &Directory: "));
     VersionTable->SetColumnCaption(0, QStringLiteral("Version List"));
-    ExportExcelAction->setText(QStringLiteral("Export to E&xcel..."));
-    ExportHTMLAction->setText(QStringLiteral("Export to &HTML..."));
-    ExportTXTAction->setText(QStringLiteral("Export to Plain &Text..."));
 
     LoadColumnWidths(CSectionName, SourceFileTable);
 

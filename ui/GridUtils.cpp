@@ -5,9 +5,11 @@
 #include "FileDialogUtils.h"
 #include "GridViewClasses.h"
 #include "IniFile.h"
+#include "PictureUtils.h"
 #include "QMKManagerClasses.h"
 #include "SettingsUtils.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -183,4 +185,17 @@ void ExportChartToBitmapFile(QWidget *AChart, const QString &ADefaultFileName)
              QStringLiteral("Failure exporting to the read-only file"), [AChart](const QString &AFileName) {
                  return AChart->grab().toImage().save(AFileName, "BMP");
              });
+}
+
+TGridExportActions CreateGridExportActions(QWidget *AOwner, TGridView *AGrid,
+                                           const std::function<QString()> &AFileName)
+{
+    const auto Make = [&](const QString &ACaption, void (*AExport)(TGridView *, const QString &)) {
+        auto *Action = new QAction(PictureIcon(TPicture::ppExport), ACaption, AOwner);
+        QObject::connect(Action, &QAction::triggered, AOwner, [AGrid, AFileName, AExport] { AExport(AGrid, AFileName()); });
+        return Action;
+    };
+    return {Make(QStringLiteral("Export to E&xcel..."), ExportGridToExcelFile),
+            Make(QStringLiteral("Export to &HTML..."), ExportGridToHtmlFile),
+            Make(QStringLiteral("Export to Plain &Text..."), ExportGridToTextFile)};
 }

@@ -21,6 +21,7 @@
 #include "RibbonClasses.h"
 #include "SettingsUtils.h"
 #include "VersionChangeLineChartSectionFrm.h"
+#include "VersionCompareReportSectionFrm.h"
 
 #include <QAction>
 #include <QEvent>
@@ -304,6 +305,8 @@ TSectionBaseForm *TMainForm::CreateReportSection(TSectionKind AKind)
     }
     case skPieChart:
         return CreateSection<TPieChartSectionForm>(FClientPanel);
+    case skVersionCompare:
+        return CreateSection<TVersionCompareReportSectionForm>(FClientPanel);
     case skVersionChangeLineChart:
         return CreateSection<TVersionChangeLineChartSectionForm>(FClientPanel);
     default:

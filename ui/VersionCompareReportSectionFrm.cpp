@@ -167,12 +167,10 @@ TVersionCompareReportSectionForm::TVersionCompareReportSectionForm(QWidget *APar
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->addWidget(Splitter1);
 
-    ExportExcelAction = new QAction(PictureIcon(TPicture::ppExport), QString(), this);
-    ExportHTMLAction = new QAction(PictureIcon(TPicture::ppExport), QString(), this);
-    ExportTXTAction = new QAction(PictureIcon(TPicture::ppExport), QString(), this);
-    connect(ExportExcelAction, &QAction::triggered, this, &TVersionCompareReportSectionForm::ExportExcelActionExecute);
-    connect(ExportHTMLAction, &QAction::triggered, this, &TVersionCompareReportSectionForm::ExportHTMLActionExecute);
-    connect(ExportTXTAction, &QAction::triggered, this, &TVersionCompareReportSectionForm::ExportTXTActionExecute);
+    const TGridExportActions Exports = CreateGridExportActions(this, CompareTable, [this] { return ExportFileName(); });
+    ExportExcelAction = Exports.Excel;
+    ExportHTMLAction = Exports.HTML;
+    ExportTXTAction = Exports.TXT;
     MainPopupMenu = new QMenu(this);
     MainPopupMenu->setObjectName(QStringLiteral("MainPopupMenu"));
     MainPopupMenu->addActions({ExportExcelAction, ExportHTMLAction, ExportTXTAction});
@@ -233,9 +231,6 @@ void TVersionCompareReportSectionForm::SetCaptions()
     lblCurrentVersion->setText(QStringLiteral("&Current Version"));
     HistoryVersionTable->SetColumnCaption(0, QStringLiteral("History Version"));
     SetReportCaptions(CompareTable, VersionCompareReportColumns());
-    ExportExcelAction->setText(QStringLiteral("Export to E&xcel..."));
-    ExportHTMLAction->setText(QStringLiteral("Export to &HTML..."));
-    ExportTXTAction->setText(QStringLiteral("Export to Plain &Text..."));
 }
 
 void TVersionCompareReportSectionForm::OpenSection()
@@ -374,21 +369,6 @@ TCellLook TVersionCompareReportSectionForm::CompareCellLook(int ANominalLines, i
     if (AColumn == CModifiedColumn)
         Look = AValue.toString() == u"Yes" ? TCellLook{CBlack, true} : TCellLook{CSilver, false};
     return Look;
-}
-
-void TVersionCompareReportSectionForm::ExportExcelActionExecute()
-{
-    ExportGridToExcelFile(CompareTable, ExportFileName());
-}
-
-void TVersionCompareReportSectionForm::ExportHTMLActionExecute()
-{
-    ExportGridToHtmlFile(CompareTable, ExportFileName());
-}
-
-void TVersionCompareReportSectionForm::ExportTXTActionExecute()
-{
-    ExportGridToTextFile(CompareTable, ExportFileName());
 }
 
 void TVersionCompareReportSectionForm::FitHeaderHeight()

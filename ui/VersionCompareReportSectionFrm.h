@@ -82,9 +82,6 @@ private:
 
     void HistoryVersionTableFocusedRecordChanged();
     void cbbCurrentVersionPropertiesChange();
-    void ExportExcelActionExecute();
-    void ExportHTMLActionExecute();
-    void ExportTXTActionExecute();
 
     std::unique_ptr<TProjectVersionList> FProjectVersionList;
     std::unique_ptr<TProjectVersionDataSource> FProjectVersionDS;
