@@ -1,0 +1,92 @@
+#include "ProjectVersionEditFrm.h"
+
+#include "DialogUtils.h"
+#include "EditUtils.h"
+#include "FormUtils.h"
+#include "QMKManagerClasses.h"
+#include "TextUtils.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+TProjectVersionEditForm::TProjectVersionEditForm(QWidget *AParent) : QDialog(AParent)
+{
+    setFixedSize(292, 301);
+    lblName = new QLabel(this);
+    lblName->setGeometry(9, 13, 70, 13);
+    edtName = new QLineEdit(this);
+    edtName->setGeometry(82, 9, 200, 21);
+    lblName->setBuddy(edtName);
+    lblComments = new QLabel(this);
+    lblComments->setGeometry(9, 40, 120, 13);
+    memComments = new QPlainTextEdit(this);
+    memComments->setGeometry(9, 57, 273, 200);
+    memComments->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab leaves the memo for the buttons instead of typing a tab into the comment.
+    memComments->setTabChangesFocus(true);
+    lblComments->setBuddy(memComments);
+    btnOK = new QPushButton(this);
+    btnOK->setGeometry(126, 267, 75, 25);
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(this);
+    btnCancel->setGeometry(207, 267, 75, 25);
+    setTabOrder(edtName, memComments);
+    setTabOrder(memComments, btnOK);
+    setTabOrder(btnOK, btnCancel);
+
+    connect(edtName, &QLineEdit::textChanged, this, &TProjectVersionEditForm::edtNamePropertiesChange);
+    connect(btnOK, &QPushButton::clicked, this, &TProjectVersionEditForm::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TProjectVersionEditForm::btnCancelClick);
+}
+
+void TProjectVersionEditForm::InitialInstance(TProjectVersion &AProjectVersion)
+{
+    ApplyStandardFont(this);
+    SetCaptions();
+    LimitEditLengths(this);
+    BoldRequiredLabels(this);
+    btnOK->setFont(BoldFont(font()));
+    FProjectVersion = &AProjectVersion;
+    edtName->setText(AProjectVersion.Name());
+    memComments->setPlainText(AProjectVersion.Comment());
+    edtNamePropertiesChange();
+    edtName->setFocus();
+}
+
+void TProjectVersionEditForm::SetCaptions()
+{
+    setWindowTitle(QStringLiteral("Edit Version Comments"));
+    lblName->setText(QStringLiteral("&Version *"));
+    lblComments->setText(QStringLiteral("Co&mments"));
+    btnOK->setText(QStringLiteral("&OK"));
+    btnCancel->setText(QStringLiteral("&Cancel"));
+}
+
+void TProjectVersionEditForm::btnOKClick()
+{
+    if (!FProjectVersion)
+        return;
+    TQMKManager &Manager = QMKManager();
+    if (Manager.ExistProjectVersion(TrimControl(edtName->text()).toString(), FProjectVersion->ID())) {
+        ShowInfoDialog(QStringLiteral("This version exists"));
+        if (edtName->isEnabled())
+            edtName->setFocus();
+        return;
+    }
+    FProjectVersion->SetName(edtName->text());
+    FProjectVersion->SetComment(memComments->toPlainText());
+    Manager.UpdateProjectVersion(*FProjectVersion);
+    accept();
+}
+
+void TProjectVersionEditForm::btnCancelClick()
+{
+    reject();
+}
+
+void TProjectVersionEditForm::edtNamePropertiesChange()
+{
+    btnOK->setEnabled(!TrimControl(edtName->text()).isEmpty());
+}

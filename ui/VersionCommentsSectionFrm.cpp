@@ -1,0 +1,254 @@
+#include "VersionCommentsSectionFrm.h"
+
+#include "FormUtils.h"
+#include "GridUtils.h"
+#include "GridViewClasses.h"
+#include "PictureUtils.h"
+#include "ProjectVersionDataSource.h"
+#include "ProjectVersionEditFrm.h"
+#include "QMKManagerClasses.h"
+#include "VersionFilterFrm.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+// The grid's columns in column-number order: component name, caption and design width.
+const struct
+{
+    const char *Name;
+    const char *Caption;
+    int Width;
+} CColumns[] = {
+    {"colCountTime", "Time", 150},
+    {"colVersionName", "Version", 150},
+    {"colVersionComments", "Comments", 460},
+};
+
+// Keeps the grid's update bracket balanced when a reload fails half way.
+class TGridUpdate
+{
+public:
+    explicit TGridUpdate(TGridView *AGrid) : FGrid(AGrid) { FGrid->BeginUpdate(); }
+    ~TGridUpdate() { FGrid->EndUpdate(); }
+    TGridUpdate(const TGridUpdate &) = delete;
+    TGridUpdate &operator=(const TGridUpdate &) = delete;
+
+private:
+    TGridView *FGrid;
+};
+
+} // namespace
+
+TVersionCommentsSectionForm::TVersionCommentsSectionForm(QWidget *AParent) : TSectionBaseForm(AParent)
+{
+    setObjectName(QStringLiteral("VersionCommentsSectionForm"));
+
+    grpData = new QGroupBox(this);
+    grpData->setObjectName(QStringLiteral("grpData"));
+    grpData->setMinimumWidth(160);
+    FilterPanel = new TVersionFilterFrame(grpData);
+    auto *GroupLayout = new QVBoxLayout(grpData);
+    GroupLayout->setContentsMargins(0, 0, 0, 0);
+    GroupLayout->addWidget(FilterPanel);
+
+    MainGrid = new TGridView(this);
+    MainGrid->setObjectName(QStringLiteral("MainGrid"));
+    MainGrid->Table()->setObjectName(QStringLiteral("GridTable"));
+    for (const auto &C : CColumns)
+        MainGrid->SetColumnWidth(MainGrid->AddColumn(QString::fromLatin1(C.Name), QString()), C.Width);
+    MainGrid->SetSortingEnabled(true);
+    MainGrid->SetFooterVisible(true);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+    Splitter1->addWidget(grpData);
+    Splitter1->addWidget(MainGrid);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({161, 756});
+    auto *Layout = new QHBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->addWidget(Splitter1);
+
+    EditAction = new QAction(PictureIcon(TPicture::ppRename), QString(), this);
+    ExportExcelAction = new QAction(PictureIcon(TPicture::ppExport), QString(), this);
+    ExportHTMLAction = new QAction(PictureIcon(TPicture::ppExport), QString(), this);
+    ExportTXTAction = new QAction(PictureIcon(TPicture::ppExport), QString(), this);
+    connect(EditAction, &QAction::triggered, this, &TVersionCommentsSectionForm::EditActionExecute);
+    connect(ExportExcelAction, &QAction::triggered, this, &TVersionCommentsSectionForm::ExportExcelActionExecute);
+    connect(ExportHTMLAction, &QAction::triggered, this, &TVersionCommentsSectionForm::ExportHTMLActionExecute);
+    connect(ExportTXTAction, &QAction::triggered, this, &TVersionCommentsSectionForm::ExportTXTActionExecute);
+
+    MainPopupMenu = new QMenu(this);
+    MainPopupMenu->setObjectName(QStringLiteral("MainPopupMenu"));
+    MainPopupMenu->addAction(EditAction);
+    MainPopupMenu->addSeparator();
+    MainPopupMenu->addActions({ExportExcelAction, ExportHTMLAction, ExportTXTAction});
+
+    QTableView *GridTable = MainGrid->Table();
+    GridTable->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(GridTable, &QWidget::customContextMenuRequested, this, [this, GridTable](const QPoint &APos) {
+        MainPopupMenu->popup(GridTable->viewport()->mapToGlobal(APos));
+    });
+    connect(FilterPanel->btnSearch, &QPushButton::clicked, this, &TVersionCommentsSectionForm::btnSearchClick);
+    connect(MainGrid, &TGridView::FocusedRecordChanged, this,
+            &TVersionCommentsSectionForm::GridTableFocusedRecordChanged);
+    connect(MainGrid, &TGridView::CellDoubleClicked, this, &TVersionCommentsSectionForm::GridTableDblClick);
+}
+
+TVersionCommentsSectionForm::~TVersionCommentsSectionForm()
+{
+    // The data source stops listening before its list goes.
+    FProjectVersionDS.reset();
+    FProjectVersionList.reset();
+}
+
+void TVersionCommentsSectionForm::InitialInstance()
+{
+    ApplyStandardFont(this);
+    MainPopupMenu->setFont(font());
+    // The pane's caption stands out.
+    grpData->setFont(BoldFont(font()));
+    // Set as not bold, or the panel would take the weight from the caption's font.
+    QFont PlainFont = font();
+    PlainFont.setBold(false);
+    FilterPanel->setFont(PlainFont);
+    SetCaptions();
+    FilterPanel->InitialInstance();
+
+    FProjectVersionList = std::make_unique<TProjectVersionList>();
+    FProjectVersionDS = std::make_unique<TVersionCommentsDataSource>(*FProjectVersionList);
+    MainGrid->SetDataSource(FProjectVersionDS.get());
+    UpdateEditAction();
+}
+
+void TVersionCommentsSectionForm::SetCaptions()
+{
+    grpData->setTitle(QStringLiteral("Version Comments"));
+    for (int Column = 0; Column < MainGrid->ColumnCount(); ++Column)
+        MainGrid->SetColumnCaption(Column, QString::fromLatin1(CColumns[Column].Caption));
+    AddCountFooter(MainGrid, QStringLiteral(",0 Version(s)"), 0);
+    EditAction->setText(QStringLiteral("&Edit this Version"));
+    ExportExcelAction->setText(QStringLiteral("Export to E&xcel..."));
+    ExportHTMLAction->setText(QStringLiteral("Export to &HTML..."));
+    ExportTXTAction->setText(QStringLiteral("Export to Plain &Text..."));
+}
+
+void TVersionCommentsSectionForm::OpenSection()
+{
+    Search();
+}
+
+void TVersionCommentsSectionForm::RefreshSection()
+{
+    Search();
+}
+
+void TVersionCommentsSectionForm::btnSearchClick()
+{
+    Search();
+}
+
+TDateTime TVersionCommentsSectionForm::FromDateValue() const
+{
+    return FilterPanel->FromDateValue();
+}
+
+TDateTime TVersionCommentsSectionForm::ToDateValue() const
+{
+    return FilterPanel->ToDateValue();
+}
+
+void TVersionCommentsSectionForm::Search()
+{
+    if (!FProjectVersionList)
+        return;
+    FilterPanel->FinishDates();
+    {
+        TGridUpdate Update(MainGrid);
+        QMKManager().RefreshProjectVersionList(*FProjectVersionList, FromDateValue(), ToDateValue(),
+                                               FilterPanel->VersionText(), FilterPanel->CommentsText());
+    }
+    if (SelectedVersionIndex() < 0)
+        MainGrid->FocusRow(0);
+    UpdateEditAction();
+}
+
+int TVersionCommentsSectionForm::SelectedVersionIndex() const
+{
+    if (!FProjectVersionList)
+        return -1;
+    const int Index = MainGrid->SelectedRecordIndex();
+    return Index >= 0 && Index < FProjectVersionList->Count() ? Index : -1;
+}
+
+TProjectVersion *TVersionCommentsSectionForm::SelectedVersion() const
+{
+    const int Index = SelectedVersionIndex();
+    return Index >= 0 ? FProjectVersionList->Items(Index) : nullptr;
+}
+
+void TVersionCommentsSectionForm::UpdateEditAction()
+{
+    EditAction->setEnabled(SelectedVersionIndex() != -1);
+}
+
+void TVersionCommentsSectionForm::GridTableFocusedRecordChanged()
+{
+    UpdateEditAction();
+}
+
+void TVersionCommentsSectionForm::GridTableDblClick()
+{
+    EditAction->trigger();
+}
+
+void TVersionCommentsSectionForm::EditActionExecute()
+{
+    const TProjectVersion *Selected = SelectedVersion();
+    if (!Selected)
+        return;
+    TProjectVersion Copy;
+    Copy.Clone(*Selected);
+    TProjectVersionEditForm Form(DialogParent());
+    Form.InitialInstance(Copy);
+    if (Form.exec() != QDialog::Accepted)
+        return;
+    // The dialog has stored the changes; both lists follow, found again by the version's ID.
+    {
+        TGridUpdate Update(MainGrid);
+        if (TProjectVersion *Own = FProjectVersionList->FindItemByID(Copy.ID()))
+            Own->Clone(Copy);
+    }
+    if (TProjectVersion *Managers = QMKManager().ProjectVersionList().FindItemByID(Copy.ID()))
+        Managers->Clone(Copy);
+}
+
+QString TVersionCommentsSectionForm::ExportFileName() const
+{
+    return QMKManager().Project().Name();
+}
+
+void TVersionCommentsSectionForm::ExportExcelActionExecute()
+{
+    ExportGridToExcelFile(MainGrid, ExportFileName());
+}
+
+void TVersionCommentsSectionForm::ExportHTMLActionExecute()
+{
+    ExportGridToHtmlFile(MainGrid, ExportFileName());
+}
+
+void TVersionCommentsSectionForm::ExportTXTActionExecute()
+{
+    ExportGridToTextFile(MainGrid, ExportFileName());
+}
