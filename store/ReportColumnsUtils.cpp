@@ -13,12 +13,6 @@ const QString CRatio = QStringLiteral(",0.00%");
 const QString CChange = QStringLiteral("+,0;-,0");
 const QString CIncrement = QStringLiteral("+0;-0");
 
-QVariant DateTimeValue(TDateTime AValue)
-{
-    const QDateTime Value = DateTimeToQDateTime(AValue);
-    return Value.isValid() ? QVariant(Value) : QVariant();
-}
-
 } // namespace
 
 const QList<TReportColumn> &CodeLineReportColumns()
@@ -137,7 +131,7 @@ QVariant VersionCompareReportValue(const TSourceCompare &ARow, int AColumn)
 QVariant VersionCommentsValue(const TProjectVersion &AVersion, int AColumn)
 {
     switch (AColumn) {
-    case 0: return DateTimeValue(AVersion.CountTime());
+    case 0: return DateTimeOrEmpty(AVersion.CountTime());
     case 1: return AVersion.Name();
     case 2: return AVersion.Comment();
     default: return QVariant();
@@ -155,7 +149,7 @@ QVariant VersionIncrementalReportValue(const TVersionIncremental &ARow, int ACol
     case 5: return ARow.BlankLines();
     case 6: return ARow.MixedLines();
     case 7: return ARow.FileNumber();
-    case 8: return DateTimeValue(ARow.CountTime());
+    case 8: return DateTimeOrEmpty(ARow.CountTime());
     case 9: return ARow.Comment();
     default: return QVariant();
     }
@@ -203,4 +197,10 @@ TReportTable MakeReportTable(const QList<TReportColumn> &AColumns, const QList<Q
         Table.Footer.append(Cell);
     }
     return Table;
+}
+
+QVariant DateTimeOrEmpty(TDateTime AValue)
+{
+    const QDateTime Value = DateTimeToQDateTime(AValue);
+    return Value.isValid() ? QVariant(Value) : QVariant();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DateTimeUtils.h"
 #include "ReportTableClasses.h"
 
 #include <QHash>
@@ -40,6 +41,9 @@ const QList<TReportColumn> &VersionIncrementalReportColumns(); // changes from v
 
 // The raw value of one column of a record, by the column numbers above: integers, doubles,
 // QDateTime (empty for a time never set), texts; an empty QVariant for another column number.
+// A stored date-time as a cell value: empty for a time never set.
+QVariant DateTimeOrEmpty(TDateTime AValue);
+
 QVariant CodeLineReportValue(const TSourceFile &AFile, int AColumn);
 QVariant VersionCompareReportValue(const TSourceCompare &ARow, int AColumn);
 QVariant VersionCommentsValue(const TProjectVersion &AVersion, int AColumn);

@@ -34,18 +34,6 @@ const QString CRatioFormat = QStringLiteral(",0.00%");
 // source, comment, TODO, blank and mixed lines.
 const int CRatioFooters[] = {3, 5, 7, 9, 11};
 
-// Keeps a grid's update bracket balanced when a reload fails half way.
-class TGridUpdate
-{
-public:
-    explicit TGridUpdate(TGridView *AGrid) : FGrid(AGrid) { FGrid->BeginUpdate(); }
-    ~TGridUpdate() { FGrid->EndUpdate(); }
-    TGridUpdate(const TGridUpdate &) = delete;
-    TGridUpdate &operator=(const TGridUpdate &) = delete;
-
-private:
-    TGridView *FGrid;
-};
 
 } // namespace
 
@@ -121,10 +109,7 @@ TCodeLineReportSectionForm::TCodeLineReportSectionForm(QWidget *AParent) : TSect
     });
     VersionTable->Table()->viewport()->installEventFilter(this);
 
-    // Long captions wrap, and the header grows to show them whole.
-    QHeaderView *Header = FileView->horizontalHeader();
-    Header->setDefaultAlignment(Qt::Alignment(QFlag(int(Qt::AlignCenter) | int(Qt::TextWordWrap))));
-    connect(Header, &QHeaderView::sectionResized, this, &TCodeLineReportSectionForm::FitHeaderHeight);
+    SourceFileTable->SetHeaderWrapping(true);
 
     connect(VersionTable, &TGridView::FocusedRecordChanged, this,
             &TCodeLineReportSectionForm::VersionTableFocusedRecordChanged);
@@ -162,7 +147,6 @@ void TCodeLineReportSectionForm::InitialInstance()
     FSourceFileList = std::make_unique<TSourceFileList>();
     FSourceFileDS = std::make_unique<TSourceFileDataSource>(*FSourceFileList);
     SourceFileTable->SetDataSource(FSourceFileDS.get());
-    FitHeaderHeight();
 }
 
 void TCodeLineReportSectionForm::SetCaptions()
@@ -317,9 +301,4 @@ void TCodeLineReportSectionForm::DeleteActionExecute()
     }
     // The version that took the deleted one's place, or the new last one.
     VersionTable->FocusRow(qMin(Index, VersionTable->RowCount() - 1));
-}
-
-void TCodeLineReportSectionForm::FitHeaderHeight()
-{
-    ::FitHeaderHeight(SourceFileTable);
 }

@@ -68,7 +68,6 @@ private:
     void SetCaptions();
     void ReloadVersions();
     void ShowFooterRatios();
-    void FitHeaderHeight();
 
     void VersionTableFocusedRecordChanged();
     void SourceFileTableCellDblClick();

@@ -78,9 +78,3 @@ Qt::ItemFlags TcxCustomDataSource::flags(const QModelIndex &AIndex) const
         Result |= Qt::ItemIsEditable;
     return Result;
 }
-
-QVariant DateTimeOrEmpty(TDateTime AValue)
-{
-    const QDateTime Value = DateTimeToQDateTime(AValue);
-    return Value.isValid() ? QVariant(Value) : QVariant();
-}

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DateTimeUtils.h"
 #include "RecordUtils.h"
+#include "ReportColumnsUtils.h"
 
 #include <QAbstractTableModel>
 #include <QSet>
@@ -44,9 +44,6 @@ private:
     QSet<int> FEditableColumns;
     int FUpdateCount = 0;
 };
-
-// A stored date-time as a cell value: empty for a time never set.
-QVariant DateTimeOrEmpty(TDateTime AValue);
 
 // A data source over one owned record list; it listens to the list and never owns it.
 template <typename TList>

@@ -78,19 +78,6 @@ void SetReportCaptions(TGridView *AView, const QList<TReportColumn> &AColumns)
     }
 }
 
-void FitHeaderHeight(TGridView *AView)
-{
-    QHeaderView *Header = AView->Table()->horizontalHeader();
-    const QFontMetrics Metrics(Header->font());
-    int Height = Metrics.height();
-    for (int Column = 0; Column < AView->ColumnCount(); ++Column) {
-        const QRect Text = Metrics.boundingRect(QRect(0, 0, qMax(1, Header->sectionSize(Column) - 8), 10000),
-                                                Qt::TextWordWrap, AView->Column(Column).Caption);
-        Height = qMax(Height, Text.height());
-    }
-    Header->setMinimumHeight(Height + 8);
-}
-
 void LoadColumnWidths(const QString &ASection, TGridView *AView)
 {
     const QByteArray Text = IniLoad(GetSettingsFileName());

@@ -24,9 +24,6 @@ void AddReportColumns(TGridView *AView, const QList<TReportColumn> &AColumns);
 // (count and sum footers with their formats, an empty one where the section writes the value).
 void SetReportCaptions(TGridView *AView, const QList<TReportColumn> &AColumns);
 
-// Makes the header of a grid whose captions wrap high enough to show the longest caption whole
-// at the columns' current widths.
-void FitHeaderHeight(TGridView *AView);
 
 // Column widths kept in the settings file: one key per column name in section ASection;
 // a missing or non-integer value counts as 64. One read or one write of the file.

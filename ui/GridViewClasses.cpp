@@ -152,12 +152,8 @@ TGridView::TGridView(QWidget *AParent) : QWidget(AParent)
 int TGridView::AddColumn(const QString &AName, const QString &ACaption, const QString &ADisplayFormat)
 {
     FColumns.push_back({AName, ACaption, ADisplayFormat, 64});
-    if (FDataSource) {
-        QStringList Captions;
-        for (const TGridColumn &C : FColumns)
-            Captions << C.Caption;
-        FDataSource->SetCaptions(Captions);
-    }
+    if (FDataSource)
+        FDataSource->SetCaptions(Captions());
     FitColumns();
     return ColumnCount() - 1;
 }
@@ -165,12 +161,17 @@ int TGridView::AddColumn(const QString &AName, const QString &ACaption, const QS
 void TGridView::SetColumnCaption(int AColumn, const QString &ACaption)
 {
     FColumns.at(size_t(AColumn)).Caption = ACaption;
-    if (FDataSource) {
-        QStringList Captions;
-        for (const TGridColumn &C : FColumns)
-            Captions << C.Caption;
-        FDataSource->SetCaptions(Captions);
-    }
+    if (FDataSource)
+        FDataSource->SetCaptions(Captions());
+    FitHeaderHeight();
+}
+
+QStringList TGridView::Captions() const
+{
+    QStringList Result;
+    for (const TGridColumn &C : FColumns)
+        Result << C.Caption;
+    return Result;
 }
 
 void TGridView::SetColumnDisplayFormat(int AColumn, const QString &AFormat)
@@ -197,13 +198,33 @@ void TGridView::SetColumnWidth(int AColumn, int AWidth)
 void TGridView::SetDataSource(TcxCustomDataSource *ADataSource)
 {
     FDataSource = ADataSource;
-    QStringList Captions;
-    for (const TGridColumn &C : FColumns)
-        Captions << C.Caption;
-    FDataSource->SetCaptions(Captions);
+    FDataSource->SetCaptions(Captions());
     AttachModel();
     FitColumns();
     UpdateFooters();
+}
+
+void TGridView::SetHeaderWrapping(bool AWrap)
+{
+    FWrapHeader = AWrap;
+    const int Alignment = AWrap ? int(Qt::AlignCenter) | int(Qt::TextWordWrap) : int(Qt::AlignCenter);
+    FTable->horizontalHeader()->setDefaultAlignment(Qt::Alignment(QFlag(Alignment)));
+    FitHeaderHeight();
+}
+
+void TGridView::FitHeaderHeight()
+{
+    if (!FWrapHeader)
+        return;
+    QHeaderView *Header = FTable->horizontalHeader();
+    const QFontMetrics Metrics(Header->font());
+    int Height = Metrics.height();
+    for (int I = 0; I < ColumnCount(); ++I) {
+        const QRect Text = Metrics.boundingRect(QRect(0, 0, qMax(1, Header->sectionSize(I) - 8), 10000),
+                                                Qt::TextWordWrap, Column(I).Caption);
+        Height = qMax(Height, Text.height());
+    }
+    Header->setMinimumHeight(Height + 8);
 }
 
 void TGridView::SetSortingEnabled(bool AEnabled)
@@ -360,6 +381,7 @@ void TGridView::FitColumns()
         Used += Size;
     }
     FFitting = false;
+    FitHeaderHeight();
     FFooterBar->update();
 }
 

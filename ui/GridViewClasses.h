@@ -45,6 +45,7 @@ public:
     // Columns get numbers in the order they are added; the data source answers by those numbers.
     int AddColumn(const QString &AName, const QString &ACaption, const QString &ADisplayFormat = QString());
     int ColumnCount() const { return int(FColumns.size()); }
+    QStringList Captions() const;
     const TGridColumn &Column(int AColumn) const { return FColumns.at(size_t(AColumn)); }
     void SetColumnCaption(int AColumn, const QString &ACaption);
     void SetColumnDisplayFormat(int AColumn, const QString &AFormat);
@@ -56,6 +57,8 @@ public:
     // Not owned; the grid shows it from now on.
     void SetDataSource(TcxCustomDataSource *ADataSource);
     TcxCustomDataSource *DataSource() const { return FDataSource; }
+    // Long captions wrap, and the header grows to show them whole.
+    void SetHeaderWrapping(bool AWrap);
     // Sorting by a click on a column header.
     void SetSortingEnabled(bool AEnabled);
 
@@ -92,6 +95,7 @@ protected:
 private:
     void AttachModel();
     void FitColumns();
+    void FitHeaderHeight();
     void SectionResized(int ASection, int AOldSize, int ANewSize);
     void UpdateFooters();
     void AboutToReset();
@@ -104,8 +108,22 @@ private:
     std::vector<TGridColumn> FColumns;
     std::vector<TGridFooter> FFooters;
     bool FFitting = false;
+    bool FWrapHeader = false;
     int FRowBeforeReset = -1;
 
     friend class TGridFooterBar;
     friend class TGridDelegate;
+};
+
+// Brackets a bulk change of a grid's list; the bracket closes even when the change fails.
+class TGridUpdate
+{
+public:
+    explicit TGridUpdate(TGridView *AGrid) : FGrid(AGrid) { FGrid->BeginUpdate(); }
+    ~TGridUpdate() { FGrid->EndUpdate(); }
+    TGridUpdate(const TGridUpdate &) = delete;
+    TGridUpdate &operator=(const TGridUpdate &) = delete;
+
+private:
+    TGridView *FGrid;
 };

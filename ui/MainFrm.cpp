@@ -21,7 +21,9 @@
 #include "RibbonClasses.h"
 #include "SettingsUtils.h"
 #include "VersionChangeLineChartSectionFrm.h"
+#include "VersionCommentsSectionFrm.h"
 #include "VersionCompareReportSectionFrm.h"
+#include "VersionIncrementalReportSectionFrm.h"
 
 #include <QAction>
 #include <QEvent>
@@ -307,10 +309,13 @@ TSectionBaseForm *TMainForm::CreateReportSection(TSectionKind AKind)
         return CreateSection<TPieChartSectionForm>(FClientPanel);
     case skVersionCompare:
         return CreateSection<TVersionCompareReportSectionForm>(FClientPanel);
+    case skVersionComments:
+        return CreateSection<TVersionCommentsSectionForm>(FClientPanel);
     case skVersionChangeLineChart:
         return CreateSection<TVersionChangeLineChartSectionForm>(FClientPanel);
+    case skVersionIncremental:
+        return CreateSection<TVersionIncrementalReportSectionForm>(FClientPanel);
     default:
-        // The other reports arrive with their own sections.
         return nullptr;
     }
 }

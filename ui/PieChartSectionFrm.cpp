@@ -29,18 +29,6 @@ namespace {
 
 const QString CValueFormat = QStringLiteral("0.00%");
 
-class TGridUpdate
-{
-public:
-    explicit TGridUpdate(TGridView *AGrid) : FGrid(AGrid) { FGrid->BeginUpdate(); }
-    ~TGridUpdate() { FGrid->EndUpdate(); }
-    TGridUpdate(const TGridUpdate &) = delete;
-    TGridUpdate &operator=(const TGridUpdate &) = delete;
-
-private:
-    TGridView *FGrid;
-};
-
 } // namespace
 
 TPieChartSectionForm::TPieChartSectionForm(QWidget *AParent) : TSectionBaseForm(AParent)

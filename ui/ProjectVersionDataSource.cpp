@@ -1,5 +1,7 @@
 #include "ProjectVersionDataSource.h"
 
+#include "ReportColumnsUtils.h"
+
 
 TProjectVersionDataSource::TProjectVersionDataSource(TProjectVersionList &ARecords, QObject *AParent)
     : TListDataSource(ARecords, AParent)
@@ -20,11 +22,5 @@ TVersionCommentsDataSource::TVersionCommentsDataSource(TProjectVersionList &ARec
 
 QVariant TVersionCommentsDataSource::GetValue(int ARecordIndex, int AColumn) const
 {
-    const TProjectVersion *V = FRecords.Items(ARecordIndex);
-    switch (AColumn) {
-    case 0: return DateTimeOrEmpty(V->CountTime());
-    case 1: return V->Name();
-    case 2: return V->Comment();
-    default: return QVariant();
-    }
+    return VersionCommentsValue(*FRecords.Items(ARecordIndex), AColumn);
 }

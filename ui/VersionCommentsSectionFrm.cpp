@@ -7,6 +7,7 @@
 #include "ProjectVersionDataSource.h"
 #include "ProjectVersionEditFrm.h"
 #include "QMKManagerClasses.h"
+#include "ReportColumnsUtils.h"
 #include "VersionFilterFrm.h"
 
 #include <QAction>
@@ -20,30 +21,9 @@
 
 namespace {
 
-// The grid's columns in column-number order: component name, caption and design width.
-const struct
-{
-    const char *Name;
-    const char *Caption;
-    int Width;
-} CColumns[] = {
-    {"colCountTime", "Time", 150},
-    {"colVersionName", "Version", 150},
-    {"colVersionComments", "Comments", 460},
-};
+// Design widths of the columns, in column-number order.
+const int CColumnWidths[] = {150, 150, 460};
 
-// Keeps the grid's update bracket balanced when a reload fails half way.
-class TGridUpdate
-{
-public:
-    explicit TGridUpdate(TGridView *AGrid) : FGrid(AGrid) { FGrid->BeginUpdate(); }
-    ~TGridUpdate() { FGrid->EndUpdate(); }
-    TGridUpdate(const TGridUpdate &) = delete;
-    TGridUpdate &operator=(const TGridUpdate &) = delete;
-
-private:
-    TGridView *FGrid;
-};
 
 } // namespace
 
@@ -62,8 +42,9 @@ TVersionCommentsSectionForm::TVersionCommentsSectionForm(QWidget *AParent) : TSe
     MainGrid = new TGridView(this);
     MainGrid->setObjectName(QStringLiteral("MainGrid"));
     MainGrid->Table()->setObjectName(QStringLiteral("GridTable"));
-    for (const auto &C : CColumns)
-        MainGrid->SetColumnWidth(MainGrid->AddColumn(QString::fromLatin1(C.Name), QString()), C.Width);
+    AddReportColumns(MainGrid, VersionCommentsColumns());
+    for (int Column = 0; Column < MainGrid->ColumnCount(); ++Column)
+        MainGrid->SetColumnWidth(Column, CColumnWidths[Column]);
     MainGrid->SetSortingEnabled(true);
     MainGrid->SetFooterVisible(true);
 
@@ -80,13 +61,11 @@ TVersionCommentsSectionForm::TVersionCommentsSectionForm(QWidget *AParent) : TSe
     Layout->addWidget(Splitter1);
 
     EditAction = new QAction(PictureIcon(TPicture::ppRename), QString(), this);
-    ExportExcelAction = new QAction(PictureIcon(TPicture::ppExport), QString(), this);
-    ExportHTMLAction = new QAction(PictureIcon(TPicture::ppExport), QString(), this);
-    ExportTXTAction = new QAction(PictureIcon(TPicture::ppExport), QString(), this);
+    const TGridExportActions Exports = CreateGridExportActions(this, MainGrid, [this] { return ExportFileName(); });
+    ExportExcelAction = Exports.Excel;
+    ExportHTMLAction = Exports.HTML;
+    ExportTXTAction = Exports.TXT;
     connect(EditAction, &QAction::triggered, this, &TVersionCommentsSectionForm::EditActionExecute);
-    connect(ExportExcelAction, &QAction::triggered, this, &TVersionCommentsSectionForm::ExportExcelActionExecute);
-    connect(ExportHTMLAction, &QAction::triggered, this, &TVersionCommentsSectionForm::ExportHTMLActionExecute);
-    connect(ExportTXTAction, &QAction::triggered, this, &TVersionCommentsSectionForm::ExportTXTActionExecute);
 
     MainPopupMenu = new QMenu(this);
     MainPopupMenu->setObjectName(QStringLiteral("MainPopupMenu"));
@@ -134,13 +113,8 @@ void TVersionCommentsSectionForm::InitialInstance()
 void TVersionCommentsSectionForm::SetCaptions()
 {
     grpData->setTitle(QStringLiteral("Version Comments"));
-    for (int Column = 0; Column < MainGrid->ColumnCount(); ++Column)
-        MainGrid->SetColumnCaption(Column, QString::fromLatin1(CColumns[Column].Caption));
-    AddCountFooter(MainGrid, QStringLiteral(",0 Version(s)"), 0);
+    SetReportCaptions(MainGrid, VersionCommentsColumns());
     EditAction->setText(QStringLiteral("&Edit this Version"));
-    ExportExcelAction->setText(QStringLiteral("Export to E&xcel..."));
-    ExportHTMLAction->setText(QStringLiteral("Export to &HTML..."));
-    ExportTXTAction->setText(QStringLiteral("Export to Plain &Text..."));
 }
 
 void TVersionCommentsSectionForm::OpenSection()
@@ -236,19 +210,4 @@ void TVersionCommentsSectionForm::EditActionExecute()
 QString TVersionCommentsSectionForm::ExportFileName() const
 {
     return QMKManager().Project().Name();
-}
-
-void TVersionCommentsSectionForm::ExportExcelActionExecute()
-{
-    ExportGridToExcelFile(MainGrid, ExportFileName());
-}
-
-void TVersionCommentsSectionForm::ExportHTMLActionExecute()
-{
-    ExportGridToHtmlFile(MainGrid, ExportFileName());
-}
-
-void TVersionCommentsSectionForm::ExportTXTActionExecute()
-{
-    ExportGridToTextFile(MainGrid, ExportFileName());
 }

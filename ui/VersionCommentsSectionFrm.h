@@ -59,9 +59,6 @@ private:
     void GridTableFocusedRecordChanged();
     void GridTableDblClick();
     void EditActionExecute();
-    void ExportExcelActionExecute();
-    void ExportHTMLActionExecute();
-    void ExportTXTActionExecute();
 
     std::unique_ptr<TProjectVersionList> FProjectVersionList;
     std::unique_ptr<TVersionCommentsDataSource> FProjectVersionDS;

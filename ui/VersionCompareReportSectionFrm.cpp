@@ -37,18 +37,6 @@ const int CFileNameWidth = 96;
 // The pane's design width, enough for its caption in the standard font.
 const int CPaneWidth = 161;
 
-// Keeps a grid's update bracket balanced when a reload fails half way.
-class TGridUpdate
-{
-public:
-    explicit TGridUpdate(TGridView *AGrid) : FGrid(AGrid) { FGrid->BeginUpdate(); }
-    ~TGridUpdate() { FGrid->EndUpdate(); }
-    TGridUpdate(const TGridUpdate &) = delete;
-    TGridUpdate &operator=(const TGridUpdate &) = delete;
-
-private:
-    TGridView *FGrid;
-};
 
 // Suppresses the comparisons of the passing states while the versions reload.
 class TReloadGuard
@@ -181,8 +169,7 @@ TVersionCompareReportSectionForm::TVersionCompareReportSectionForm(QWidget *APar
         MainPopupMenu->popup(CompareView->viewport()->mapToGlobal(APos));
     });
     CompareView->setItemDelegate(new TCompareCellDelegate(CompareTable, CompareView->itemDelegate()));
-    connect(CompareView->horizontalHeader(), &QHeaderView::sectionResized, this,
-            &TVersionCompareReportSectionForm::FitHeaderHeight);
+    CompareTable->SetHeaderWrapping(true);
 
     connect(HistoryVersionTable, &TGridView::FocusedRecordChanged, this,
             &TVersionCompareReportSectionForm::HistoryVersionTableFocusedRecordChanged);
@@ -222,7 +209,6 @@ void TVersionCompareReportSectionForm::InitialInstance()
     FSourceCompareList = std::make_unique<TSourceCompareList>();
     FSourceCompareDS = std::make_unique<TSourceCompareDataSource>(*FSourceCompareList);
     CompareTable->SetDataSource(FSourceCompareDS.get());
-    FitHeaderHeight();
 }
 
 void TVersionCompareReportSectionForm::SetCaptions()
@@ -369,9 +355,4 @@ TCellLook TVersionCompareReportSectionForm::CompareCellLook(int ANominalLines, i
     if (AColumn == CModifiedColumn)
         Look = AValue.toString() == u"Yes" ? TCellLook{CBlack, true} : TCellLook{CSilver, false};
     return Look;
-}
-
-void TVersionCompareReportSectionForm::FitHeaderHeight()
-{
-    ::FitHeaderHeight(CompareTable);
 }

@@ -78,7 +78,6 @@ private:
     void FillCurrentVersionBox();
     void RefreshCompare();
     void CompareAfterReload();
-    void FitHeaderHeight();
 
     void HistoryVersionTableFocusedRecordChanged();
     void cbbCurrentVersionPropertiesChange();

@@ -5,6 +5,7 @@
 #include "GridViewClasses.h"
 #include "PictureUtils.h"
 #include "QMKManagerClasses.h"
+#include "ReportColumnsUtils.h"
 #include "VersionFilterFrm.h"
 #include "VersionIncrementalDataSource.h"
 
@@ -20,43 +21,9 @@
 
 namespace {
 
-const QString CIncrementFormat = QStringLiteral("+0;-0");
+// Design widths of the columns, in column-number order.
+const int CColumnWidths[] = {90, 70, 70, 70, 70, 70, 70, 70, 150, 130};
 
-// The grid's columns in column-number order: component name, caption and design width.
-const struct
-{
-    const char *Name;
-    const char *Caption;
-    int Width;
-} CColumns[] = {
-    {"colName", "Version", 90},
-    {"colNominalLines", "Nominal Lines", 70},
-    {"colSourceLines", "Source Lines", 70},
-    {"colCommentLines", "Comment Lines", 70},
-    {"colToDoLines", "#TODO: Lines", 70},
-    {"colBlankLines", "Blank Lines", 70},
-    {"colMixedLines", "Mixed Lines", 70},
-    {"colFileNumber", "File Number", 70},
-    {"colCountTime", "Count Time", 150},
-    {"colComment", "Comments", 130},
-};
-
-// Columns 1 to 7 hold the increments.
-const int CFirstIncrementColumn = 1;
-const int CLastIncrementColumn = 7;
-
-// Keeps the grid's update bracket balanced when a reload fails half way.
-class TGridUpdate
-{
-public:
-    explicit TGridUpdate(TGridView *AGrid) : FGrid(AGrid) { FGrid->BeginUpdate(); }
-    ~TGridUpdate() { FGrid->EndUpdate(); }
-    TGridUpdate(const TGridUpdate &) = delete;
-    TGridUpdate &operator=(const TGridUpdate &) = delete;
-
-private:
-    TGridView *FGrid;
-};
 
 } // namespace
 
@@ -76,8 +43,9 @@ TVersionIncrementalReportSectionForm::TVersionIncrementalReportSectionForm(QWidg
     MainGrid = new TGridView(this);
     MainGrid->setObjectName(QStringLiteral("MainGrid"));
     MainGrid->Table()->setObjectName(QStringLiteral("GridTable"));
-    for (const auto &C : CColumns)
-        MainGrid->SetColumnWidth(MainGrid->AddColumn(QString::fromLatin1(C.Name), QString()), C.Width);
+    AddReportColumns(MainGrid, VersionIncrementalReportColumns());
+    for (int Column = 0; Column < MainGrid->ColumnCount(); ++Column)
+        MainGrid->SetColumnWidth(Column, CColumnWidths[Column]);
     MainGrid->SetSortingEnabled(true);
     MainGrid->SetFooterVisible(true);
 
@@ -93,23 +61,17 @@ TVersionIncrementalReportSectionForm::TVersionIncrementalReportSectionForm(QWidg
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->addWidget(Splitter1);
 
-    ExportExcelAction = new QAction(PictureIcon(TPicture::ppExport), QString(), this);
-    ExportHTMLAction = new QAction(PictureIcon(TPicture::ppExport), QString(), this);
-    ExportTXTAction = new QAction(PictureIcon(TPicture::ppExport), QString(), this);
-    connect(ExportExcelAction, &QAction::triggered, this,
-            &TVersionIncrementalReportSectionForm::ExportExcelActionExecute);
-    connect(ExportHTMLAction, &QAction::triggered, this, &TVersionIncrementalReportSectionForm::ExportHTMLActionExecute);
-    connect(ExportTXTAction, &QAction::triggered, this, &TVersionIncrementalReportSectionForm::ExportTXTActionExecute);
+    const TGridExportActions Exports = CreateGridExportActions(this, MainGrid, [this] { return ExportFileName(); });
+    ExportExcelAction = Exports.Excel;
+    ExportHTMLAction = Exports.HTML;
+    ExportTXTAction = Exports.TXT;
 
     MainPopupMenu = new QMenu(this);
     MainPopupMenu->setObjectName(QStringLiteral("MainPopupMenu"));
     MainPopupMenu->addActions({ExportExcelAction, ExportHTMLAction, ExportTXTAction});
 
     QTableView *GridTable = MainGrid->Table();
-    // Narrow columns wrap their captions, and the header grows to show them whole.
-    QHeaderView *Header = GridTable->horizontalHeader();
-    Header->setDefaultAlignment(Qt::Alignment(QFlag(int(Qt::AlignCenter) | int(Qt::TextWordWrap))));
-    connect(Header, &QHeaderView::sectionResized, this, &TVersionIncrementalReportSectionForm::FitHeaderHeight);
+    MainGrid->SetHeaderWrapping(true);
     GridTable->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(GridTable, &QWidget::customContextMenuRequested, this, [this, GridTable](const QPoint &APos) {
         MainPopupMenu->popup(GridTable->viewport()->mapToGlobal(APos));
@@ -140,20 +102,12 @@ void TVersionIncrementalReportSectionForm::InitialInstance()
     FVersionIncrementalList = std::make_unique<TVersionIncrementalList>();
     FVersionIncrementalDS = std::make_unique<TVersionIncrementalDataSource>(*FVersionIncrementalList);
     MainGrid->SetDataSource(FVersionIncrementalDS.get());
-    FitHeaderHeight();
 }
 
 void TVersionIncrementalReportSectionForm::SetCaptions()
 {
     grpData->setTitle(QStringLiteral("Version Incremental Report"));
-    for (int Column = 0; Column < MainGrid->ColumnCount(); ++Column)
-        MainGrid->SetColumnCaption(Column, QString::fromLatin1(CColumns[Column].Caption));
-    for (int Column = CFirstIncrementColumn; Column <= CLastIncrementColumn; ++Column)
-        MainGrid->SetColumnDisplayFormat(Column, CIncrementFormat);
-    AddCountFooter(MainGrid, QStringLiteral(",0 Version(s)"), 0);
-    ExportExcelAction->setText(QStringLiteral("Export to E&xcel..."));
-    ExportHTMLAction->setText(QStringLiteral("Export to &HTML..."));
-    ExportTXTAction->setText(QStringLiteral("Export to Plain &Text..."));
+    SetReportCaptions(MainGrid, VersionIncrementalReportColumns());
 }
 
 void TVersionIncrementalReportSectionForm::OpenSection()
@@ -185,35 +139,7 @@ void TVersionIncrementalReportSectionForm::Search()
     MainGrid->FocusRow(0);
 }
 
-void TVersionIncrementalReportSectionForm::FitHeaderHeight()
-{
-    QHeaderView *Header = MainGrid->Table()->horizontalHeader();
-    const QFontMetrics Metrics(Header->font());
-    int Height = Metrics.height();
-    for (int Column = 0; Column < MainGrid->ColumnCount(); ++Column) {
-        const QRect Text = Metrics.boundingRect(QRect(0, 0, qMax(1, Header->sectionSize(Column) - 8), 10000),
-                                                Qt::TextWordWrap, MainGrid->Column(Column).Caption);
-        Height = qMax(Height, Text.height());
-    }
-    Header->setMinimumHeight(Height + 8);
-}
-
 QString TVersionIncrementalReportSectionForm::ExportFileName() const
 {
     return QMKManager().Project().Name();
-}
-
-void TVersionIncrementalReportSectionForm::ExportExcelActionExecute()
-{
-    ExportGridToExcelFile(MainGrid, ExportFileName());
-}
-
-void TVersionIncrementalReportSectionForm::ExportHTMLActionExecute()
-{
-    ExportGridToHtmlFile(MainGrid, ExportFileName());
-}
-
-void TVersionIncrementalReportSectionForm::ExportTXTActionExecute()
-{
-    ExportGridToTextFile(MainGrid, ExportFileName());
 }

@@ -42,13 +42,9 @@ public:
 private:
     void SetCaptions();
     void Search();
-    void FitHeaderHeight();
     QString ExportFileName() const;
 
     void btnSearchClick();
-    void ExportExcelActionExecute();
-    void ExportHTMLActionExecute();
-    void ExportTXTActionExecute();
 
     std::unique_ptr<TVersionIncrementalList> FVersionIncrementalList;
     std::unique_ptr<TVersionIncrementalDataSource> FVersionIncrementalDS;
