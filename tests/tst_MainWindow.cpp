@@ -106,6 +106,8 @@ private Q_SLOTS:
     void laterShowsHintAndClickingItCounts();
     void failedCountIsReported();
     void pressedReportButtonDoesNotReopen();
+    void switchingSectionsCreatesEachOnce();
+    void codeLineReportExportsSelectedVersion();
     void deletingNewestVersionStartsCheck();
     void newProjectCountsAndSetsTitle();
     void backupAndRestoreMessages();
@@ -239,6 +241,54 @@ void TestMainWindow::pressedReportButtonDoesNotReopen()
     QTest::keyClick(Form.get(), Qt::Key_F5);
     QCOMPARE(Report->VersionTable->DisplayText(0, 0), QString("renamed"));
     QCOMPARE(Form->Section(TMainForm::skCodeLineReport), Report);
+}
+
+void TestMainWindow::switchingSectionsCreatesEachOnce()
+{
+    MakeCountedProject();
+    auto Form = StartWindow();
+    auto *Report = Form->ActiveSection();
+    QVERIFY(qobject_cast<TCodeLineReportSectionForm *>(Report));
+    QVERIFY(!Form->Section(TMainForm::skPieChart));
+    const QList<QAction *> Reports = {Form->PieChartAction, Form->VersionCompareReportAction,
+                                      Form->VersionCommentsAction, Form->VersionChangeLineChartAction,
+                                      Form->VersionIncrementalReportAction, Form->CodeLineReportAction};
+    QList<TSectionBaseForm *> Shown;
+    for (int Round = 0; Round < 2; ++Round)
+        for (QAction *Action : Reports) {
+            Form->ButtonOf(Action)->click();
+            TSectionBaseForm *Section = Form->ActiveSection();
+            QVERIFY(Section && Section->isVisible());
+            for (QAction *Other : Reports)
+                QCOMPARE(Other->isChecked(), Other == Action);
+            if (Round == 0)
+                Shown << Section;
+            else
+                QCOMPARE(Section, Shown[Reports.indexOf(Action)]);
+        }
+    // Only the shown section is visible; the others were closed and hidden.
+    for (TSectionBaseForm *Section : Shown)
+        QCOMPARE(Section->isVisible(), Section == Report);
+    QCOMPARE(QSet<TSectionBaseForm *>(Shown.begin(), Shown.end()).size(), 6);
+}
+
+void TestMainWindow::codeLineReportExportsSelectedVersion()
+{
+    MakeCountedProject();
+    auto Form = StartWindow();
+    auto *Report = qobject_cast<TCodeLineReportSectionForm *>(Form->ActiveSection());
+    QVERIFY(Report);
+    QTemporaryDir Out;
+    FAnswers->ChooseFile(Out.filePath("files"));
+    FAnswers->Answer(false);
+    Report->ExportTXTAction->trigger();
+    QCOMPARE(FAnswers->FileRequests[0].DefaultName, QString("1"));
+    QFile Text(Out.filePath("files.txt"));
+    QVERIFY(Text.open(QIODevice::ReadOnly));
+    const QStringList Lines = QString::fromUtf8(Text.readAll()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(Lines.size(), 4); // captions, two files, footer
+    QVERIFY(Lines[0].startsWith("File Name"));
+    QVERIFY(Lines[3].contains("2 files"));
 }
 
 void TestMainWindow::deletingNewestVersionStartsCheck()
