@@ -281,20 +281,27 @@ bool TQMKManager::ExistProjectVersion(const QString &AName, const QString &AVers
 
 void TQMKManager::UpdateProjectVersion(const TProjectVersion &V)
 {
+    // Only the newest version speaks for the project; editing an older one's comment must not
+    // make it the project's last version.
+    const TProjectVersion *Last = LastVersion();
+    const bool IsNewest = !Last || Last->ID() == V.ID();
     BeginTransaction();
     try {
         FDataModule.ExecQuery(QStringLiteral("Update ProjectVersion Set Name = ?, Comment = ? Where ID = ?"),
                               {V.Name(), V.Comment(), V.ID()});
-        FDataModule.ExecQuery(
-            QStringLiteral("Update Project Set LastVersion = ?, LastFileNumber = ?, LastCountTime = ? Where ID = ?"),
-            {V.Name(), V.FileNumber(), DateTimeToSQL(Now()), V.ProjectID()});
+        if (IsNewest)
+            FDataModule.ExecQuery(
+                QStringLiteral("Update Project Set LastVersion = ?, LastFileNumber = ?, LastCountTime = ? Where ID = ?"),
+                {V.Name(), V.FileNumber(), DateTimeToSQL(Now()), V.ProjectID()});
         CommitTransaction();
     } catch (...) {
         RollbackTransaction();
         throw;
     }
-    FProject.SetLastVersion(V.Name());
-    FProject.SetLastCountTime(V.CountTime());
+    if (IsNewest) {
+        FProject.SetLastVersion(V.Name());
+        FProject.SetLastCountTime(V.CountTime());
+    }
     if (TProjectVersion *Own = FProjectVersionList.FindItemByID(V.ID())) {
         Own->SetName(V.Name());
         Own->SetComment(V.Comment());

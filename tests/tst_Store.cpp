@@ -209,6 +209,32 @@ private Q_SLOTS:
         QCOMPARE(M.GetNextDefaultVersionName(), QStringLiteral("1"));
     }
 
+    // Editing an older version's name or comment leaves the project's last version alone.
+    void editingOlderVersionKeepsProjectsLastVersion()
+    {
+        QDir().mkpath(Tree(QStringLiteral("p")));
+        QFile Source(Tree(QStringLiteral("p/a.py")));
+        QVERIFY(Source.open(QIODevice::WriteOnly));
+        Source.write("x = 1\n");
+        Source.close();
+        TQMKManager M;
+        M.Counters().AddStandardCounters();
+        M.NewProject(QStringLiteral("P"), Tree(QStringLiteral("p")), QString());
+        Count(M, QStringLiteral("old"));
+        Count(M, QStringLiteral("new"));
+        TProjectVersion Older;
+        Older.Clone(*M.ProjectVersionList().Items(1));
+        Older.SetComment(QStringLiteral("a note"));
+        Older.SetName(QStringLiteral("older"));
+        M.UpdateProjectVersion(Older);
+        QCOMPARE(M.Project().LastVersion(), QStringLiteral("new"));
+        TProjectList Projects;
+        M.RefreshProjectList(Projects);
+        QCOMPARE(Projects.Items(0)->LastVersion(), QStringLiteral("new"));
+        QCOMPARE(M.ProjectVersionList().Items(1)->Comment(), QStringLiteral("a note"));
+        QCOMPARE(M.ProjectVersionList().Items(1)->Name(), QStringLiteral("older"));
+    }
+
     void projects()
     {
         TQMKManager M;
