@@ -7,3 +7,14 @@
 // negative ones, which then supplies the sign; every other character is shown as written.
 // ",0" shows 12345 as 12,345; ",0.00%" shows 12.5 as 12.50%; "+,0;-,0" shows -35 as -35.
 QString FormatNumber(double AValue, const QString &APattern);
+
+// One section of a display pattern split into the text before the number, the number's
+// thousands separator and decimals, and the text after it.
+struct TNumberPattern
+{
+    QString Prefix;
+    bool Thousands = false;
+    int Decimals = 0;
+    QString Suffix;
+};
+TNumberPattern ParseNumberPattern(const QString &ASection);

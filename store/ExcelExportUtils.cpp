@@ -1,5 +1,7 @@
 #include "ExcelExportUtils.h"
 
+#include "DisplayFormatUtils.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QSaveFile>
@@ -549,10 +551,6 @@ QString FormatLiteral(const QString &AText)
     return Result;
 }
 
-bool IsNumberChar(QChar C)
-{
-    return C == u'0' || C == u'#' || C == u',' || C == u'.';
-}
 
 } // namespace
 
@@ -581,27 +579,18 @@ bool WriteExcelFile(const TReportTable &ATable, const QString &ASheetName, const
     return Fail(File.errorString());
 }
 
-// The number part of a pattern is its first run of "0#,."; what stands before and after it is
-// literal text, as the grid's own formatting reads it.
+// Read as the grid's own formatting reads it; the texts around the number become literals.
 QString ExcelNumberFormat(const QString &APattern)
 {
     if (APattern.isEmpty())
         return QStringLiteral("General");
     QStringList Sections;
     for (const QString &Section : APattern.split(u';')) {
-        qsizetype Start = 0;
-        while (Start < Section.size() && !IsNumberChar(Section[Start]))
-            ++Start;
-        qsizetype End = Start;
-        while (End < Section.size() && IsNumberChar(Section[End]))
-            ++End;
-        const QStringView Spec = QStringView(Section).mid(Start, End - Start);
-        const qsizetype Dot = Spec.indexOf(u'.');
-        const qsizetype Decimals = Dot < 0 ? 0 : Spec.mid(Dot + 1).count(u'0');
-        QString Number = Spec.contains(u',') ? QStringLiteral("#,##0") : QStringLiteral("0");
-        if (Decimals > 0)
-            Number += u'.' + QString(Decimals, u'0');
-        Sections.append(FormatLiteral(Section.left(Start)) + Number + FormatLiteral(Section.mid(End)));
+        const TNumberPattern Pattern = ParseNumberPattern(Section);
+        QString Number = Pattern.Thousands ? QStringLiteral("#,##0") : QStringLiteral("0");
+        if (Pattern.Decimals > 0)
+            Number += u'.' + QString(Pattern.Decimals, u'0');
+        Sections.append(FormatLiteral(Pattern.Prefix) + Number + FormatLiteral(Pattern.Suffix));
     }
     return Sections.join(u';');
 }

@@ -231,8 +231,6 @@ private Q_SLOTS:
     {
         const QString FileName = OutFile("compare.xls");
         const TRun R = Run({"compare", "--output", FileName});
-        if (R.ExitCode != 0 && R.Err.contains("not available"))
-            QSKIP("this build has no workbook writer yet");
         QVERIFY(Ok(R));
         QVERIFY(QFileInfo(FileName).size() > 0);
     }
