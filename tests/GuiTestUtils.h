@@ -4,6 +4,7 @@
 // and the standard counters, recorded links, answers for the program's dialogs, and a way to act
 // on a modal window once it is shown.
 
+#include "CountThreadClasses.h"
 #include "DialogUtils.h"
 #include "FileDialogUtils.h"
 #include "QMKManagerClasses.h"
@@ -69,6 +70,17 @@ private:
     QTemporaryDir FDir;
     std::unique_ptr<TQMKManager> FManager;
 };
+
+// Counts the current project as its new version and names it, as the completion dialog would.
+inline void CountVersion(const QString &AName, const QString &AComment = QString())
+{
+    TCountThread(QMKManager(), nullptr).Execute();
+    TProjectVersion V;
+    V.Clone(*QMKManager().LastVersion());
+    V.SetName(AName);
+    V.SetComment(AComment);
+    QMKManager().UpdateProjectVersion(V);
+}
 
 // Answers the message and file dialogs in the order they come. Information boxes need no answer;
 // a yes/no or open-file box or a file dialog without a queued answer is recorded as unexpected

@@ -32,26 +32,17 @@ public:
     QStringList NewestAtCall; // the manager's newest version at each call
 };
 
-// Counts the current project and names the new version.
-void Count(const QString &AName)
-{
-    TCountThread(QMKManager(), nullptr).Execute();
-    TProjectVersion V;
-    V.Clone(*QMKManager().LastVersion());
-    V.SetName(AName);
-    QMKManager().UpdateProjectVersion(V);
-}
 
 // Project "P" with v1 (a.py), v2 (+ b.py) and v3 (+ c.js); returns its folder.
 QString ThreeVersions(TGuiTestEnvironment &AEnv)
 {
     const QString Root = AEnv.MakeTree("p", {{"a.py", "x = 1\n# note\n"}});
     QMKManager().NewProject("P", Root, QString());
-    Count("v1");
+    CountVersion("v1");
     TGuiTestEnvironment::WriteFile(Root + "/b.py", "y = 2\n\n");
-    Count("v2");
+    CountVersion("v2");
     TGuiTestEnvironment::WriteFile(Root + "/c.js", "var z; // TODO: z\n");
-    Count("v3");
+    CountVersion("v3");
     return Root;
 }
 
@@ -304,7 +295,7 @@ void TestCodeLineReport::openShowsNewestAndRefreshReselectsIt()
 
     // A count made meanwhile shows up first; F5 goes back to the newest.
     TGuiTestEnvironment::WriteFile(Root + "/d.css", "p {}\n");
-    Count("v4");
+    CountVersion("v4");
     F->RefreshSection();
     QCOMPARE(S.VersionNames(), QStringList({"v4", "v3", "v2", "v1"}));
     QCOMPARE(F->SelectedVersion()->Name(), QString("v4"));
@@ -317,9 +308,9 @@ void TestCodeLineReport::versionWithoutFiles()
     TGuiTestEnvironment Env;
     const QString Root = Env.MakeTree("p", {});
     QMKManager().NewProject("P", Root, QString());
-    Count("empty");
+    CountVersion("empty");
     TGuiTestEnvironment::WriteFile(Root + "/a.py", "x = 1\n\n");
-    Count("full");
+    CountVersion("full");
     TOpenSection S;
     QCOMPARE(S.RatioFooters(), QStringList({"50.00%", "0.00%", "0.00%", "50.00%", "0.00%"}));
 
@@ -412,7 +403,7 @@ void TestCodeLineReport::deleteRefusedOrDeclined()
     TGuiTestEnvironment Env;
     const QString Root = Env.MakeTree("p", {{"a.py", "x = 1\n"}});
     QMKManager().NewProject("P", Root, QString());
-    Count("only");
+    CountVersion("only");
     TOpenSection S;
     TListener Listener;
     S.Section->SetCurrentVersionChangeListener(&Listener);
@@ -425,7 +416,7 @@ void TestCodeLineReport::deleteRefusedOrDeclined()
 
     // "&No" keeps the version.
     TGuiTestEnvironment::WriteFile(Root + "/b.py", "y = 1\n");
-    Count("second");
+    CountVersion("second");
     S.Section->OpenSection();
     Answers.Clear();
     Answers.Answer(false);

@@ -23,15 +23,6 @@ using TSection = std::unique_ptr<TVersionCompareReportSectionForm>;
 
 const QColor CGreen(0, 128, 0), CRed(255, 0, 0), CBlack(0, 0, 0), CSilver(192, 192, 192);
 
-// Counts the current project and names the new version.
-void Count(const QString &AName)
-{
-    TCountThread(QMKManager(), nullptr).Execute();
-    TProjectVersion V;
-    V.Clone(*QMKManager().LastVersion());
-    V.SetName(AName);
-    QMKManager().UpdateProjectVersion(V);
-}
 
 // Project "P" counted three times: Alpha and Beta with a.py (4 lines, 2 comments) and gone.py
 // (1,234 lines); Gamma with one comment fewer in a.py, gone.py removed and new.js added.
@@ -40,12 +31,12 @@ QString ThreeVersions(TGuiTestEnvironment &AEnv)
     const QString Root = AEnv.MakeTree("p", {{"a.py", "x = 1\n# one\n# two\n\n"},
                                              {"gone.py", QByteArray("y = 2\n").repeated(1234)}});
     QMKManager().NewProject("P", Root, QString());
-    Count("Alpha");
-    Count("Beta");
+    CountVersion("Alpha");
+    CountVersion("Beta");
     TGuiTestEnvironment::WriteFile(Root + "/a.py", "x = 1\n# one\n\n");
     QFile::remove(Root + "/gone.py");
     TGuiTestEnvironment::WriteFile(Root + "/new.js", "var z;\n// TODO: z\n\n");
-    Count("Gamma");
+    CountVersion("Gamma");
     return Root;
 }
 
@@ -301,7 +292,7 @@ void TestCompareReport::openKeepsChoicesRefreshGoesBack()
     // A new count moves every version down a place; the choices keep their positions and the
     // comparison follows the versions now there.
     TGuiTestEnvironment::WriteFile(Root + "/d.css", "p {}\n");
-    Count("Delta");
+    CountVersion("Delta");
     F->OpenSection();
     QCOMPARE(F->cbbCurrentVersion->count(), 4);
     QCOMPARE(S.Caption(), QString("Gamma <-> Beta"));
@@ -356,7 +347,7 @@ void TestCompareReport::singleVersionComparesWithItself()
     TGuiTestEnvironment Env;
     const QString Root = Env.MakeTree("p", {{"a.py", "x = 1\n"}, {"empty.py", ""}});
     QMKManager().NewProject("P", Root, QString());
-    Count("Only");
+    CountVersion("Only");
     TOpenSection S;
     QCOMPARE(S.Caption(), QString("Only <-> Only"));
     QCOMPARE(S.Section->HistoryVersionIndex(), 0);
@@ -386,7 +377,7 @@ void TestCompareReport::projectWithoutVersionsShowsNothingOfTheLastOne()
 
     // Its first count is compared with itself at once.
     TGuiTestEnvironment::WriteFile(QMKManager().Project().Path() + "/a.py", "x = 1\n");
-    Count("First");
+    CountVersion("First");
     S.Section->OpenSection();
     QCOMPARE(S.Caption(), QString("First <-> First"));
     QCOMPARE(S.Section->CompareTable->RowCount(), 1);

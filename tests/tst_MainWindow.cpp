@@ -70,10 +70,7 @@ private:
     {
         const QString Root = FEnv->MakeTree("src", {{"a.py", "x = 1\n# c\n\n"}, {"b.js", "var y;\n"}});
         FEnv->Manager().NewProject("Demo", Root, "");
-        TCountThread(FEnv->Manager(), nullptr).Execute();
-        TProjectVersion *Version = FEnv->Manager().LastVersion();
-        Version->SetName("1");
-        FEnv->Manager().UpdateProjectVersion(*Version);
+        CountVersion("1");
         return Root;
     }
 
@@ -295,10 +292,7 @@ void TestMainWindow::deletingNewestVersionStartsCheck()
 {
     const QString Root = MakeCountedProject();
     FEnv->WriteFile(Root + "/c.py", "z = 3\n");
-    TCountThread(FEnv->Manager(), nullptr).Execute();
-    TProjectVersion *Second = FEnv->Manager().LastVersion();
-    Second->SetName("2");
-    FEnv->Manager().UpdateProjectVersion(*Second);
+    CountVersion("2");
     auto Form = StartWindow();
     QVERIFY(!Form->HintVisible());
     auto *Report = qobject_cast<TCodeLineReportSectionForm *>(Form->ActiveSection());

@@ -47,6 +47,14 @@ private:
         return FTemp->filePath(AName);
     }
 
+    static void WriteSource(const QString &AFileName)
+    {
+        QDir().mkpath(QFileInfo(AFileName).path());
+        QFile Source(AFileName);
+        QVERIFY(Source.open(QIODevice::WriteOnly));
+        Source.write("x = 1\n");
+    }
+
     // A project over a folder and a count named ANAME.
     static void Count(TQMKManager &M, const QString &AName, const QString &AComment = QString())
     {
@@ -189,11 +197,7 @@ private Q_SLOTS:
     // A second project made while one is open starts with nothing of the first.
     void newProjectStartsEmpty()
     {
-        QDir().mkpath(Tree(QStringLiteral("p")));
-        QFile Source(Tree(QStringLiteral("p/a.py")));
-        QVERIFY(Source.open(QIODevice::WriteOnly));
-        Source.write("x = 1\n");
-        Source.close();
+        WriteSource(Tree(QStringLiteral("p/a.py")));
         TQMKManager M;
         M.Counters().AddStandardCounters();
         M.NewProject(QStringLiteral("First"), Tree(QStringLiteral("p")), QString());
@@ -212,11 +216,7 @@ private Q_SLOTS:
     // Editing an older version's name or comment leaves the project's last version alone.
     void editingOlderVersionKeepsProjectsLastVersion()
     {
-        QDir().mkpath(Tree(QStringLiteral("p")));
-        QFile Source(Tree(QStringLiteral("p/a.py")));
-        QVERIFY(Source.open(QIODevice::WriteOnly));
-        Source.write("x = 1\n");
-        Source.close();
+        WriteSource(Tree(QStringLiteral("p/a.py")));
         TQMKManager M;
         M.Counters().AddStandardCounters();
         M.NewProject(QStringLiteral("P"), Tree(QStringLiteral("p")), QString());

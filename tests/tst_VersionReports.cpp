@@ -24,16 +24,6 @@
 
 namespace {
 
-// Counts the current project and gives the new version a name and a comment.
-void Count(const QString &AName, const QString &AComment)
-{
-    TCountThread(QMKManager(), nullptr).Execute();
-    TProjectVersion V;
-    V.Clone(*QMKManager().LastVersion());
-    V.SetName(AName);
-    V.SetComment(AComment);
-    QMKManager().UpdateProjectVersion(V);
-}
 
 QString VersionID(const QString &AName)
 {
@@ -57,13 +47,13 @@ void ThreeVersions(TGuiTestEnvironment &AEnv)
 {
     const QString Root = AEnv.MakeTree("p", {{"a.py", QByteArray("x = 1\n").repeated(100)}});
     QMKManager().NewProject("P", Root, QString());
-    Count("Beta 1", "first cut");
+    CountVersion("Beta 1", "first cut");
     TGuiTestEnvironment::WriteFile(Root + "/a.py", QByteArray("x = 1\n").repeated(140));
     TGuiTestEnvironment::WriteFile(Root + "/b.py", QByteArray("y = 2\n").repeated(10));
-    Count("alpha", "fix parser");
+    CountVersion("alpha", "fix parser");
     QFile::remove(Root + "/b.py");
     TGuiTestEnvironment::WriteFile(Root + "/a.py", QByteArray("x = 1\n").repeated(120));
-    Count("beta 2", "bugfix");
+    CountVersion("beta 2", "bugfix");
 }
 
 // Both sections, set up as the main window does, with model checks on their grids.
