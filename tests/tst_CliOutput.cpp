@@ -1,17 +1,13 @@
 // quillmark files, compare, versions and increments with --output: the report written as an HTML
 // page or a text table with the desktop grids' captions, rows, formats and footers; the refused
 // extensions and the files that cannot be written.
+#include "CliTestUtils.h"
+
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-struct TRun
-{
-    int ExitCode;
-    QByteArray Out, Err;
-};
 
 using TTable = QList<QStringList>;
 
@@ -105,24 +101,10 @@ private:
 
     TRun Run(const QStringList &AArguments)
     {
-        QProcess P;
-        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-        Env.insert(QStringLiteral("XDG_DATA_HOME"), FTemp.filePath(QStringLiteral("xdg")));
-        P.setProcessEnvironment(Env);
-        P.setWorkingDirectory(FTemp.path());
-        P.start(QStringLiteral(QMK_QUILLMARK), QStringList{QStringLiteral("--data-folder"), FData} + AArguments);
-        if (!P.waitForFinished(60000))
-            qFatal("quillmark did not finish");
-        return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1, P.readAllStandardOutput(),
-                P.readAllStandardError()};
+        return RunProgram(QStringLiteral(QMK_QUILLMARK), QStringList{QStringLiteral("--data-folder"), FData} + AArguments,
+                          FTemp.path(), FTemp.path());
     }
 
-    static bool Ok(const TRun &ARun)
-    {
-        if (ARun.ExitCode != 0)
-            qWarning("exit %d: %s", ARun.ExitCode, ARun.Err.constData());
-        return ARun.ExitCode == 0;
-    }
 
     static void Write(const QString &AFileName, const QByteArray &AContent)
     {

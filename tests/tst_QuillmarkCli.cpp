@@ -1,21 +1,13 @@
 // The quillmark command line, run as a separate process: the count contract, its table, its
 // errors and where it finds its settings.
+#include "CliTestUtils.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-struct TRun
-{
-    int ExitCode;
-    QByteArray Out, Err;
-};
-
-} // namespace
 
 class TestQuillmarkCli : public QObject
 {
@@ -34,15 +26,7 @@ private:
 
     TRun Run(const QStringList &AArguments, const QString &AProgram = QStringLiteral(QMK_QUILLMARK))
     {
-        QProcess P;
-        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-        Env.insert(QStringLiteral("XDG_DATA_HOME"), FTemp.filePath(QStringLiteral("xdg")));
-        P.setProcessEnvironment(Env);
-        P.start(AProgram, AArguments);
-        if (!P.waitForFinished(60000))
-            qFatal("quillmark did not finish");
-        return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1, P.readAllStandardOutput(),
-                P.readAllStandardError()};
+        return RunProgram(AProgram, AArguments, FTemp.path());
     }
 
     QJsonArray CountJson(const QStringList &AArguments, const QString &AProgram = QStringLiteral(QMK_QUILLMARK))

@@ -1,6 +1,8 @@
 // The quillmark project and version commands, run as a separate process against a data folder
 // in a temporary directory: projects, check and recount, the reports, version edits, and that a
 // refused command leaves the store as it was.
+#include "CliTestUtils.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,12 +11,6 @@
 #include <QtTest>
 
 namespace {
-
-struct TRun
-{
-    int ExitCode;
-    QByteArray Out, Err;
-};
 
 // A data folder holding one open project whose directory is Dir.
 struct TFixture
@@ -65,25 +61,10 @@ private:
 
     TRun Run(const QString &AData, const QStringList &AArguments)
     {
-        QProcess P;
-        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-        Env.insert(QStringLiteral("XDG_DATA_HOME"), FTemp.filePath(QStringLiteral("xdg")));
-        P.setProcessEnvironment(Env);
-        P.setWorkingDirectory(FTemp.path());
-        P.start(QStringLiteral(QMK_QUILLMARK), QStringList{QStringLiteral("--data-folder"), AData} + AArguments);
-        if (!P.waitForFinished(60000))
-            qFatal("quillmark did not finish");
-        return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1, P.readAllStandardOutput(),
-                P.readAllStandardError()};
+        return RunProgram(QStringLiteral(QMK_QUILLMARK), QStringList{QStringLiteral("--data-folder"), AData} + AArguments,
+                          FTemp.path(), FTemp.path());
     }
 
-    // True for exit status 0; otherwise says why, so that QVERIFY(Ok(...)) explains a failure.
-    static bool Ok(const TRun &ARun)
-    {
-        if (ARun.ExitCode != 0)
-            qWarning("exit %d: %s", ARun.ExitCode, ARun.Err.constData());
-        return ARun.ExitCode == 0;
-    }
 
     QJsonObject Json(const QString &AData, const QStringList &AArguments)
     {

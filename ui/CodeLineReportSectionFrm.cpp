@@ -74,17 +74,7 @@ TCodeLineReportSectionForm::TCodeLineReportSectionForm(QWidget *AParent) : TSect
     RightLayout->addWidget(Strip);
     RightLayout->addWidget(SourceFileTable, 1);
 
-    Splitter1 = new QSplitter(Qt::Horizontal, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setChildrenCollapsible(false);
-    Splitter1->addWidget(grpData);
-    Splitter1->addWidget(Right);
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({161, 756});
-    auto *Layout = new QHBoxLayout(this);
-    Layout->setContentsMargins(0, 0, 0, 0);
-    Layout->addWidget(Splitter1);
+    Splitter1 = CreateSplitter(grpData, Right);
 
     const TGridExportActions Exports = CreateGridExportActions(this, SourceFileTable, [this] { return ExportFileName(); });
     ExportExcelAction = Exports.Excel;
@@ -180,10 +170,7 @@ void TCodeLineReportSectionForm::SetCurrentVersionChangeListener(ICurrentVersion
 
 int TCodeLineReportSectionForm::SelectedVersionIndex() const
 {
-    if (!FProjectVersionList)
-        return -1;
-    const int Index = VersionTable->SelectedRecordIndex();
-    return Index >= 0 && Index < FProjectVersionList->Count() ? Index : -1;
+    return SelectedIndexIn(VersionTable, FProjectVersionList.get());
 }
 
 TProjectVersion *TCodeLineReportSectionForm::SelectedVersion() const
@@ -201,10 +188,7 @@ QString TCodeLineReportSectionForm::ExportFileName() const
 // Loading the versions moves the focus, and the focus change loads the files.
 void TCodeLineReportSectionForm::ReloadVersions()
 {
-    {
-        TGridUpdate Update(VersionTable);
-        FProjectVersionList->Clone(QMKManager().ProjectVersionList());
-    }
+    ReloadVersionList(VersionTable, *FProjectVersionList);
     if (VersionTable->SelectedRecordIndex() < 0)
         VersionTable->FocusRow(0);
     edtPath->setText(QMKManager().Project().Path());

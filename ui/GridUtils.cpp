@@ -186,3 +186,15 @@ TGridExportActions CreateGridExportActions(QWidget *AOwner, TGridView *AGrid,
             Make(QStringLiteral("Export to &HTML..."), ExportGridToHtmlFile),
             Make(QStringLiteral("Export to Plain &Text..."), ExportGridToTextFile)};
 }
+
+int SelectedIndexIn(const TGridView *AView, const TProjectVersionList *AList)
+{
+    const int Index = AView->SelectedRecordIndex();
+    return AList && Index >= 0 && Index < AList->Count() ? Index : -1;
+}
+
+void ReloadVersionList(TGridView *AView, TProjectVersionList &AList)
+{
+    TGridUpdate Update(AView);
+    AList.Clone(QMKManager().ProjectVersionList());
+}

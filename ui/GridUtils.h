@@ -10,6 +10,7 @@
 class QAction;
 class QWidget;
 class TGridView;
+class TProjectVersionList;
 
 // Footer summaries, numbered in the order they are added.
 void AddCountFooter(TGridView *AView, const QString &AFormat, int AColumn);
@@ -57,3 +58,9 @@ struct TGridExportActions
 };
 TGridExportActions CreateGridExportActions(QWidget *AOwner, TGridView *AGrid,
                                            const std::function<QString()> &AFileName);
+
+// The list position of AView's first selected row, or -1 when no row is selected or it lies
+// outside AList (none yet counts as empty).
+int SelectedIndexIn(const TGridView *AView, const TProjectVersionList *AList);
+// AList becomes a copy of the manager's versions, newest first, in one reload of AView.
+void ReloadVersionList(TGridView *AView, TProjectVersionList &AList);

@@ -76,17 +76,7 @@ TPieChartSectionForm::TPieChartSectionForm(QWidget *AParent) : TSectionBaseForm(
     RightLayout->addWidget(Strip);
     RightLayout->addWidget(PieChartView, 1);
 
-    Splitter1 = new QSplitter(Qt::Horizontal, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setChildrenCollapsible(false);
-    Splitter1->addWidget(grpData);
-    Splitter1->addWidget(Right);
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({161, 756});
-    auto *Layout = new QHBoxLayout(this);
-    Layout->setContentsMargins(0, 0, 0, 0);
-    Layout->addWidget(Splitter1);
+    Splitter1 = CreateSplitter(grpData, Right);
 
     ExportImageAction = new QAction(PictureIcon(TPicture::ppExport), QString(), this);
     connect(ExportImageAction, &QAction::triggered, this, &TPieChartSectionForm::ExportImageActionExecute);
@@ -153,10 +143,7 @@ double TPieChartSectionForm::PercentOf(int AValue, int ATotal)
 
 int TPieChartSectionForm::SelectedVersionIndex() const
 {
-    if (!FProjectVersionList)
-        return -1;
-    const int Index = VersionTable->SelectedRecordIndex();
-    return Index >= 0 && Index < FProjectVersionList->Count() ? Index : -1;
+    return SelectedIndexIn(VersionTable, FProjectVersionList.get());
 }
 
 TProjectVersion *TPieChartSectionForm::SelectedVersion() const
@@ -174,10 +161,7 @@ QString TPieChartSectionForm::ExportFileName() const
 // Loading the versions moves the focus, and the focus change draws the pie.
 void TPieChartSectionForm::ReloadVersions()
 {
-    {
-        TGridUpdate Update(VersionTable);
-        FProjectVersionList->Clone(QMKManager().ProjectVersionList());
-    }
+    ReloadVersionList(VersionTable, *FProjectVersionList);
     if (VersionTable->SelectedRecordIndex() < 0)
         VersionTable->FocusRow(0);
 }

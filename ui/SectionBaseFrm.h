@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QSplitter;
+
 // A section of the main window's client area: one of the reports or the first-run section.
 // Made with CreateSection, which runs InitialInstance once the object is complete.
 class TSectionBaseForm : public QWidget
@@ -20,6 +22,11 @@ public:
     // The section stops being the shown one.
     virtual void CloseSection() {}
     virtual void SaveAction() {}
+
+protected:
+    // The layout every report shares: ALeft (the navigation pane, APaneWidth wide) and ARight
+    // side by side in a splitter that fills the section; only the right side grows.
+    QSplitter *CreateSplitter(QWidget *ALeft, QWidget *ARight, int APaneWidth = 161);
 };
 
 template <typename T>

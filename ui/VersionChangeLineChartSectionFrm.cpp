@@ -113,17 +113,7 @@ TVersionChangeLineChartSectionForm::TVersionChangeLineChartSectionForm(QWidget *
     LineChartView = new QChartView(LineChart, this);
     LineChartView->setObjectName(QStringLiteral("LineChartView"));
 
-    Splitter1 = new QSplitter(Qt::Horizontal, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setChildrenCollapsible(false);
-    Splitter1->addWidget(grpData);
-    Splitter1->addWidget(LineChartView);
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({161, 756});
-    auto *Layout = new QHBoxLayout(this);
-    Layout->setContentsMargins(0, 0, 0, 0);
-    Layout->addWidget(Splitter1);
+    Splitter1 = CreateSplitter(grpData, LineChartView);
 
     ExportImageAction = new QAction(PictureIcon(TPicture::ppExport), QString(), this);
     connect(ExportImageAction, &QAction::triggered, this,

@@ -48,17 +48,7 @@ TVersionCommentsSectionForm::TVersionCommentsSectionForm(QWidget *AParent) : TSe
     MainGrid->SetSortingEnabled(true);
     MainGrid->SetFooterVisible(true);
 
-    Splitter1 = new QSplitter(Qt::Horizontal, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setChildrenCollapsible(false);
-    Splitter1->addWidget(grpData);
-    Splitter1->addWidget(MainGrid);
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({161, 756});
-    auto *Layout = new QHBoxLayout(this);
-    Layout->setContentsMargins(0, 0, 0, 0);
-    Layout->addWidget(Splitter1);
+    Splitter1 = CreateSplitter(grpData, MainGrid);
 
     EditAction = new QAction(PictureIcon(TPicture::ppRename), QString(), this);
     const TGridExportActions Exports = CreateGridExportActions(this, MainGrid, [this] { return ExportFileName(); });
@@ -159,10 +149,7 @@ void TVersionCommentsSectionForm::Search()
 
 int TVersionCommentsSectionForm::SelectedVersionIndex() const
 {
-    if (!FProjectVersionList)
-        return -1;
-    const int Index = MainGrid->SelectedRecordIndex();
-    return Index >= 0 && Index < FProjectVersionList->Count() ? Index : -1;
+    return SelectedIndexIn(MainGrid, FProjectVersionList.get());
 }
 
 TProjectVersion *TVersionCommentsSectionForm::SelectedVersion() const

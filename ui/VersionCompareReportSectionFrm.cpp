@@ -143,17 +143,7 @@ TVersionCompareReportSectionForm::TVersionCompareReportSectionForm(QWidget *APar
     RightLayout->addWidget(CompareStrip);
     RightLayout->addWidget(CompareTable, 1);
 
-    Splitter1 = new QSplitter(Qt::Horizontal, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setChildrenCollapsible(false);
-    Splitter1->addWidget(grpData);
-    Splitter1->addWidget(Right);
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({CPaneWidth, 756});
-    auto *Layout = new QHBoxLayout(this);
-    Layout->setContentsMargins(0, 0, 0, 0);
-    Layout->addWidget(Splitter1);
+    Splitter1 = CreateSplitter(grpData, Right, CPaneWidth);
 
     const TGridExportActions Exports = CreateGridExportActions(this, CompareTable, [this] { return ExportFileName(); });
     ExportExcelAction = Exports.Excel;
@@ -250,10 +240,7 @@ TProjectVersion *TVersionCompareReportSectionForm::CurrentVersion() const
 
 int TVersionCompareReportSectionForm::HistoryVersionIndex() const
 {
-    if (!FProjectVersionList)
-        return -1;
-    const int Index = HistoryVersionTable->SelectedRecordIndex();
-    return Index >= 0 && Index < FProjectVersionList->Count() ? Index : -1;
+    return SelectedIndexIn(HistoryVersionTable, FProjectVersionList.get());
 }
 
 TProjectVersion *TVersionCompareReportSectionForm::HistoryVersion() const
@@ -272,10 +259,7 @@ QString TVersionCompareReportSectionForm::ExportFileName() const
 // The history list keeps its row and the combo box its item by position.
 void TVersionCompareReportSectionForm::ReloadVersions()
 {
-    {
-        TGridUpdate Update(HistoryVersionTable);
-        FProjectVersionList->Clone(QMKManager().ProjectVersionList());
-    }
+    ReloadVersionList(HistoryVersionTable, *FProjectVersionList);
     FillCurrentVersionBox();
     if (HistoryVersionTable->SelectedRecordIndex() < 0) {
         HistoryVersionTable->FocusRow(0);

@@ -49,17 +49,7 @@ TVersionIncrementalReportSectionForm::TVersionIncrementalReportSectionForm(QWidg
     MainGrid->SetSortingEnabled(true);
     MainGrid->SetFooterVisible(true);
 
-    Splitter1 = new QSplitter(Qt::Horizontal, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setChildrenCollapsible(false);
-    Splitter1->addWidget(grpData);
-    Splitter1->addWidget(MainGrid);
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({161, 756});
-    auto *Layout = new QHBoxLayout(this);
-    Layout->setContentsMargins(0, 0, 0, 0);
-    Layout->addWidget(Splitter1);
+    Splitter1 = CreateSplitter(grpData, MainGrid);
 
     const TGridExportActions Exports = CreateGridExportActions(this, MainGrid, [this] { return ExportFileName(); });
     ExportExcelAction = Exports.Excel;
