@@ -158,7 +158,7 @@ TLineSums SumOf(const TSourceFileList &AFiles)
     TLineSums Sums;
     for (const auto &F : AFiles) {
         const int Counts[6] = {F->NominalLines(), F->SourceLines(), F->CommentLines(),
-                               F->ToDoLines(), F->BlankLines(), F->MixedLines()};
+                               F->ToDoLines(),    F->BlankLines(),  F->MixedLines()};
         for (int I = 0; I < 6; ++I)
             Sums.Lines[I] += Counts[I];
     }

@@ -29,10 +29,26 @@ class TOutput
 public:
     explicit TOutput(FILE *AFile) : FFile(AFile) {}
     ~TOutput() { Flush(); }
-    TOutput &operator<<(const QByteArray &AText) { FBuffer += AText; return Maybe(); }
-    TOutput &operator<<(const char *AText) { FBuffer += AText; return Maybe(); }
-    TOutput &operator<<(const QString &AText) { FBuffer += AText.toUtf8(); return Maybe(); }
-    TOutput &operator<<(qint64 AValue) { FBuffer += QByteArray::number(AValue); return Maybe(); }
+    TOutput &operator<<(const QByteArray &AText)
+    {
+        FBuffer += AText;
+        return Maybe();
+    }
+    TOutput &operator<<(const char *AText)
+    {
+        FBuffer += AText;
+        return Maybe();
+    }
+    TOutput &operator<<(const QString &AText)
+    {
+        FBuffer += AText.toUtf8();
+        return Maybe();
+    }
+    TOutput &operator<<(qint64 AValue)
+    {
+        FBuffer += QByteArray::number(AValue);
+        return Maybe();
+    }
     void Flush();
     FILE *File() const { return FFile; }
 
@@ -107,7 +123,11 @@ class TJsonObject
 {
 public:
     TJsonObject() { FText.reserve(512); }
-    TJsonObject &Add(const char *AKey, const QByteArray &ARawValue) { Key(AKey) += ARawValue; return *this; }
+    TJsonObject &Add(const char *AKey, const QByteArray &ARawValue)
+    {
+        Key(AKey) += ARawValue;
+        return *this;
+    }
     TJsonObject &Add(const char *AKey, const QString &AText)
     {
         AppendJsonString(Key(AKey), AText);
@@ -116,7 +136,11 @@ public:
     TJsonObject &Add(const char *AKey, int AValue) { return Add(AKey, qint64(AValue)); }
     TJsonObject &Add(const char *AKey, qint64 AValue);
     TJsonObject &Add(const char *AKey, double AValue);
-    TJsonObject &Add(const char *AKey, bool AValue) { Key(AKey) += AValue ? "true" : "false"; return *this; }
+    TJsonObject &Add(const char *AKey, bool AValue)
+    {
+        Key(AKey) += AValue ? "true" : "false";
+        return *this;
+    }
     // The finished object; the builder is spent.
     QByteArray Text()
     {

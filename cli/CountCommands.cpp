@@ -124,15 +124,15 @@ int CommandCount(const QStringList &AArgs, TCliContext &AContext)
         return 0;
     }
     std::vector<QStringList> Rows;
-    Rows.push_back({QStringLiteral("File"), QStringLiteral("Language"), QStringLiteral("Lines"),
-                    QStringLiteral("Code"), QStringLiteral("Comment"), QStringLiteral("TODO"),
-                    QStringLiteral("Blank"), QStringLiteral("Mixed")});
+    Rows.push_back({QStringLiteral("File"), QStringLiteral("Language"), QStringLiteral("Lines"), QStringLiteral("Code"),
+                    QStringLiteral("Comment"), QStringLiteral("TODO"), QStringLiteral("Blank"),
+                    QStringLiteral("Mixed")});
     for (const auto &F : Files)
         Rows.push_back({F->DisplayName(), F->LangName(), Grouped(F->NominalLines()), Grouped(F->SourceLines()),
                         Grouped(F->CommentLines()), Grouped(F->ToDoLines()), Grouped(F->BlankLines()),
                         Grouped(F->MixedLines())});
-    Rows.push_back({QStringLiteral("Total: %1 file(s)").arg(Grouped(Files.Count())), QString(),
-                    Grouped(T[0]), Grouped(T[1]), Grouped(T[2]), Grouped(T[3]), Grouped(T[4]), Grouped(T[5])});
+    Rows.push_back({QStringLiteral("Total: %1 file(s)").arg(Grouped(Files.Count())), QString(), Grouped(T[0]),
+                    Grouped(T[1]), Grouped(T[2]), Grouped(T[3]), Grouped(T[4]), Grouped(T[5])});
     WriteTable(AContext.Out, Rows, {true, true});
     return 0;
 }
@@ -163,7 +163,7 @@ int CommandRecount(const QStringList &AArgs, TCliContext &AContext)
     }
     // The name is settled before anything is counted, so that a refused name stores nothing.
     const QString Name = Args.Has(QStringLiteral("--name")) ? Args.Value(QStringLiteral("--name"))
-                                                           : M.GetNextDefaultVersionName();
+                                                            : M.GetNextDefaultVersionName();
     const QString Trimmed = TrimControl(Name).toString();
     if (Trimmed.isEmpty())
         throw EQMKError(QStringLiteral("The version is required"));

@@ -72,9 +72,10 @@ void WriteProjects(TCliContext &AContext, const TProjectList &AList, bool AJson)
         AContext.Out << "{\"projects\": " << JsonArray(Items) << "}\n";
         return;
     }
-    std::vector<QStringList> Rows{{QStringLiteral("Opened"), QStringLiteral("Project Name"), QStringLiteral("Directory"),
-                                   QStringLiteral("Current Version"), QStringLiteral("File Number"),
-                                   QStringLiteral("Last Count Time"), QStringLiteral("Notes")}};
+    std::vector<QStringList> Rows{{QStringLiteral("Opened"), QStringLiteral("Project Name"),
+                                   QStringLiteral("Directory"), QStringLiteral("Current Version"),
+                                   QStringLiteral("File Number"), QStringLiteral("Last Count Time"),
+                                   QStringLiteral("Notes")}};
     for (const auto &P : AList)
         Rows.push_back({P->IsOpened() == 1 ? QStringLiteral("*") : QString(), P->Name(), P->Path(), P->LastVersion(),
                         FormatNumber(P->LastFileNumber(), QStringLiteral(",0")), DateTimeToText(P->LastCountTime()),
@@ -102,7 +103,8 @@ int CommandProject(const QStringList &AArgs, TCliContext &AContext)
         Project.SetNotes(Args.Value(QStringLiteral("--notes")));
         M.InsertOrUpdateProject(Project);
         OpenProject(M, Project);
-        AContext.Out << QStringLiteral("Project \"%1\" created and opened (ID %2).\n").arg(Project.Name(), Project.ID());
+        AContext.Out
+            << QStringLiteral("Project \"%1\" created and opened (ID %2).\n").arg(Project.Name(), Project.ID());
         return 0;
     }
     if (Sub == u"list") {

@@ -15,61 +15,60 @@
 
 namespace {
 
-const char CUsage[] =
-    "Usage: quillmark [--data-folder DIR] COMMAND [OPTIONS] [ARGUMENTS]\n"
-    "\n"
-    "Counts the lines of source code of software projects and keeps the history of the counts.\n"
-    "\n"
-    "Counting without storing:\n"
-    "  count [--json] PATH...        count the source files of each PATH (a folder or a file)\n"
-    "\n"
-    "Projects (PROJECT is a name or an ID):\n"
-    "  project new NAME DIR [--notes TEXT]   create a project and open it\n"
-    "  project list [--json]                 list the projects\n"
-    "  project open PROJECT                  open a project\n"
-    "  project edit PROJECT [--name NAME] [--dir DIR] [--notes TEXT]\n"
-    "  project delete PROJECT                delete a project that is not open\n"
-    "  project move DIR                      change the directory of the open project\n"
-    "\n"
-    "The open project (VERSION is a name or an ID; DATE is YYYY-MM-DD):\n"
-    "  check                         tell whether the files changed since the newest version\n"
-    "                                (exit status 3 when they did)\n"
-    "  recount [--name NAME] [--comment TEXT] [--force]\n"
-    "                                count the project and store a new version, if it changed\n"
-    "  versions [--from DATE] [--to DATE] [--name PART] [--comment PART] [--json | --output FILE]\n"
-    "                                the versions with their comments, newest first\n"
-    "  files [VERSION] [--json | --output FILE]\n"
-    "                                the files of a version (the newest by default)\n"
-    "  compare [CURRENT [HISTORY]] [--json | --output FILE]\n"
-    "                                compare two versions (the two newest by default)\n"
-    "  increments [--from DATE] [--to DATE] [--name PART] [--comment PART] [--json | --output FILE]\n"
-    "                                the change from version to version, oldest first\n"
-    "  --output FILE writes the report as the desktop program exports it: a spreadsheet (.xls),\n"
-    "  an HTML page (.html) or a plain text table (.txt), by FILE's extension.\n"
-    "  version rename VERSION NEWNAME\n"
-    "  version edit VERSION [--name NAME] [--comment TEXT]\n"
-    "  version delete VERSION\n"
-    "\n"
-    "The database:\n"
-    "  backup [FILE]                 copy the database to FILE (default QMK<date and time>.bak)\n"
-    "  restore FILE                  use a copy of the backup FILE as the database from the next\n"
-    "                                start on\n"
-    "\n"
-    "Options:\n"
-    "  --data-folder DIR             use DIR as the data folder (settings and database)\n"
-    "  -h, --help                    show this help and exit\n"
-    "  --version                     show the version and exit\n";
+const char CUsage[] = "Usage: quillmark [--data-folder DIR] COMMAND [OPTIONS] [ARGUMENTS]\n"
+                      "\n"
+                      "Counts the lines of source code of software projects and keeps the history of the counts.\n"
+                      "\n"
+                      "Counting without storing:\n"
+                      "  count [--json] PATH...        count the source files of each PATH (a folder or a file)\n"
+                      "\n"
+                      "Projects (PROJECT is a name or an ID):\n"
+                      "  project new NAME DIR [--notes TEXT]   create a project and open it\n"
+                      "  project list [--json]                 list the projects\n"
+                      "  project open PROJECT                  open a project\n"
+                      "  project edit PROJECT [--name NAME] [--dir DIR] [--notes TEXT]\n"
+                      "  project delete PROJECT                delete a project that is not open\n"
+                      "  project move DIR                      change the directory of the open project\n"
+                      "\n"
+                      "The open project (VERSION is a name or an ID; DATE is YYYY-MM-DD):\n"
+                      "  check                         tell whether the files changed since the newest version\n"
+                      "                                (exit status 3 when they did)\n"
+                      "  recount [--name NAME] [--comment TEXT] [--force]\n"
+                      "                                count the project and store a new version, if it changed\n"
+                      "  versions [--from DATE] [--to DATE] [--name PART] [--comment PART] [--json | --output FILE]\n"
+                      "                                the versions with their comments, newest first\n"
+                      "  files [VERSION] [--json | --output FILE]\n"
+                      "                                the files of a version (the newest by default)\n"
+                      "  compare [CURRENT [HISTORY]] [--json | --output FILE]\n"
+                      "                                compare two versions (the two newest by default)\n"
+                      "  increments [--from DATE] [--to DATE] [--name PART] [--comment PART] [--json | --output FILE]\n"
+                      "                                the change from version to version, oldest first\n"
+                      "  --output FILE writes the report as the desktop program exports it: a spreadsheet (.xls),\n"
+                      "  an HTML page (.html) or a plain text table (.txt), by FILE's extension.\n"
+                      "  version rename VERSION NEWNAME\n"
+                      "  version edit VERSION [--name NAME] [--comment TEXT]\n"
+                      "  version delete VERSION\n"
+                      "\n"
+                      "The database:\n"
+                      "  backup [FILE]                 copy the database to FILE (default QMK<date and time>.bak)\n"
+                      "  restore FILE                  use a copy of the backup FILE as the database from the next\n"
+                      "                                start on\n"
+                      "\n"
+                      "Options:\n"
+                      "  --data-folder DIR             use DIR as the data folder (settings and database)\n"
+                      "  -h, --help                    show this help and exit\n"
+                      "  --version                     show the version and exit\n";
 
 using TCommand = std::function<int(const QStringList &, TCliContext &)>;
 
 const std::map<QString, TCommand> &Commands()
 {
     static const std::map<QString, TCommand> CCommands = {
-        {QStringLiteral("count"), CommandCount},         {QStringLiteral("project"), CommandProject},
-        {QStringLiteral("check"), CommandCheck},         {QStringLiteral("recount"), CommandRecount},
-        {QStringLiteral("versions"), CommandVersions},   {QStringLiteral("files"), CommandFiles},
-        {QStringLiteral("compare"), CommandCompare},     {QStringLiteral("increments"), CommandIncrements},
-        {QStringLiteral("version"), CommandVersion},     {QStringLiteral("backup"), CommandBackup},
+        {QStringLiteral("count"), CommandCount},       {QStringLiteral("project"), CommandProject},
+        {QStringLiteral("check"), CommandCheck},       {QStringLiteral("recount"), CommandRecount},
+        {QStringLiteral("versions"), CommandVersions}, {QStringLiteral("files"), CommandFiles},
+        {QStringLiteral("compare"), CommandCompare},   {QStringLiteral("increments"), CommandIncrements},
+        {QStringLiteral("version"), CommandVersion},   {QStringLiteral("backup"), CommandBackup},
         {QStringLiteral("restore"), CommandRestore},
     };
     return CCommands;

@@ -47,7 +47,8 @@ TOutputFile OutputFileOf(const TCliArgs &AArgs)
     if (SameTextAscii(Ext, u".txt"))
         return {FileName, TReportFileKind::rkText};
     throw TUsageError{QStringLiteral("cannot write the report to \"%1\": the file name must end in .xls, .html "
-                                     "or .txt").arg(FileName)};
+                                     "or .txt")
+                          .arg(FileName)};
 }
 
 // Writes the report file in one piece; ATitle names the sheet or the page.
@@ -145,8 +146,9 @@ QString NewVersionName(const QString &AName)
 int CommandVersions(const QStringList &AArgs, TCliContext &AContext)
 {
     const TCliArgs Args(AArgs, {QStringLiteral("--json")}, CFilterOptions);
-    Args.ExpectPositional(0, 0, QStringLiteral("versions [--from DATE] [--to DATE] [--name PART] [--comment PART] "
-                                               "[--json | --output FILE]"));
+    Args.ExpectPositional(0, 0,
+                          QStringLiteral("versions [--from DATE] [--to DATE] [--name PART] [--comment PART] "
+                                         "[--json | --output FILE]"));
     const TOutputFile Output = OutputFileOf(Args);
     const TFilters F = FiltersOf(Args);
     TProjectVersionList List;
@@ -169,7 +171,8 @@ int CommandVersions(const QStringList &AArgs, TCliContext &AContext)
     std::vector<QStringList> Rows{{QStringLiteral("Time"), QStringLiteral("Version"), QStringLiteral("File Number"),
                                    QStringLiteral("Nominal Lines"), QStringLiteral("Source Code Lines"),
                                    QStringLiteral("Comment Lines"), QStringLiteral("#TODO: Lines"),
-                                   QStringLiteral("Blank Lines"), QStringLiteral("Mixed Lines"), QStringLiteral("Comments")}};
+                                   QStringLiteral("Blank Lines"), QStringLiteral("Mixed Lines"),
+                                   QStringLiteral("Comments")}};
     for (const auto &V : List)
         Rows.push_back({DateTimeToText(V->CountTime()), V->Name(), Fmt(V->FileNumber(), CCount),
                         Fmt(V->NominalLines(), CCount), Fmt(V->SourceLines(), CCount), Fmt(V->CommentLines(), CCount),
@@ -213,10 +216,14 @@ int CommandFiles(const QStringList &AArgs, TCliContext &AContext)
     if (Args.Has(QStringLiteral("--json"))) {
         TJsonObject Footer;
         Footer.Add("FileNumber", Files.Count())
-            .Add("NominalLines", Sums[0]).Add("SourceLines", Sums[1]).Add("CommentLines", Sums[2])
-            .Add("ToDoLines", Sums[3]).Add("BlankLines", Sums[4]).Add("MixedLines", Sums[5]);
-        const char *const RatioKeys[5] = {"SourceLinesRatio", "CommentLinesRatio", "ToDoLinesRatio",
-                                          "BlankLinesRatio", "MixedLinesRatio"};
+            .Add("NominalLines", Sums[0])
+            .Add("SourceLines", Sums[1])
+            .Add("CommentLines", Sums[2])
+            .Add("ToDoLines", Sums[3])
+            .Add("BlankLines", Sums[4])
+            .Add("MixedLines", Sums[5]);
+        const char *const RatioKeys[5] = {"SourceLinesRatio", "CommentLinesRatio", "ToDoLinesRatio", "BlankLinesRatio",
+                                          "MixedLinesRatio"};
         for (int I = 0; I < 5; ++I)
             Footer.Add(RatioKeys[I], V.NominalLines() > 0 ? JsonNumber(FooterRatio(I)) : QByteArray("null"));
         AContext.Out << "{\"version\": " << VersionJson(V) << ",\n\"files\": [";
@@ -225,26 +232,24 @@ int CommandFiles(const QStringList &AArgs, TCliContext &AContext)
         AContext.Out << (Files.Count() ? "\n" : "") << "],\n\"footer\": " << Footer.Text() << "}\n";
         return 0;
     }
-    std::vector<QStringList> Rows{{QStringLiteral("File Name"), QStringLiteral("Source Type"),
-                                   QStringLiteral("Nominal Lines"), QStringLiteral("Source Code Lines"),
-                                   QStringLiteral("Source Code Lines (%)"), QStringLiteral("Comment Lines"),
-                                   QStringLiteral("Comment Lines (%)"), QStringLiteral("#TODO: Lines"),
-                                   QStringLiteral("#TODO: Lines (%)"), QStringLiteral("Blank Lines"),
-                                   QStringLiteral("Blank Lines (%)"), QStringLiteral("Mixed Lines"),
-                                   QStringLiteral("Mixed Lines (%)")}};
+    std::vector<QStringList> Rows{
+        {QStringLiteral("File Name"), QStringLiteral("Source Type"), QStringLiteral("Nominal Lines"),
+         QStringLiteral("Source Code Lines"), QStringLiteral("Source Code Lines (%)"), QStringLiteral("Comment Lines"),
+         QStringLiteral("Comment Lines (%)"), QStringLiteral("#TODO: Lines"), QStringLiteral("#TODO: Lines (%)"),
+         QStringLiteral("Blank Lines"), QStringLiteral("Blank Lines (%)"), QStringLiteral("Mixed Lines"),
+         QStringLiteral("Mixed Lines (%)")}};
     for (const auto &F : Files)
-        Rows.push_back({F->DisplayName(), F->LangName(), Fmt(F->NominalLines(), CCount), Fmt(F->SourceLines(), CCount),
-                        Fmt(F->SourceLinesRatio(), CRatio), Fmt(F->CommentLines(), CCount),
-                        Fmt(F->CommentLinesRatio(), CRatio), Fmt(F->ToDoLines(), CCount),
-                        Fmt(F->ToDoLinesRatio(), CRatio), Fmt(F->BlankLines(), CCount),
-                        Fmt(F->BlankLinesRatio(), CRatio), Fmt(F->MixedLines(), CCount),
-                        Fmt(F->MixedLinesRatio(), CRatio)});
+        Rows.push_back(
+            {F->DisplayName(), F->LangName(), Fmt(F->NominalLines(), CCount), Fmt(F->SourceLines(), CCount),
+             Fmt(F->SourceLinesRatio(), CRatio), Fmt(F->CommentLines(), CCount), Fmt(F->CommentLinesRatio(), CRatio),
+             Fmt(F->ToDoLines(), CCount), Fmt(F->ToDoLinesRatio(), CRatio), Fmt(F->BlankLines(), CCount),
+             Fmt(F->BlankLinesRatio(), CRatio), Fmt(F->MixedLines(), CCount), Fmt(F->MixedLinesRatio(), CRatio)});
     QStringList Footer{Fmt(Files.Count(), QStringLiteral(",0 files")), QString(), Fmt(double(Sums[0]), CCount)};
     for (int I = 0; I < 5; ++I)
         Footer << Fmt(double(Sums[I + 1]), CCount) << (V.NominalLines() > 0 ? Fmt(FooterRatio(I), CRatio) : QString());
     Rows.push_back(Footer);
-    AContext.Out << QStringLiteral("Version \"%1\" counted %2 in %3\n")
-                        .arg(V.Name(), DateTimeToText(V.CountTime()), V.Path());
+    AContext.Out
+        << QStringLiteral("Version \"%1\" counted %2 in %3\n").arg(V.Name(), DateTimeToText(V.CountTime()), V.Path());
     WriteTable(AContext.Out, Rows, {true, true});
     return 0;
 }
@@ -257,10 +262,10 @@ int CommandCompare(const QStringList &AArgs, TCliContext &AContext)
     TQMKManager &M = AContext.ProjectManager();
     const TProjectVersionList &All = M.ProjectVersionList();
     const TProjectVersion *A = Args.Positional.size() > 0 ? &FindVersion(M, Args.Positional[0])
-                               : All.Count() > 0          ? All.Items(0)
+        : All.Count() > 0                                 ? All.Items(0)
                                                           : nullptr;
     const TProjectVersion *B = Args.Positional.size() > 1 ? &FindVersion(M, Args.Positional[1])
-                               : All.Count() > 1          ? All.Items(1)
+        : All.Count() > 1                                 ? All.Items(1)
                                                           : nullptr;
     if (!A || !B)
         throw EQMKError(QStringLiteral("The project needs two versions to compare"));
@@ -276,7 +281,7 @@ int CommandCompare(const QStringList &AArgs, TCliContext &AContext)
     qint64 Sums[6] = {};
     for (const auto &R : Rows) {
         const int Changes[6] = {R->NominalCompare(), R->SourceCompare(), R->CommentCompare(),
-                                R->ToDoCompare(), R->BlankCompare(), R->MixedCompare()};
+                                R->ToDoCompare(),    R->BlankCompare(),  R->MixedCompare()};
         for (int I = 0; I < 6; ++I)
             Sums[I] += Changes[I];
     }
@@ -286,12 +291,18 @@ int CommandCompare(const QStringList &AArgs, TCliContext &AContext)
             Items.push_back(TJsonObject()
                                 .Add("ID", R->ID())
                                 .Add("FileName", R->FileName())
-                                .Add("NominalLines", R->NominalLines()).Add("NominalCompare", R->NominalCompare())
-                                .Add("SourceLines", R->SourceLines()).Add("SourceCompare", R->SourceCompare())
-                                .Add("CommentLines", R->CommentLines()).Add("CommentCompare", R->CommentCompare())
-                                .Add("ToDoLines", R->ToDoLines()).Add("ToDoCompare", R->ToDoCompare())
-                                .Add("BlankLines", R->BlankLines()).Add("BlankCompare", R->BlankCompare())
-                                .Add("MixedLines", R->MixedLines()).Add("MixedCompare", R->MixedCompare())
+                                .Add("NominalLines", R->NominalLines())
+                                .Add("NominalCompare", R->NominalCompare())
+                                .Add("SourceLines", R->SourceLines())
+                                .Add("SourceCompare", R->SourceCompare())
+                                .Add("CommentLines", R->CommentLines())
+                                .Add("CommentCompare", R->CommentCompare())
+                                .Add("ToDoLines", R->ToDoLines())
+                                .Add("ToDoCompare", R->ToDoCompare())
+                                .Add("BlankLines", R->BlankLines())
+                                .Add("BlankCompare", R->BlankCompare())
+                                .Add("MixedLines", R->MixedLines())
+                                .Add("MixedCompare", R->MixedCompare())
                                 .Add("FileMD5", R->FileMD5())
                                 .Add("IsModified", R->IsModified())
                                 .Text());
@@ -299,27 +310,28 @@ int CommandCompare(const QStringList &AArgs, TCliContext &AContext)
                      << ",\n\"rows\": " << JsonArray(Items) << ",\n\"footer\": "
                      << TJsonObject()
                             .Add("FileNumber", Rows.Count())
-                            .Add("NominalCompare", Sums[0]).Add("SourceCompare", Sums[1])
-                            .Add("CommentCompare", Sums[2]).Add("ToDoCompare", Sums[3])
-                            .Add("BlankCompare", Sums[4]).Add("MixedCompare", Sums[5])
+                            .Add("NominalCompare", Sums[0])
+                            .Add("SourceCompare", Sums[1])
+                            .Add("CommentCompare", Sums[2])
+                            .Add("ToDoCompare", Sums[3])
+                            .Add("BlankCompare", Sums[4])
+                            .Add("MixedCompare", Sums[5])
                             .Text()
                      << "}\n";
         return 0;
     }
-    std::vector<QStringList> Table{{QStringLiteral("File Name"), QStringLiteral("Nominal Lines"),
-                                    QStringLiteral("Nominal Compare"), QStringLiteral("Source Code Lines"),
-                                    QStringLiteral("Source Compare"), QStringLiteral("Comment Lines"),
-                                    QStringLiteral("Comment Compare"), QStringLiteral("TODO Lines"),
-                                    QStringLiteral("TODO Compare"), QStringLiteral("Blank Lines"),
-                                    QStringLiteral("Blank Compare"), QStringLiteral("Mixed Lines"),
-                                    QStringLiteral("Mixed Compare"), QStringLiteral("Modified")}};
+    std::vector<QStringList> Table{
+        {QStringLiteral("File Name"), QStringLiteral("Nominal Lines"), QStringLiteral("Nominal Compare"),
+         QStringLiteral("Source Code Lines"), QStringLiteral("Source Compare"), QStringLiteral("Comment Lines"),
+         QStringLiteral("Comment Compare"), QStringLiteral("TODO Lines"), QStringLiteral("TODO Compare"),
+         QStringLiteral("Blank Lines"), QStringLiteral("Blank Compare"), QStringLiteral("Mixed Lines"),
+         QStringLiteral("Mixed Compare"), QStringLiteral("Modified")}};
     for (const auto &R : Rows)
         Table.push_back({R->FileName(), Fmt(R->NominalLines(), CCount), Fmt(R->NominalCompare(), CChange),
                          Fmt(R->SourceLines(), CCount), Fmt(R->SourceCompare(), CChange),
-                         Fmt(R->CommentLines(), CCount), Fmt(R->CommentCompare(), CChange),
-                         Fmt(R->ToDoLines(), CCount), Fmt(R->ToDoCompare(), CChange), Fmt(R->BlankLines(), CCount),
-                         Fmt(R->BlankCompare(), CChange), Fmt(R->MixedLines(), CCount),
-                         Fmt(R->MixedCompare(), CChange),
+                         Fmt(R->CommentLines(), CCount), Fmt(R->CommentCompare(), CChange), Fmt(R->ToDoLines(), CCount),
+                         Fmt(R->ToDoCompare(), CChange), Fmt(R->BlankLines(), CCount), Fmt(R->BlankCompare(), CChange),
+                         Fmt(R->MixedLines(), CCount), Fmt(R->MixedCompare(), CChange),
                          R->IsModified() ? QStringLiteral("Yes") : QStringLiteral("No")});
     QStringList Footer{Fmt(Rows.Count(), QStringLiteral(",0 files"))};
     for (int I = 0; I < 6; ++I)
@@ -333,8 +345,9 @@ int CommandCompare(const QStringList &AArgs, TCliContext &AContext)
 int CommandIncrements(const QStringList &AArgs, TCliContext &AContext)
 {
     const TCliArgs Args(AArgs, {QStringLiteral("--json")}, CFilterOptions);
-    Args.ExpectPositional(0, 0, QStringLiteral("increments [--from DATE] [--to DATE] [--name PART] [--comment PART] "
-                                               "[--json | --output FILE]"));
+    Args.ExpectPositional(0, 0,
+                          QStringLiteral("increments [--from DATE] [--to DATE] [--name PART] [--comment PART] "
+                                         "[--json | --output FILE]"));
     const TOutputFile Output = OutputFileOf(Args);
     const TFilters F = FiltersOf(Args);
     TVersionIncrementalList List;
@@ -405,7 +418,8 @@ int CommandVersion(const QStringList &AArgs, TCliContext &AContext)
         TQMKManager &M = AContext.ProjectManager();
         TProjectVersion Copy;
         Copy.Clone(FindVersion(M, Args.Positional[0]));
-        Copy.SetName(NewVersionName(Args.Has(QStringLiteral("--name")) ? Args.Value(QStringLiteral("--name")) : Copy.Name()));
+        Copy.SetName(
+            NewVersionName(Args.Has(QStringLiteral("--name")) ? Args.Value(QStringLiteral("--name")) : Copy.Name()));
         if (Args.Has(QStringLiteral("--comment")))
             Copy.SetComment(Args.Value(QStringLiteral("--comment")));
         if (M.ExistProjectVersion(Copy.Name(), Copy.ID()))

@@ -1,11 +1,11 @@
 #include "BaseCounterClasses.h"
 
 #include "CSSCounterClasses.h"
-#include "TextUtils.h"
 #include "HTMLCounterClasses.h"
 #include "JavaScriptCounterClasses.h"
 #include "PythonCounterClasses.h"
 #include "SourceFileDSClasses.h"
+#include "TextUtils.h"
 
 int TBaseCounterList::Add(IBaseCounter *AItem)
 {
@@ -32,9 +32,8 @@ TBaseCounter *TBaseCounterList::FindItemByName(const QString &AName) const
 
 QString LanguageNameOf(int AIndex)
 {
-    static const char *const CNames[] = {"Java", "C/C++", "Python", "C#",     "JavaScript",
-                                         "VB",   "PHP",   "Perl",   "Ruby",   "Delphi",
-                                         "CSS",  "HTML",  "COBOL",  "Lisp"};
+    static const char *const CNames[] = {"Java", "C/C++", "Python", "C#",  "JavaScript", "VB",    "PHP",
+                                         "Perl", "Ruby",  "Delphi", "CSS", "HTML",       "COBOL", "Lisp"};
     if (AIndex < 1 || AIndex > int(std::size(CNames)))
         return QStringLiteral("Unknown");
     return QString::fromLatin1(CNames[AIndex - 1]);

@@ -1,6 +1,4 @@
 #include "CSSCounterClasses.h"
 
-TCSSCounter::TCSSCounter()
-    : TMarkerCounter(QStringLiteral("CSS"), 11, QStringLiteral(".css"), {"", "", "/*", "*/", ""})
-{
-}
+TCSSCounter::TCSSCounter() : TMarkerCounter(QStringLiteral("CSS"), 11, QStringLiteral(".css"), {"", "", "/*", "*/", ""})
+{}

@@ -6,7 +6,7 @@
 namespace {
 // Julian day number of 1899-12-30, day 0; a constant, since other files' static data use it.
 constexpr qint64 CBaseJulianDay = 2415019;
-}
+} // namespace
 
 TDateTime EncodeDateTime(int AYear, int AMonth, int ADay, int AHour, int AMinute, int ASecond)
 {
@@ -19,8 +19,7 @@ TDateTime DateTimeFromQDateTime(const QDateTime &AValue)
     const QDateTime Local = AValue.toLocalTime();
     const QDate D = Local.date();
     const QTime T = Local.time();
-    return double(D.toJulianDay() - CBaseJulianDay)
-        + (T.msecsSinceStartOfDay() / 1000.0) / 86400.0;
+    return double(D.toJulianDay() - CBaseJulianDay) + (T.msecsSinceStartOfDay() / 1000.0) / 86400.0;
 }
 
 QDateTime DateTimeToQDateTime(TDateTime AValue)

@@ -8,8 +8,7 @@
 class EQMKError : public std::runtime_error
 {
 public:
-    explicit EQMKError(const QString &AMessage)
-        : std::runtime_error(AMessage.toStdString()), FMessage(AMessage) {}
+    explicit EQMKError(const QString &AMessage) : std::runtime_error(AMessage.toStdString()), FMessage(AMessage) {}
     const QString &Message() const { return FMessage; }
 
 private:

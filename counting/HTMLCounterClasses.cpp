@@ -1,7 +1,5 @@
 #include "HTMLCounterClasses.h"
 
 THTMLCounter::THTMLCounter()
-    : TMarkerCounter(QStringLiteral("HTML"), 12, QStringLiteral(".htm;.html;.shtml"),
-                     {"", "", "<!--", "-->", ""})
-{
-}
+    : TMarkerCounter(QStringLiteral("HTML"), 12, QStringLiteral(".htm;.html;.shtml"), {"", "", "<!--", "-->", ""})
+{}

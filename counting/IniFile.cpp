@@ -22,8 +22,8 @@ QStringView TrimBlanks(QStringView S)
 
 struct TIniLine
 {
-    QStringView Section;           // set on a section line
-    QStringView Key, Value;        // set on a key line
+    QStringView Section; // set on a section line
+    QStringView Key, Value; // set on a key line
     bool IsSection = false;
     bool IsKey = false;
 };
@@ -62,8 +62,7 @@ std::optional<QByteArray> ReadWholeFile(const QString &AFileName)
 
 } // namespace
 
-QString IniLookup(const QByteArray &AText, const QString &ASection, const QString &AKey,
-                  const QString &ADefault)
+QString IniLookup(const QByteArray &AText, const QString &ASection, const QString &AKey, const QString &ADefault)
 {
     const QString Text = DecodeText(AText);
     bool InSection = false;
@@ -82,8 +81,7 @@ QString IniLookup(const QByteArray &AText, const QString &ASection, const QStrin
     return ADefault;
 }
 
-QByteArray IniReplace(const QByteArray &AText, const QString &ASection, const QString &AKey,
-                      const QString &AValue)
+QByteArray IniReplace(const QByteArray &AText, const QString &ASection, const QString &AKey, const QString &AValue)
 {
     const bool HasBom = AText.startsWith(CUtf8Bom);
     const QString Text = DecodeText(AText);
@@ -141,15 +139,13 @@ QByteArray IniLoad(const QString &AFileName)
     return Text ? *Text : QByteArray();
 }
 
-QString IniReadString(const QString &AFileName, const QString &ASection, const QString &AKey,
-                      const QString &ADefault)
+QString IniReadString(const QString &AFileName, const QString &ASection, const QString &AKey, const QString &ADefault)
 {
     const auto Text = ReadWholeFile(AFileName);
     return Text ? IniLookup(*Text, ASection, AKey, ADefault) : ADefault;
 }
 
-bool IniWriteString(const QString &AFileName, const QString &ASection, const QString &AKey,
-                    const QString &AValue)
+bool IniWriteString(const QString &AFileName, const QString &ASection, const QString &AKey, const QString &AValue)
 {
     return IniWriteStrings(AFileName, ASection, {{AKey, AValue}});
 }

@@ -1,7 +1,5 @@
 #include "JavaScriptCounterClasses.h"
 
 TJavaScriptCounter::TJavaScriptCounter()
-    : TMarkerCounter(QStringLiteral("JavaScript"), 5, QStringLiteral(".js"),
-                     {"//", "// TODO: ", "/*", "*/", "\"'"})
-{
-}
+    : TMarkerCounter(QStringLiteral("JavaScript"), 5, QStringLiteral(".js"), {"//", "// TODO: ", "/*", "*/", "\"'"})
+{}

@@ -1,10 +1,10 @@
 #include "MarkerCounterClasses.h"
 
 #include "ErrorUtils.h"
-#include "TextUtils.h"
 #include "SettingsUtils.h"
 #include "SourceFileDSClasses.h"
 #include "SourceTextUtils.h"
+#include "TextUtils.h"
 
 #define OPENSSL_SUPPRESS_DEPRECATED // the one-shot MD5 is the cheapest call for short inputs
 #include <openssl/md5.h>
@@ -136,8 +136,7 @@ bool StripEnclosed(std::string &S, std::string_view AStartTag, std::string_view 
 
 void StripAllEnclosed(std::string &S, std::string_view AStartTag, std::string_view AEndTag)
 {
-    while (StripEnclosed(S, AStartTag, AEndTag)) {
-    }
+    while (StripEnclosed(S, AStartTag, AEndTag)) {}
 }
 
 std::string StripAllQuoted(std::string_view S, char AQuote)
@@ -149,7 +148,7 @@ std::string StripAllQuoted(std::string_view S, char AQuote)
     struct TNode
     {
         std::vector<std::string_view> Pieces; // the segment's text, in parts
-        std::string Joined;                   // the parts joined, for segments that can match
+        std::string Joined; // the parts joined, for segments that can match
         int Prev, Next;
         bool Open, Close; // a quote before, after
         bool Alive = true;
@@ -161,7 +160,11 @@ std::string StripAllQuoted(std::string_view S, char AQuote)
         const size_t At = S.find(AQuote, From);
         const int Index = int(Nodes.size());
         Nodes.push_back({{S.substr(From, At == std::string_view::npos ? std::string_view::npos : At - From)},
-                         {}, Index - 1, Index + 1, Index > 0, At != std::string_view::npos});
+                         {},
+                         Index - 1,
+                         Index + 1,
+                         Index > 0,
+                         At != std::string_view::npos});
         if (At == std::string_view::npos)
             break;
         From = At + 1;

@@ -43,8 +43,7 @@ public:
 
 protected:
     // Reads the extension list from the settings file (ADefaultExts when the key is absent).
-    TMarkerCounter(const QString &AName, int ALangIndex, const QString &ADefaultExts,
-                   const TCounterMarkers &AMarkers);
+    TMarkerCounter(const QString &AName, int ALangIndex, const QString &ADefaultExts, const TCounterMarkers &AMarkers);
 
 private:
     struct TTally;

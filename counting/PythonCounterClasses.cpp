@@ -1,7 +1,5 @@
 #include "PythonCounterClasses.h"
 
 TPythonCounter::TPythonCounter()
-    : TMarkerCounter(QStringLiteral("Python"), 3, QStringLiteral(".py"),
-                     {"#", "#TODO:", "\"\"\"", "\"\"\"", "'"})
-{
-}
+    : TMarkerCounter(QStringLiteral("Python"), 3, QStringLiteral(".py"), {"#", "#TODO:", "\"\"\"", "\"\"\"", "'"})
+{}

@@ -5,12 +5,18 @@
 #include <vector>
 
 // A record field with its property: private F-field, getter of the plain name, Set-prefixed setter.
-#define QMK_PROPERTY(Type, Name)                                        \
-public:                                                                 \
-    const Type &Name() const { return F##Name; }                        \
-    void Set##Name(const Type &AValue) { F##Name = AValue; }            \
-                                                                        \
-private:                                                                \
+#define QMK_PROPERTY(Type, Name)                                                                                       \
+public:                                                                                                                \
+    const Type &Name() const                                                                                           \
+    {                                                                                                                  \
+        return F##Name;                                                                                                \
+    }                                                                                                                  \
+    void Set##Name(const Type &AValue)                                                                                 \
+    {                                                                                                                  \
+        F##Name = AValue;                                                                                              \
+    }                                                                                                                  \
+                                                                                                                       \
+private:                                                                                                               \
     Type F##Name{};
 
 // What happened to a list entry; lists report it after every change.
@@ -20,8 +26,7 @@ enum class TListNotification { lnAdded, lnExtracted, lnDeleted };
 using TcxNotifyEvent = std::function<void(void *AItem, TListNotification AAction)>;
 
 // An ordered list that owns its records and reports every change through OnNotify.
-template <typename T>
-class TOwnedList
+template <typename T> class TOwnedList
 {
 public:
     TOwnedList() = default;

@@ -42,8 +42,8 @@ QString GetDataFolder()
     if (!GDataFolderOverride.isEmpty())
         return GDataFolderOverride;
     const QString Default = GetCommonDocumentsFolder() + QStringLiteral("/Morvane/QMKPy/");
-    const QString Folder =
-        IniReadString(GetInstallFileName(), QStringLiteral("Install"), QStringLiteral("DBFolder"), Default);
+    const QString Folder = IniReadString(GetInstallFileName(), QStringLiteral("Install"), QStringLiteral("DBFolder"),
+                                         Default);
     // An empty entry would put the data in whatever folder the program was started from.
     return Folder.isEmpty() ? Default : Folder;
 }
@@ -81,7 +81,6 @@ void SetDBName(const QString &AName)
 
 QString GetDBPassword()
 {
-    const QString Password =
-        ReadIniString(QStringLiteral("Config"), QStringLiteral("DBPassword"), QString());
+    const QString Password = ReadIniString(QStringLiteral("Config"), QStringLiteral("DBPassword"), QString());
     return Password.isEmpty() ? QStringLiteral("quarzelight") : Password;
 }

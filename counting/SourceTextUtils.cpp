@@ -32,8 +32,7 @@ void AppendUtf8(char32_t C, std::string &AOut)
 }
 
 // UTF-16 code units to UTF-8, up to the first U+0000; a lone surrogate stays one character.
-template <typename TUnitAt>
-void Utf16ToUtf8(size_t AUnits, TUnitAt AUnitAt, std::string &AOut)
+template <typename TUnitAt> void Utf16ToUtf8(size_t AUnits, TUnitAt AUnitAt, std::string &AOut)
 {
     AOut.clear();
     AOut.reserve(AUnits);
@@ -56,10 +55,12 @@ void Utf16ToUtf8(size_t AUnits, TUnitAt AUnitAt, std::string &AOut)
 void DecodeUtf16(std::string_view ABytes, bool ABigEndian, TSourceText &AText)
 {
     const auto *P = reinterpret_cast<const unsigned char *>(ABytes.data());
-    Utf16ToUtf8(ABytes.size() / 2, [&](size_t I) {
-        return ABigEndian ? char16_t((P[2 * I] << 8) | P[2 * I + 1])
-                          : char16_t(P[2 * I] | (P[2 * I + 1] << 8));
-    }, AText.Storage);
+    Utf16ToUtf8(
+        ABytes.size() / 2,
+        [&](size_t I) {
+            return ABigEndian ? char16_t((P[2 * I] << 8) | P[2 * I + 1]) : char16_t(P[2 * I] | (P[2 * I + 1] << 8));
+        },
+        AText.Storage);
     AText.Text = AText.Storage;
     AText.SingleByte = false;
 }
@@ -131,8 +132,8 @@ void DecodeSourceText(std::string_view ABytes, TSourceText &AText)
         } else {
             // Malformed sequences become replacement characters, as a UTF-8 decoder gives them.
             const QString Decoded = QString::fromUtf8(Body.data(), qsizetype(Body.size()));
-            Utf16ToUtf8(size_t(Decoded.size()), [&](size_t I) { return Decoded[qsizetype(I)].unicode(); },
-                        AText.Storage);
+            Utf16ToUtf8(
+                size_t(Decoded.size()), [&](size_t I) { return Decoded[qsizetype(I)].unicode(); }, AText.Storage);
             AText.Text = AText.Storage;
             AText.SingleByte = false;
         }

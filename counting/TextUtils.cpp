@@ -9,7 +9,10 @@ char16_t FoldAscii(char16_t C)
     return (C >= u'a' && C <= u'z') ? char16_t(C - 32) : C;
 }
 
-bool IsBlankOrControl(QChar C) { return C.unicode() <= 0x20; }
+bool IsBlankOrControl(QChar C)
+{
+    return C.unicode() <= 0x20;
+}
 
 } // namespace
 
@@ -92,9 +95,8 @@ QString WriteExtList(const QStringList &AList)
         return QStringLiteral("\"\"");
     QStringList Parts;
     for (const QString &Entry : AList) {
-        const bool NeedsQuotes = std::any_of(Entry.begin(), Entry.end(), [](QChar C) {
-            return IsBlankOrControl(C) || C == u'"' || C == u';';
-        });
+        const bool NeedsQuotes = std::any_of(Entry.begin(), Entry.end(),
+                                             [](QChar C) { return IsBlankOrControl(C) || C == u'"' || C == u';'; });
         if (NeedsQuotes)
             Parts.append(u'"' + QString(Entry).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"');
         else

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *AData, size_t ASize)
     const QString Before = IniLookup(Text, QStringLiteral("Config"), QStringLiteral("DBName"), Missing);
     IniLookup(Text, QStringLiteral("python"), QStringLiteral("EXTS"), Missing);
 
-    const QByteArray After = IniReplace(Text, QStringLiteral("Python"), QStringLiteral("Exts"), QStringLiteral(".py;.pyw"));
+    const QByteArray After = IniReplace(Text, QStringLiteral("Python"), QStringLiteral("Exts"),
+                                        QStringLiteral(".py;.pyw"));
     if (IniLookup(After, QStringLiteral("PYTHON"), QStringLiteral("exts"), Missing) != QStringLiteral(".py;.pyw"))
         std::abort();
     if (IniLookup(After, QStringLiteral("Config"), QStringLiteral("DBName"), Missing) != Before)

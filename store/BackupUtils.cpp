@@ -42,7 +42,8 @@ bool BackupDatabase(const QString &AFileName, QString *AError)
         return Fail(AError, QStringLiteral("the file \"%1\" exists").arg(AFileName));
     TMainDataModule Module;
     if (!Module.OpenFile(Database, GetDBPassword()))
-        return Fail(AError, QStringLiteral("the database \"%1\" cannot be opened: %2").arg(Database, Module.LastError()));
+        return Fail(AError,
+                    QStringLiteral("the database \"%1\" cannot be opened: %2").arg(Database, Module.LastError()));
     try {
         // A read transaction holds the shared lock: no writer can change the file while it is
         // copied, and a transaction a crashed writer left behind has been rolled back.
@@ -93,7 +94,8 @@ bool CompactDatabase(QString *AError)
     TMainDataModule::SetBusyTimeout(10000);
     TMainDataModule Module;
     if (!Module.OpenFile(Database, GetDBPassword()))
-        return Fail(AError, QStringLiteral("the database \"%1\" cannot be opened: %2").arg(Database, Module.LastError()));
+        return Fail(AError,
+                    QStringLiteral("the database \"%1\" cannot be opened: %2").arg(Database, Module.LastError()));
     try {
         if (!Module.HasSchema())
             return Fail(AError, QStringLiteral("\"%1\" is not a database of this program").arg(Database));

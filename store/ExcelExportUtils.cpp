@@ -92,8 +92,9 @@ QByteArray CompoundFile(const QByteArray &AStream)
     for (;;) { // the FAT also maps its own sectors and the DIFAT's
         const quint32 Total = StreamSectors + 1 + FatSectors + DifatSectors;
         const quint32 NeedFat = (Total + CIdsPerSector - 1) / CIdsPerSector;
-        const quint32 NeedDifat =
-            NeedFat > CHeaderDifat ? (NeedFat - CHeaderDifat + CIdsPerSector - 2) / (CIdsPerSector - 1) : 0;
+        const quint32 NeedDifat = NeedFat > CHeaderDifat
+            ? (NeedFat - CHeaderDifat + CIdsPerSector - 2) / (CIdsPerSector - 1)
+            : 0;
         if (NeedFat == FatSectors && NeedDifat == DifatSectors)
             break;
         FatSectors = NeedFat;
@@ -106,19 +107,19 @@ QByteArray CompoundFile(const QByteArray &AStream)
     TBytes Out;
     Out.Data.reserve(qsizetype(FirstDifat + DifatSectors + 1) * CSectorSize);
     Out.Data.append("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    Out.Zeros(16);           // class id
-    Out.U16(0x003E);         // minor version
-    Out.U16(0x0003);         // major version: 512-byte sectors
-    Out.U16(0xFFFE);         // byte order: little-endian
-    Out.U16(9);              // sector size 2^9
-    Out.U16(6);              // mini sector size 2^6
+    Out.Zeros(16); // class id
+    Out.U16(0x003E); // minor version
+    Out.U16(0x0003); // major version: 512-byte sectors
+    Out.U16(0xFFFE); // byte order: little-endian
+    Out.U16(9); // sector size 2^9
+    Out.U16(6); // mini sector size 2^6
     Out.Zeros(6);
-    Out.U32(0);              // directory sectors: always 0 in version 3
+    Out.U32(0); // directory sectors: always 0 in version 3
     Out.U32(FatSectors);
     Out.U32(DirSector);
-    Out.U32(0);              // transactions: not supported
-    Out.U32(4096);           // mini stream cutoff
-    Out.U32(CEndOfChain);    // no mini FAT
+    Out.U32(0); // transactions: not supported
+    Out.U32(4096); // mini stream cutoff
+    Out.U32(CEndOfChain); // no mini FAT
     Out.U32(0);
     Out.U32(DifatSectors ? FirstDifat : CEndOfChain);
     Out.U32(DifatSectors);
@@ -161,26 +162,42 @@ QByteArray CompoundFile(const QByteArray &AStream)
 // (CODEPAGE 1200) and live in the shared string table; cells refer to them by index.
 
 enum : quint16 {
-    rtEOF = 0x000A, rtDateMode = 0x0022, rtFont = 0x0031, rtWindow1 = 0x003D, rtContinue = 0x003C,
-    rtCodePage = 0x0042, rtColInfo = 0x007D, rtBoundSheet = 0x0085, rtXF = 0x00E0, rtSST = 0x00FC,
-    rtLabelSST = 0x00FD, rtExtSST = 0x00FF, rtDimensions = 0x0200, rtNumber = 0x0203,
-    rtWindow2 = 0x023E, rtStyle = 0x0293, rtFormat = 0x041E, rtBOF = 0x0809
+    rtEOF = 0x000A,
+    rtDateMode = 0x0022,
+    rtFont = 0x0031,
+    rtWindow1 = 0x003D,
+    rtContinue = 0x003C,
+    rtCodePage = 0x0042,
+    rtColInfo = 0x007D,
+    rtBoundSheet = 0x0085,
+    rtXF = 0x00E0,
+    rtSST = 0x00FC,
+    rtLabelSST = 0x00FD,
+    rtExtSST = 0x00FF,
+    rtDimensions = 0x0200,
+    rtNumber = 0x0203,
+    rtWindow2 = 0x023E,
+    rtStyle = 0x0293,
+    rtFormat = 0x041E,
+    rtBOF = 0x0809
 };
 
 constexpr quint16 CGeneralFormat = 0;
 constexpr quint16 CFirstCustomFormat = 164; // below are the built-in formats
-constexpr quint16 CStyleXFs = 15;           // XF 0-14 are the style XFs Excel expects
+constexpr quint16 CStyleXFs = 15; // XF 0-14 are the style XFs Excel expects
 constexpr quint16 CDefaultCellXF = 15;
-constexpr quint16 CBoldFont = 5;            // see WriteFonts
+constexpr quint16 CBoldFont = 5; // see WriteFonts
 
 bool IsNumber(const QVariant &AValue)
 {
     switch (AValue.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float:
-        return true;
-    default:
-        return false;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float: return true;
+    default: return false;
     }
 }
 
@@ -213,8 +230,8 @@ private:
     };
 
     TBytes FStream;
-    QStringList FFormats;                 // custom formats, from CFirstCustomFormat on
-    QList<TXF> FCellXFs;                  // cell XFs, from CDefaultCellXF + 1 on
+    QStringList FFormats; // custom formats, from CFirstCustomFormat on
+    QList<TXF> FCellXFs; // cell XFs, from CDefaultCellXF + 1 on
     QStringList FStrings;
     QHash<QString, quint32> FStringIndex;
     quint32 FStringRefs = 0;
@@ -245,7 +262,7 @@ void TWorkbookWriter::BOF(quint16 AKind)
     B.U16(0x0DBB); // build
     B.U16(0x07CC); // year
     B.U32(0);
-    B.U32(6);      // lowest version that may read the file: BIFF8
+    B.U32(6); // lowest version that may read the file: BIFF8
     Record(rtBOF, B.Data);
 }
 
@@ -255,18 +272,18 @@ void TWorkbookWriter::WriteFonts()
 {
     for (int I = 0; I < 5; ++I) {
         TBytes B;
-        B.U16(200);    // 10 points, in twentieths
+        B.U16(200); // 10 points, in twentieths
         B.U16(I == 4 ? 1 : 0); // the old bold flag, still set beside the weight
         B.U16(0x7FFF); // automatic colour
         B.U16(I == 4 ? 700 : 400);
         B.U16(0);
         B.U8(0);
         B.U8(0);
-        B.U8(1);       // the system's default character set, so every script shows
+        B.U8(1); // the system's default character set, so every script shows
         B.U8(0);
         const QString Name = QStringLiteral("Arial");
         B.U8(quint8(Name.size()));
-        B.U8(1);       // UTF-16 characters
+        B.U8(1); // UTF-16 characters
         B.Chars(Name);
         Record(rtFont, B.Data);
     }
@@ -279,12 +296,12 @@ void TWorkbookWriter::WriteXFs()
         B.U16(AFont);
         B.U16(AFormat);
         B.U16(AStyle ? 0xFFF5 : 0x0001); // locked; a style XF has no parent, a cell XF has style 0
-        B.U8(0x20);                      // bottom aligned
+        B.U8(0x20); // bottom aligned
         B.U8(0);
         B.U8(0);
         B.U8(AUsed);
-        B.Zeros(8);                      // no borders
-        B.U16(0x20C0);                   // automatic pattern colours
+        B.Zeros(8); // no borders
+        B.U16(0x20C0); // automatic pattern colours
         Record(rtXF, B.Data);
     };
     // In a style XF a set "used" bit means the attribute is ignored; in a cell XF it means the
@@ -444,10 +461,10 @@ QByteArray TWorkbookWriter::Write(const TReportTable &ATable, const QString &ASh
     B.U16(0x3A00); // window size in twips
     B.U16(0x2300);
     B.U16(0x0038); // scroll bars and sheet tabs shown
-    B.U16(0);      // active sheet
-    B.U16(0);      // first visible tab
-    B.U16(1);      // selected tabs
-    B.U16(600);    // tab bar width ratio, in thousandths
+    B.U16(0); // active sheet
+    B.U16(0); // first visible tab
+    B.U16(1); // selected tabs
+    B.U16(600); // tab bar width ratio, in thousandths
     Record(rtWindow1, B.Data);
     B = {};
     B.U16(0); // 1900 date system
@@ -464,14 +481,14 @@ QByteArray TWorkbookWriter::Write(const TReportTable &ATable, const QString &ASh
     WriteXFs();
     B = {};
     B.U16(0x8000); // built-in style on XF 0
-    B.U8(0);       // "Normal"
+    B.U8(0); // "Normal"
     B.U8(0xFF);
     Record(rtStyle, B.Data);
     const qsizetype SheetOffsetPos = FStream.Size() + 4;
     B = {};
-    B.U32(0);      // the sheet's BOF position, patched below
-    B.U8(0);       // visible
-    B.U8(0);       // worksheet
+    B.U32(0); // the sheet's BOF position, patched below
+    B.U8(0); // visible
+    B.U8(0); // worksheet
     B.U8(quint8(ASheetName.size()));
     B.U8(1);
     B.Chars(ASheetName);
@@ -503,7 +520,7 @@ QByteArray TWorkbookWriter::Write(const TReportTable &ATable, const QString &ASh
     B.U16(0x06B6); // grid lines, headers, zeros, outline symbols; the sheet selected and shown
     B.U16(0);
     B.U16(0);
-    B.U32(64);     // automatic grid line colour
+    B.U32(64); // automatic grid line colour
     B.U16(0);
     B.U16(0);
     B.U32(0);
@@ -551,7 +568,6 @@ QString FormatLiteral(const QString &AText)
     return Result;
 }
 
-
 } // namespace
 
 bool WriteExcelFile(const TReportTable &ATable, const QString &ASheetName, const QString &AFileName, QString *AError)
@@ -564,13 +580,16 @@ bool WriteExcelFile(const TReportTable &ATable, const QString &ASheetName, const
     const qsizetype Rows = 1 + ATable.Rows.size() + (ATable.Footer.isEmpty() ? 0 : 1);
     if (Rows > CMaxRows)
         return Fail(QStringLiteral("The report has %1 rows with its header and footer; an Excel 97-2003 "
-                                   "sheet holds at most %2 rows.").arg(Rows).arg(CMaxRows));
+                                   "sheet holds at most %2 rows.")
+                        .arg(Rows)
+                        .arg(CMaxRows));
     qsizetype Columns = std::max(ATable.Captions.size(), ATable.Footer.size());
     for (const QList<TReportCell> &Row : ATable.Rows)
         Columns = std::max(Columns, Row.size());
     if (Columns > CMaxColumns)
         return Fail(QStringLiteral("The report has %1 columns; an Excel 97-2003 sheet holds at most %2 columns.")
-                        .arg(Columns).arg(CMaxColumns));
+                        .arg(Columns)
+                        .arg(CMaxColumns));
 
     const QByteArray Data = CompoundFile(TWorkbookWriter().Write(ATable, SheetName(ASheetName), int(Columns)));
     QSaveFile File(AFileName);

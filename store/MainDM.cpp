@@ -36,16 +36,22 @@ const char *const CSchema[] = {
 const char *const CColumns[][21] = {
     {"Project", "ID", "Name", "Path", "Notes", "IsOpened", "IsDelete", "LastVersion", "LastFileNumber",
      "LastCountTime"},
-    {"ProjectVersion", "ID", "ProjectID", "Project", "Name", "Path", "NominalLines", "SourceLines",
-     "CommentLines", "ToDoLines", "BlankLines", "MixedLines", "Comment", "CountTime", "FileNumber", "IsDelete"},
-    {"SourceFile", "ID", "VersionID", "FileName", "LangIndex", "NominalLines", "SourceLines",
-     "SourceLinesRatio", "CommentLines", "CommentLinesRatio", "ToDoLines", "ToDoLinesRatio", "BlankLines",
-     "BlankLinesRatio", "MixedLines", "MixedLinesRatio", "FileMD5", "FileSize", "FileLastWriteTime",
-     "DisplayOrder", "IsDelete"},
+    {"ProjectVersion", "ID", "ProjectID", "Project", "Name", "Path", "NominalLines", "SourceLines", "CommentLines",
+     "ToDoLines", "BlankLines", "MixedLines", "Comment", "CountTime", "FileNumber", "IsDelete"},
+    {"SourceFile",        "ID",
+     "VersionID",         "FileName",
+     "LangIndex",         "NominalLines",
+     "SourceLines",       "SourceLinesRatio",
+     "CommentLines",      "CommentLinesRatio",
+     "ToDoLines",         "ToDoLinesRatio",
+     "BlankLines",        "BlankLinesRatio",
+     "MixedLines",        "MixedLinesRatio",
+     "FileMD5",           "FileSize",
+     "FileLastWriteTime", "DisplayOrder",
+     "IsDelete"},
 };
 
-template <typename TChar>
-int Digits(const TChar *P, int ACount)
+template <typename TChar> int Digits(const TChar *P, int ACount)
 {
     int Result = 0;
     for (int I = 0; I < ACount; ++I) {
@@ -57,8 +63,7 @@ int Digits(const TChar *P, int ACount)
 }
 
 // yyyy-MM-dd hh:mm:ss[.zzz]
-template <typename TChar>
-TDateTime ParseDateTime(const TChar *P, qsizetype ASize)
+template <typename TChar> TDateTime ParseDateTime(const TChar *P, qsizetype ASize)
 {
     if (ASize < 19 || P[4] != '-' || P[7] != '-' || P[13] != ':' || P[16] != ':')
         return 0;
@@ -69,7 +74,6 @@ TDateTime ParseDateTime(const TChar *P, qsizetype ASize)
         return 0;
     return EncodeDateTime(Y, Mo, D, H, Mi, S) + Ms / 86400000.0;
 }
-
 
 } // namespace
 
@@ -119,17 +123,11 @@ TQuery::TQuery(TMainDataModule &AModule, const QString &ASQL, const QVariantList
         const QVariant &P = AParams[I];
         int Rc;
         switch (P.typeId()) {
-        case QMetaType::UnknownType:
-            Rc = sqlite3_bind_null(FStatement, I + 1);
-            break;
+        case QMetaType::UnknownType: Rc = sqlite3_bind_null(FStatement, I + 1); break;
         case QMetaType::Int:
         case QMetaType::LongLong:
-        case QMetaType::Bool:
-            Rc = sqlite3_bind_int64(FStatement, I + 1, P.toLongLong());
-            break;
-        case QMetaType::Double:
-            Rc = sqlite3_bind_double(FStatement, I + 1, P.toDouble());
-            break;
+        case QMetaType::Bool: Rc = sqlite3_bind_int64(FStatement, I + 1, P.toLongLong()); break;
+        case QMetaType::Double: Rc = sqlite3_bind_double(FStatement, I + 1, P.toDouble()); break;
         case QMetaType::QString: {
             const QString &Text = *static_cast<const QString *>(P.constData());
             Rc = sqlite3_bind_text16(FStatement, I + 1, Text.utf16(), int(Text.size() * 2), SQLITE_TRANSIENT);
@@ -295,8 +293,7 @@ std::unique_ptr<TQuery> TMainDataModule::OpenQuery(const QString &ASQL, const QV
 int TMainDataModule::ExecQuery(const QString &ASQL, const QVariantList &AParams)
 {
     TQuery Query(*this, ASQL, AParams);
-    while (Query.Next()) {
-    }
+    while (Query.Next()) {}
     return sqlite3_changes(FConnection);
 }
 

@@ -18,21 +18,11 @@ bool PeriodDates(int APeriod, const QDate &AToday, QDate &AFrom, QDate &ATo)
         ATo = AFrom.addDays(AFrom.daysInMonth() - 1);
     };
     switch (APeriod) {
-    case pdAll:
-        AFrom = ATo = QDate();
-        return true;
-    case pdToday:
-        AFrom = ATo = AToday;
-        return true;
-    case pdThisWeek:
-        Week(AToday);
-        return true;
-    case pdLastWeek:
-        Week(AToday.addDays(-7));
-        return true;
-    case pdThisMonth:
-        Month(AToday);
-        return true;
+    case pdAll: AFrom = ATo = QDate(); return true;
+    case pdToday: AFrom = ATo = AToday; return true;
+    case pdThisWeek: Week(AToday); return true;
+    case pdLastWeek: Week(AToday.addDays(-7)); return true;
+    case pdThisMonth: Month(AToday); return true;
     case pdLastMonth:
         Month(AToday.addMonths(-1)); // 31 March goes back to the last day of February
         return true;
@@ -40,7 +30,6 @@ bool PeriodDates(int APeriod, const QDate &AToday, QDate &AFrom, QDate &ATo)
         AFrom = QDate(AToday.year(), 1, 1);
         ATo = QDate(AToday.year(), 12, 31);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }

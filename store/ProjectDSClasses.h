@@ -25,5 +25,4 @@ public:
 };
 
 class TProjectList : public TOwnedList<TProject>
-{
-};
+{};

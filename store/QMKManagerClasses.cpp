@@ -75,8 +75,8 @@ TQMKManager::TQMKManager()
     if (!FDataModule.InitialInstance())
         throw EQMKError(QStringLiteral("Cannot open the database \"%1\": %2").arg(FileName, FDataModule.LastError()));
     if (!FDataModule.HasSchema())
-        throw EQMKError(QStringLiteral("Cannot open the database \"%1\": it is not a database of this program")
-                            .arg(FileName));
+        throw EQMKError(
+            QStringLiteral("Cannot open the database \"%1\": it is not a database of this program").arg(FileName));
     LoadCurrentProject();
     LoadCurrentVersions();
 }
@@ -109,8 +109,8 @@ TProjectVersion *TQMKManager::LastVersion() const
 
 void TQMKManager::LoadCurrentProject()
 {
-    auto Query = FDataModule.OpenQuery(QStringLiteral(
-        "Select * From Project Where IsDelete = 0 Order By IsOpened Desc, LastCountTime Desc Limit 1"));
+    auto Query = FDataModule.OpenQuery(
+        QStringLiteral("Select * From Project Where IsDelete = 0 Order By IsOpened Desc, LastCountTime Desc Limit 1"));
     if (Query->Next())
         FProject.LoadData(*Query);
 }
@@ -156,8 +156,9 @@ void TQMKManager::InsertOrUpdateProject(TProject &AProject)
     const bool Exists = Query->Next();
     Query.reset();
     if (Exists)
-        FDataModule.ExecQuery(QStringLiteral("Update Project Set Name = ?, Path = ?, Notes = ?, IsDelete = 0 Where ID = ?"),
-                              {AProject.Name(), AProject.Path(), AProject.Notes(), AProject.ID()});
+        FDataModule.ExecQuery(
+            QStringLiteral("Update Project Set Name = ?, Path = ?, Notes = ?, IsDelete = 0 Where ID = ?"),
+            {AProject.Name(), AProject.Path(), AProject.Notes(), AProject.ID()});
     else
         FDataModule.ExecQuery(
             QStringLiteral("Insert Into Project(ID, Name, Path, Notes, IsOpened, IsDelete) Values(?, ?, ?, ?, ?, 0)"),
@@ -189,8 +190,7 @@ void TQMKManager::DeleteProjectByID(const QString &AProjectID)
 {
     try {
         FDataModule.ExecQuery(QStringLiteral("Update Project Set IsDelete = 1 Where ID = ?"), {AProjectID});
-    } catch (const EQMKError &) {
-    }
+    } catch (const EQMKError &) {}
 }
 
 void TQMKManager::OpenProjectByID(const QString &AProjectID)
@@ -199,8 +199,7 @@ void TQMKManager::OpenProjectByID(const QString &AProjectID)
         FDataModule.ExecQuery(QStringLiteral("Update Project Set IsOpened = 0"));
         FDataModule.ExecQuery(QStringLiteral("Update Project Set IsOpened = 1 Where ID = ?"), {AProjectID});
         LoadCurrentVersions();
-    } catch (const EQMKError &) {
-    }
+    } catch (const EQMKError &) {}
 }
 
 std::unique_ptr<TProjectVersion> TQMKManager::NewVersion() const
@@ -291,7 +290,8 @@ void TQMKManager::UpdateProjectVersion(const TProjectVersion &V)
                               {V.Name(), V.Comment(), V.ID()});
         if (IsNewest)
             FDataModule.ExecQuery(
-                QStringLiteral("Update Project Set LastVersion = ?, LastFileNumber = ?, LastCountTime = ? Where ID = ?"),
+                QStringLiteral(
+                    "Update Project Set LastVersion = ?, LastFileNumber = ?, LastCountTime = ? Where ID = ?"),
                 {V.Name(), V.FileNumber(), DateTimeToSQL(Now()), V.ProjectID()});
         CommitTransaction();
     } catch (...) {
@@ -335,7 +335,8 @@ void TQMKManager::DeleteProjectVersionByID(const TProjectVersion &V)
         FDataModule.ExecQuery(QStringLiteral("Update ProjectVersion Set IsDelete = 1 Where ID = ?"), {V.ID()});
         if (Next)
             FDataModule.ExecQuery(
-                QStringLiteral("Update Project Set LastVersion = ?, LastFileNumber = ?, LastCountTime = ? Where ID = ?"),
+                QStringLiteral(
+                    "Update Project Set LastVersion = ?, LastFileNumber = ?, LastCountTime = ? Where ID = ?"),
                 {Next->Name(), Next->FileNumber(), DateTimeToSQL(Next->CountTime()), Next->ProjectID()});
         CommitTransaction();
     } catch (...) {

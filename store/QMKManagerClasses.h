@@ -78,8 +78,8 @@ public:
     // Reports
     void RefreshSourceCompareList(TSourceCompareList &ASourceCompareList, const QString &AVersionAID,
                                   const QString &AVersionBID);
-    void RefreshProjectVersionList(TProjectVersionList &AProjectVersionList, TDateTime AFromDate,
-                                   TDateTime AToDate, const QString &AVersion, const QString &AComments);
+    void RefreshProjectVersionList(TProjectVersionList &AProjectVersionList, TDateTime AFromDate, TDateTime AToDate,
+                                   const QString &AVersion, const QString &AComments);
     void RefreshVersionIncrementalList(TVersionIncrementalList &AVersionIncrementalList, TDateTime ABeginDate,
                                        TDateTime AEndDate, const QString &AVersion, const QString &AComments) const;
 

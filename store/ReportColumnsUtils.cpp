@@ -23,7 +23,8 @@ const QList<TReportColumn> &CodeLineReportColumns()
         {QStringLiteral("colLangName"), QStringLiteral("Source Type"), QString(), K::rfNone, QString()},
         {QStringLiteral("colNominalLines"), QStringLiteral("Nominal Lines"), CCount, K::rfSum, CCount},
         {QStringLiteral("colSourceCodeLines"), QStringLiteral("Source Code Lines"), CCount, K::rfSum, CCount},
-        {QStringLiteral("colSourceCodeLinesRatio"), QStringLiteral("Source Code Lines (%)"), CRatio, K::rfEmpty, QString()},
+        {QStringLiteral("colSourceCodeLinesRatio"), QStringLiteral("Source Code Lines (%)"), CRatio, K::rfEmpty,
+         QString()},
         {QStringLiteral("colCommentLines"), QStringLiteral("Comment Lines"), CCount, K::rfSum, CCount},
         {QStringLiteral("colCommentLinesRatio"), QStringLiteral("Comment Lines (%)"), CRatio, K::rfEmpty, QString()},
         {QStringLiteral("colToDoLines"), QStringLiteral("#TODO: Lines"), CCount, K::rfSum, CCount},
@@ -62,7 +63,8 @@ const QList<TReportColumn> &VersionCommentsColumns()
 {
     using K = TReportFooterKind;
     static const QList<TReportColumn> CColumns = {
-        {QStringLiteral("colCountTime"), QStringLiteral("Time"), QString(), K::rfCount, QStringLiteral(",0 Version(s)")},
+        {QStringLiteral("colCountTime"), QStringLiteral("Time"), QString(), K::rfCount,
+         QStringLiteral(",0 Version(s)")},
         {QStringLiteral("colVersionName"), QStringLiteral("Version"), QString(), K::rfNone, QString()},
         {QStringLiteral("colVersionComments"), QStringLiteral("Comments"), QString(), K::rfNone, QString()},
     };
@@ -176,9 +178,7 @@ TReportTable MakeReportTable(const QList<TReportColumn> &AColumns, const QList<Q
         const TReportColumn &C = AColumns[I];
         TReportCell Cell;
         switch (C.Footer) {
-        case TReportFooterKind::rfCount:
-            Cell = {int(ARows.size()), C.FooterFormat};
-            break;
+        case TReportFooterKind::rfCount: Cell = {int(ARows.size()), C.FooterFormat}; break;
         case TReportFooterKind::rfSum: {
             // As the grid sums: over doubles, so that no count overflows.
             double Sum = 0;
@@ -188,11 +188,8 @@ TReportTable MakeReportTable(const QList<TReportColumn> &AColumns, const QList<Q
             Cell = {Sum, C.FooterFormat};
             break;
         }
-        case TReportFooterKind::rfEmpty:
-            Cell = {AFooterValues.value(int(I)), C.Format};
-            break;
-        case TReportFooterKind::rfNone:
-            break;
+        case TReportFooterKind::rfEmpty: Cell = {AFooterValues.value(int(I)), C.Format}; break;
+        case TReportFooterKind::rfNone: break;
         }
         Table.Footer.append(Cell);
     }

@@ -15,9 +15,9 @@ class TVersionIncremental;
 
 // What the footer shows under a column.
 enum class TReportFooterKind {
-    rfNone,  // no footer cell
+    rfNone, // no footer cell
     rfCount, // the number of rows, in FooterFormat
-    rfSum,   // the total of the column, in FooterFormat
+    rfSum, // the total of the column, in FooterFormat
     rfEmpty, // a cell the report fills itself (in the column's Format when it is a number)
 };
 
@@ -25,18 +25,18 @@ enum class TReportFooterKind {
 // their columns from here, so both show the same captions, order and formats.
 struct TReportColumn
 {
-    QString Name;    // component name (also the key of its width in the settings file)
+    QString Name; // component name (also the key of its width in the settings file)
     QString Caption;
-    QString Format;  // display pattern of the values; empty for texts and date-times
+    QString Format; // display pattern of the values; empty for texts and date-times
     TReportFooterKind Footer = TReportFooterKind::rfNone;
     QString FooterFormat;
 };
 
 // The columns in column-number order; the footers, where a report has several, are added in
 // this same order.
-const QList<TReportColumn> &CodeLineReportColumns();       // files of one version, 13 columns
+const QList<TReportColumn> &CodeLineReportColumns(); // files of one version, 13 columns
 const QList<TReportColumn> &VersionCompareReportColumns(); // two versions file by file, 14 columns
-const QList<TReportColumn> &VersionCommentsColumns();      // time, name and comment of versions
+const QList<TReportColumn> &VersionCommentsColumns(); // time, name and comment of versions
 const QList<TReportColumn> &VersionIncrementalReportColumns(); // changes from version to version
 
 // The raw value of one column of a record, by the column numbers above: integers, doubles,

@@ -39,12 +39,13 @@ QString TReportTable::CellText(const TReportCell &ACell)
 bool WriteHtmlFile(const TReportTable &ATable, const QString &ATitle, const QString &AFileName, QString *AError)
 {
     QString Html;
-    Html += QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n"
-                           "<style>\ntable { border-collapse: collapse; font-family: Tahoma, sans-serif; font-size: 9pt; }\n"
-                           "th, td { border: 1px solid #dfdfff; padding: 2px 6px; }\n"
-                           "th { background: #d7d7ff; }\ntr.odd td { background: #f2f2f2; }\n"
-                           "td.number { text-align: right; }\ntfoot td { font-weight: bold; background: #eeeeee; }\n"
-                           "</style>\n</head>\n<body>\n<table>\n<thead>\n<tr>")
+    Html += QStringLiteral(
+                "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n"
+                "<style>\ntable { border-collapse: collapse; font-family: Tahoma, sans-serif; font-size: 9pt; }\n"
+                "th, td { border: 1px solid #dfdfff; padding: 2px 6px; }\n"
+                "th { background: #d7d7ff; }\ntr.odd td { background: #f2f2f2; }\n"
+                "td.number { text-align: right; }\ntfoot td { font-weight: bold; background: #eeeeee; }\n"
+                "</style>\n</head>\n<body>\n<table>\n<thead>\n<tr>")
                 .arg(ATitle.toHtmlEscaped());
     for (const QString &Caption : ATable.Captions)
         Html += QStringLiteral("<th>%1</th>").arg(Caption.toHtmlEscaped());

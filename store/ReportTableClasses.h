@@ -11,15 +11,15 @@
 // gets numbers and a text file gets the text the grid shows.
 struct TReportCell
 {
-    QVariant Value;  // invalid for an empty cell
-    QString Format;  // number pattern (",0", ",0.00%", "+,0;-,0", ",0 files"); empty for none
+    QVariant Value; // invalid for an empty cell
+    QString Format; // number pattern (",0", ",0.00%", "+,0;-,0", ",0 files"); empty for none
 };
 
 struct TReportTable
 {
     QStringList Captions;
     QList<QList<TReportCell>> Rows;
-    QList<TReportCell> Footer;  // one cell per column, or empty when there is no footer row
+    QList<TReportCell> Footer; // one cell per column, or empty when there is no footer row
 
     // The text of a cell as the grid shows it.
     static QString CellText(const TReportCell &ACell);

@@ -27,5 +27,4 @@ public:
 };
 
 class TVersionIncrementalList : public TOwnedList<TVersionIncremental>
-{
-};
+{};

@@ -45,7 +45,11 @@ public:
     QString DataFolder() const { return FDir.path() + u'/'; }
     TQMKManager &Manager() { return *FManager; }
     // Closes the manager (and its database) before the environment goes, as the program does.
-    void ReleaseManager() { SetQMKManager(nullptr); FManager.reset(); }
+    void ReleaseManager()
+    {
+        SetQMKManager(nullptr);
+        FManager.reset();
+    }
 
     // A source tree under the data folder with the given files (relative name -> text).
     QString MakeTree(const QString &AName, const QList<QPair<QString, QByteArray>> &AFiles)
@@ -125,7 +129,11 @@ public:
             Result << R.Info;
         return Result;
     }
-    void Clear() { Requests.clear(); FileRequests.clear(); }
+    void Clear()
+    {
+        Requests.clear();
+        FileRequests.clear();
+    }
 
     QList<TDialogRequest> Requests;
     QList<TFileDialogRequest> FileRequests;
@@ -138,8 +146,7 @@ private:
 
 // Runs AAction on the next modal window of type T as soon as it is shown (checked every 10 ms,
 // for at most ATimeout ms).
-template <typename T>
-void WhenModal(std::function<void(T *)> AAction, int ATimeout = 20000)
+template <typename T> void WhenModal(std::function<void(T *)> AAction, int ATimeout = 20000)
 {
     auto *Timer = new QTimer(qApp);
     auto Elapsed = std::make_shared<int>(0);

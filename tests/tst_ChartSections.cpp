@@ -178,7 +178,8 @@ void TestChartSections::pieShares()
     TGuiTestEnvironment Env;
     MakeVersions(Env, {{"v1", "2024-03-01 10:00:00.000", Source + Comment + Blank, Source, Comment, 7, Blank, 9}});
     std::unique_ptr<TPieChartSectionForm> S(CreateSection<TPieChartSectionForm>());
-    QAbstractItemModelTester Tester(S->VersionTable->DataSource(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester Tester(S->VersionTable->DataSource(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     S->OpenSection();
 
     QCOMPARE(SliceLabels(S->PieSeries), Labels);
@@ -196,7 +197,8 @@ void TestChartSections::pieFollowsVersionSelection()
 {
     TGuiTestEnvironment Env;
     std::unique_ptr<TPieChartSectionForm> S(CreateSection<TPieChartSectionForm>());
-    QAbstractItemModelTester Tester(S->VersionTable->DataSource(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester Tester(S->VersionTable->DataSource(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
 
     // No project and no versions: an empty list and an empty pie.
     S->OpenSection();
@@ -205,8 +207,9 @@ void TestChartSections::pieFollowsVersionSelection()
     QVERIFY(!S->SelectedVersion());
     QCOMPARE(S->ExportFileName(), QString());
 
-    MakeVersions(Env, {{"old", "2024-03-01 10:00:00.000", 10, 5, 5, 0, 0, 0},
-                       {"new", "2024-03-02 10:00:00.000", 10, 8, 1, 0, 1, 0}});
+    MakeVersions(
+        Env,
+        {{"old", "2024-03-01 10:00:00.000", 10, 5, 5, 0, 0, 0}, {"new", "2024-03-02 10:00:00.000", 10, 8, 1, 0, 1, 0}});
     S->OpenSection();
     QCOMPARE(S->ExportFileName(), QStringLiteral("new"));
     QCOMPARE(SliceLabels(S->PieSeries), (QStringList{"80.00%", "10.00%", "10.00%"}));
@@ -245,8 +248,9 @@ void TestChartSections::lineLayoutAndCaptions()
     QStringList Periods;
     for (int I = 0; I < S->cbbPeriod->count(); ++I)
         Periods << S->cbbPeriod->itemText(I);
-    QCOMPARE(Periods, (QStringList{"[All]", "Today", "This week", "Last week", "This month", "Last month",
-                                   "This year", "Customized"}));
+    QCOMPARE(Periods,
+             (QStringList{"[All]", "Today", "This week", "Last week", "This month", "Last month", "This year",
+                          "Customized"}));
     QCOMPARE(S->cbbPeriod->currentIndex(), 0);
     QVERIFY(!S->cbbPeriod->isEditable());
 
@@ -257,8 +261,9 @@ void TestChartSections::lineLayoutAndCaptions()
         if (S->cbbChartType->item(I)->checkState() == Qt::Checked)
             Checked << S->cbbChartType->item(I)->text();
     }
-    QCOMPARE(Kinds, (QStringList{"Nominal Lines", "Source Lines", "Comment Lines", "TODO Lines", "Blank Lines",
-                                 "Mixed Lines"}));
+    QCOMPARE(
+        Kinds,
+        (QStringList{"Nominal Lines", "Source Lines", "Comment Lines", "TODO Lines", "Blank Lines", "Mixed Lines"}));
     QCOMPARE(Checked, QStringList{"Nominal Lines"});
     // At least 101 x 82, and every kind in sight without scrolling.
     QVERIFY(S->cbbChartType->width() >= 101 && S->cbbChartType->height() >= 82);
@@ -290,8 +295,8 @@ void TestChartSections::lineSeriesOldestFirst()
     QVERIFY(S->LinesAxis->min() <= 100 && S->LinesAxis->max() >= 180);
 
     // A new count shows at the right once the section opens again.
-    MakeVersions(Env, {{"a", "2024-04-01 10:00:00.000", 5, 0, 0, 0, 0, 0},
-                       {"b", "2024-04-02 10:00:00.000", 7, 0, 0, 0, 0, 0}});
+    MakeVersions(
+        Env, {{"a", "2024-04-01 10:00:00.000", 5, 0, 0, 0, 0, 0}, {"b", "2024-04-02 10:00:00.000", 7, 0, 0, 0, 0, 0}});
     S->OpenSection();
     QCOMPARE(S->VersionAxis->categories(), (QStringList{"a", "b"}));
     QCOMPARE(LineSeries(S->LineChart)[0]->points(), (QList<QPointF>{{0, 5}, {1, 7}}));

@@ -101,10 +101,9 @@ private:
 
     TRun Run(const QStringList &AArguments)
     {
-        return RunProgram(QStringLiteral(QMK_QUILLMARK), QStringList{QStringLiteral("--data-folder"), FData} + AArguments,
-                          FTemp.path(), FTemp.path());
+        return RunProgram(QStringLiteral(QMK_QUILLMARK),
+                          QStringList{QStringLiteral("--data-folder"), FData} + AArguments, FTemp.path(), FTemp.path());
     }
-
 
     static void Write(const QString &AFileName, const QByteArray &AContent)
     {
@@ -135,24 +134,29 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("Args");
         QTest::addColumn<TTable>("Expected"); // captions, rows, footer
 
-        const QStringList FileCaptions{"File Name", "Source Type", "Nominal Lines", "Source Code Lines",
-            "Source Code Lines (%)", "Comment Lines", "Comment Lines (%)", "#TODO: Lines", "#TODO: Lines (%)",
-            "Blank Lines", "Blank Lines (%)", "Mixed Lines", "Mixed Lines (%)"};
+        const QStringList FileCaptions{
+            "File Name",       "Source Type",       "Nominal Lines",  "Source Code Lines", "Source Code Lines (%)",
+            "Comment Lines",   "Comment Lines (%)", "#TODO: Lines",   "#TODO: Lines (%)",  "Blank Lines",
+            "Blank Lines (%)", "Mixed Lines",       "Mixed Lines (%)"};
         // The footer ratios come from the version's totals: 1,235 and 1 of 1,236 lines.
-        const TTable Files{FileCaptions,
+        const TTable Files{
+            FileCaptions,
             {"/a.py", "Python", "2", "1", "50.00%", "1", "50.00%", "0", "0.00%", "0", "0.00%", "0", "0.00%"},
             {"/b.py", "Python", "1,234", "1,234", "100.00%", "0", "0.00%", "0", "0.00%", "0", "0.00%", "0", "0.00%"},
             {"2 files", "", "1,236", "1,235", "99.92%", "1", "0.08%", "0", "0.00%", "0", "0.00%", "0", "0.00%"}};
 
-        const QStringList CompareCaptions{"File Name", "Nominal Lines", "Nominal Compare", "Source Code Lines",
-            "Source Compare", "Comment Lines", "Comment Compare", "TODO Lines", "TODO Compare", "Blank Lines",
-            "Blank Compare", "Mixed Lines", "Mixed Compare", "Modified"};
-        const TTable Compare{CompareCaptions,
+        const QStringList CompareCaptions{"File Name",      "Nominal Lines", "Nominal Compare", "Source Code Lines",
+                                          "Source Compare", "Comment Lines", "Comment Compare", "TODO Lines",
+                                          "TODO Compare",   "Blank Lines",   "Blank Compare",   "Mixed Lines",
+                                          "Mixed Compare",  "Modified"};
+        const TTable Compare{
+            CompareCaptions,
             {"/a.py", "2", "+0", "1", "+0", "1", "+0", "0", "+0", "0", "+0", "0", "+0", "No"},
             {"/b.py", "1,234", "+1,234", "1,234", "+1,234", "0", "+0", "0", "+0", "0", "+0", "0", "+0", "Yes"},
             {"2 files", "", "+1,234", "", "+1,234", "", "+0", "", "+0", "", "+0", "", "+0", ""}};
         // Against a newer version: the file only the other one has counts 0 and negative changes.
-        const TTable Backwards{CompareCaptions,
+        const TTable Backwards{
+            CompareCaptions,
             {"/a.py", "2", "+0", "1", "+0", "1", "+0", "0", "+0", "0", "+0", "0", "+0", "No"},
             {"/b.py", "0", "-1,234", "0", "-1,234", "0", "+0", "0", "+0", "0", "+0", "0", "+0", "Yes"},
             {"2 files", "", "-1,234", "", "-1,234", "", "+0", "", "+0", "", "+0", "", "+0", ""}};
@@ -161,7 +165,8 @@ private Q_SLOTS:
                               {CAnyTime, "v2", "second"},
                               {CAnyTime, "v1", "first <one>"},
                               {"2 Version(s)", "", ""}};
-        const TTable OneVersion{{"Time", "Version", "Comments"}, {CAnyTime, "v1", "first <one>"}, {"1 Version(s)", "", ""}};
+        const TTable OneVersion{
+            {"Time", "Version", "Comments"}, {CAnyTime, "v1", "first <one>"}, {"1 Version(s)", "", ""}};
 
         const TTable Increments{{"Version", "Nominal Lines", "Source Lines", "Comment Lines", "#TODO: Lines",
                                  "Blank Lines", "Mixed Lines", "File Number", "Count Time", "Comments"},
@@ -174,7 +179,8 @@ private Q_SLOTS:
             QTest::addRow("compare%s", qPrintable(Ext)) << QStringList{"compare", "--output=compare" + Ext} << Compare;
             QTest::addRow("compare backwards%s", qPrintable(Ext))
                 << QStringList{"compare", "v1", "v2", "--output", "back" + Ext} << Backwards;
-            QTest::addRow("versions%s", qPrintable(Ext)) << QStringList{"versions", "--output", "versions" + Ext} << Versions;
+            QTest::addRow("versions%s", qPrintable(Ext))
+                << QStringList{"versions", "--output", "versions" + Ext} << Versions;
             QTest::addRow("versions filtered%s", qPrintable(Ext))
                 << QStringList{"versions", "--comment", "first", "--output", "one" + Ext} << OneVersion;
             QTest::addRow("increments%s", qPrintable(Ext))
@@ -220,7 +226,7 @@ private Q_SLOTS:
     void refused_data()
     {
         QTest::addColumn<QStringList>("Args");
-        QTest::addColumn<QString>("Target");  // the file that must not appear
+        QTest::addColumn<QString>("Target"); // the file that must not appear
         QTest::addColumn<int>("ExitCode");
         QTest::addColumn<QString>("Message"); // a part of the error message
         const QString Pdf = OutFile("r.pdf"), Bare = OutFile("report"), Bak = OutFile("r.html.bak");

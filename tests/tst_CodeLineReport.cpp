@@ -32,7 +32,6 @@ public:
     QStringList NewestAtCall; // the manager's newest version at each call
 };
 
-
 // Project "P" with v1 (a.py), v2 (+ b.py) and v3 (+ c.js); returns its folder.
 QString ThreeVersions(TGuiTestEnvironment &AEnv)
 {
@@ -66,10 +65,7 @@ struct TOpenSection
         return Names;
     }
     QString Footer(int AIndex) const { return Section->SourceFileTable->Footer(AIndex).Text; }
-    QStringList RatioFooters() const
-    {
-        return {Footer(3), Footer(5), Footer(7), Footer(9), Footer(11)};
-    }
+    QStringList RatioFooters() const { return {Footer(3), Footer(5), Footer(7), Footer(9), Footer(11)}; }
 
     TSection Section;
     QAbstractItemModelTester VersionTester;
@@ -131,8 +127,8 @@ void TestCodeLineReport::sourceFileDataSource()
     List.Add(F);
     QCOMPARE(DS.rowCount(), 1);
 
-    const QVariantList Expected = {QString("sub/a.py"), QString("Python"), 100, 11, 11.5, 12, 12.5,
-                                   13, 13.5, 14, 14.5, 15, 15.5};
+    const QVariantList Expected = {
+        QString("sub/a.py"), QString("Python"), 100, 11, 11.5, 12, 12.5, 13, 13.5, 14, 14.5, 15, 15.5};
     for (int Column = 0; Column < Expected.size(); ++Column) {
         const QVariant Value = DS.GetValue(0, Column);
         QCOMPARE(Value.typeId(), Expected[Column].typeId()); // counts stay integers, ratios doubles
@@ -196,14 +192,25 @@ void TestCodeLineReport::layoutAndCaptions()
     QVERIFY(!F->VersionTable->Table()->isSortingEnabled());
     QVERIFY(F->SourceFileTable->Table()->isSortingEnabled());
 
-    const QStringList Names = {"colFileName", "colLangName", "colNominalLines", "colSourceCodeLines",
-        "colSourceCodeLinesRatio", "colCommentLines", "colCommentLinesRatio", "colToDoLines",
-        "colToDoLinesRatio", "colBlankLines", "colBlankLinesRatio", "colMixedLines", "colMixedLinesRatio"};
-    const QStringList Captions = {"File Name", "Source Type", "Nominal Lines", "Source Code Lines",
-        "Source Code Lines (%)", "Comment Lines", "Comment Lines (%)", "#TODO: Lines", "#TODO: Lines (%)",
-        "Blank Lines", "Blank Lines (%)", "Mixed Lines", "Mixed Lines (%)"};
-    const QStringList Formats = {"", "", ",0", ",0", ",0.00%", ",0", ",0.00%", ",0", ",0.00%", ",0",
-        ",0.00%", ",0", ",0.00%"};
+    const QStringList Names = {"colFileName",
+                               "colLangName",
+                               "colNominalLines",
+                               "colSourceCodeLines",
+                               "colSourceCodeLinesRatio",
+                               "colCommentLines",
+                               "colCommentLinesRatio",
+                               "colToDoLines",
+                               "colToDoLinesRatio",
+                               "colBlankLines",
+                               "colBlankLinesRatio",
+                               "colMixedLines",
+                               "colMixedLinesRatio"};
+    const QStringList Captions = {
+        "File Name",       "Source Type",       "Nominal Lines",  "Source Code Lines", "Source Code Lines (%)",
+        "Comment Lines",   "Comment Lines (%)", "#TODO: Lines",   "#TODO: Lines (%)",  "Blank Lines",
+        "Blank Lines (%)", "Mixed Lines",       "Mixed Lines (%)"};
+    const QStringList Formats = {"",   "",       ",0", ",0",     ",0.00%", ",0",    ",0.00%",
+                                 ",0", ",0.00%", ",0", ",0.00%", ",0",     ",0.00%"};
     QCOMPARE(F->SourceFileTable->ColumnCount(), 13);
     for (int Column = 0; Column < 13; ++Column) {
         QCOMPARE(F->SourceFileTable->Column(Column).Name, Names[Column]);
@@ -214,10 +221,10 @@ void TestCodeLineReport::layoutAndCaptions()
 
     // Footers by number: the count, the six sums, and the five ratio cells in between.
     const QList<std::tuple<TFooterKind, QString, int>> Footers = {
-        {TFooterKind::fkCount, ",0 files", 0}, {TFooterKind::fkSum, ",0", 2}, {TFooterKind::fkSum, ",0", 3},
-        {TFooterKind::fkNone, "", 4}, {TFooterKind::fkSum, ",0", 5}, {TFooterKind::fkNone, "", 6},
-        {TFooterKind::fkSum, ",0", 7}, {TFooterKind::fkNone, "", 8}, {TFooterKind::fkSum, ",0", 9},
-        {TFooterKind::fkNone, "", 10}, {TFooterKind::fkSum, ",0", 11}, {TFooterKind::fkNone, "", 12}};
+        {TFooterKind::fkCount, ",0 files", 0}, {TFooterKind::fkSum, ",0", 2},  {TFooterKind::fkSum, ",0", 3},
+        {TFooterKind::fkNone, "", 4},          {TFooterKind::fkSum, ",0", 5},  {TFooterKind::fkNone, "", 6},
+        {TFooterKind::fkSum, ",0", 7},         {TFooterKind::fkNone, "", 8},   {TFooterKind::fkSum, ",0", 9},
+        {TFooterKind::fkNone, "", 10},         {TFooterKind::fkSum, ",0", 11}, {TFooterKind::fkNone, "", 12}};
     QCOMPARE(F->SourceFileTable->FooterCount(), Footers.size());
     for (int I = 0; I < Footers.size(); ++I) {
         const TGridFooter &Footer = F->SourceFileTable->Footer(I);
@@ -330,7 +337,8 @@ void TestCodeLineReport::ratioFootersFromVersionTotals_data()
     QTest::addColumn<QStringList>("Expected");
     QTest::newRow("quarter") << QList<int>{1000, 250, 125, 1, 333, 0}
                              << QStringList{"25.00%", "12.50%", "0.10%", "33.30%", "0.00%"};
-    QTest::newRow("rounded") << QList<int>{3, 2, 1, 0, 0, 3} << QStringList{"66.67%", "33.33%", "0.00%", "0.00%", "100.00%"};
+    QTest::newRow("rounded") << QList<int>{3, 2, 1, 0, 0, 3}
+                             << QStringList{"66.67%", "33.33%", "0.00%", "0.00%", "100.00%"};
     QTest::newRow("no nominal lines") << QList<int>{0, 5, 5, 5, 5, 5} << QStringList{"", "", "", "", ""};
 }
 

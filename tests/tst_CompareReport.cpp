@@ -23,13 +23,12 @@ using TSection = std::unique_ptr<TVersionCompareReportSectionForm>;
 
 const QColor CGreen(0, 128, 0), CRed(255, 0, 0), CBlack(0, 0, 0), CSilver(192, 192, 192);
 
-
 // Project "P" counted three times: Alpha and Beta with a.py (4 lines, 2 comments) and gone.py
 // (1,234 lines); Gamma with one comment fewer in a.py, gone.py removed and new.js added.
 QString ThreeVersions(TGuiTestEnvironment &AEnv)
 {
-    const QString Root = AEnv.MakeTree("p", {{"a.py", "x = 1\n# one\n# two\n\n"},
-                                             {"gone.py", QByteArray("y = 2\n").repeated(1234)}});
+    const QString Root = AEnv.MakeTree(
+        "p", {{"a.py", "x = 1\n# one\n# two\n\n"}, {"gone.py", QByteArray("y = 2\n").repeated(1234)}});
     QMKManager().NewProject("P", Root, QString());
     CountVersion("Alpha");
     CountVersion("Beta");
@@ -45,7 +44,8 @@ struct TOpenSection
 {
     TOpenSection()
         : Section(CreateSection<TVersionCompareReportSectionForm>()),
-          HistoryTester(Section->HistoryVersionTable->DataSource(), QAbstractItemModelTester::FailureReportingMode::QtTest),
+          HistoryTester(Section->HistoryVersionTable->DataSource(),
+                        QAbstractItemModelTester::FailureReportingMode::QtTest),
           CompareTester(Section->CompareTable->DataSource(), QAbstractItemModelTester::FailureReportingMode::QtTest)
     {
         Section->resize(917, 548);
@@ -83,7 +83,8 @@ QColor PaintedTextColor(TGridView *AGrid, int ARow, int AColumn, bool ASelected)
     Option.initFrom(View);
     Option.rect = QRect(0, 0, 160, 22);
     Option.font = View->font();
-    Option.state = QStyle::State_Enabled | QStyle::State_Active | (ASelected ? QStyle::State_Selected : QStyle::State_None);
+    Option.state = QStyle::State_Enabled | QStyle::State_Active
+        | (ASelected ? QStyle::State_Selected : QStyle::State_None);
     Option.widget = View;
     QImage Image(Option.rect.size(), QImage::Format_RGB32);
     Image.fill(Qt::white);
@@ -202,13 +203,24 @@ void TestCompareReport::layoutAndCaptions()
     QCOMPARE(F->HistoryVersionTable->Table()->contextMenuPolicy(), Qt::DefaultContextMenu);
     QVERIFY(F->CompareTable->Table()->isSortingEnabled());
 
-    const QStringList Names = {"colFileName", "colNominalLines", "colNominalLinesCompare", "colSourceCodeLines",
-        "colSourceCodeLinesCompare", "colCommentLines", "colCommentLinesCompare", "colTODOLines",
-        "colTODOLinesCompare", "colBlankLines", "colBlankLinesCompare", "colMixedLines", "colMixedLinesCompare",
-        "colCompareIsModified"};
-    const QStringList Captions = {"File Name", "Nominal Lines", "Nominal Compare", "Source Code Lines",
-        "Source Compare", "Comment Lines", "Comment Compare", "TODO Lines", "TODO Compare", "Blank Lines",
-        "Blank Compare", "Mixed Lines", "Mixed Compare", "Modified"};
+    const QStringList Names = {"colFileName",
+                               "colNominalLines",
+                               "colNominalLinesCompare",
+                               "colSourceCodeLines",
+                               "colSourceCodeLinesCompare",
+                               "colCommentLines",
+                               "colCommentLinesCompare",
+                               "colTODOLines",
+                               "colTODOLinesCompare",
+                               "colBlankLines",
+                               "colBlankLinesCompare",
+                               "colMixedLines",
+                               "colMixedLinesCompare",
+                               "colCompareIsModified"};
+    const QStringList Captions = {"File Name",      "Nominal Lines", "Nominal Compare", "Source Code Lines",
+                                  "Source Compare", "Comment Lines", "Comment Compare", "TODO Lines",
+                                  "TODO Compare",   "Blank Lines",   "Blank Compare",   "Mixed Lines",
+                                  "Mixed Compare",  "Modified"};
     QCOMPARE(F->CompareTable->ColumnCount(), 14);
     for (int Column = 0; Column < 14; ++Column) {
         QCOMPARE(F->CompareTable->Column(Column).Name, Names[Column]);
@@ -317,8 +329,9 @@ void TestCompareReport::rowsAndFooters()
     // The current version's files in their order, then the file only the history version has.
     QCOMPARE(F->CompareTable->RowCount(), 3);
     QCOMPARE(S.Row(0), QStringList({"/a.py", "3", "-1", "1", "+0", "1", "-1", "0", "+0", "1", "+0", "0", "+0", "Yes"}));
-    QCOMPARE(S.Row(2), QStringList({"/gone.py", "0", "-1,234", "0", "-1,234", "0", "+0", "0", "+0", "0", "+0", "0",
-                                    "+0", "Yes"}));
+    QCOMPARE(
+        S.Row(2),
+        QStringList({"/gone.py", "0", "-1,234", "0", "-1,234", "0", "+0", "0", "+0", "0", "+0", "0", "+0", "Yes"}));
     // The new file: every change equals its count.
     const QStringList Added = S.Row(1);
     QCOMPARE(Added[0], QString("/new.js"));
@@ -331,7 +344,7 @@ void TestCompareReport::rowsAndFooters()
     QCOMPARE(S.Footer(1), QString("-1,232")); // nominal: -1 + 3 - 1,234
     QCOMPARE(Added[3], QString("1"));
     QCOMPARE(S.Footer(2), QString("-1,233")); // source: +0 + 1 - 1,234
-    QCOMPARE(S.Footer(3), QString("+0"));     // comment: -1 + 1
+    QCOMPARE(S.Footer(3), QString("+0")); // comment: -1 + 1
 
     // Unchanged files: Beta against Alpha.
     F->cbbCurrentVersion->setCurrentIndex(1);
@@ -446,9 +459,12 @@ void TestCompareReport::paintedColours()
     for (const auto &Cell : Cells)
         for (bool Selected : {false, true}) {
             const QColor Painted = PaintedTextColor(Grid, Cell.Row, Cell.Column, Selected);
-            QVERIFY2(Near(Painted, Cell.Color), qPrintable(QString("row %1 column %2%3: %4").arg(Cell.Row)
-                                                               .arg(Cell.Column).arg(Selected ? " selected" : "")
-                                                               .arg(Painted.name())));
+            QVERIFY2(Near(Painted, Cell.Color),
+                     qPrintable(QString("row %1 column %2%3: %4")
+                                    .arg(Cell.Row)
+                                    .arg(Cell.Column)
+                                    .arg(Selected ? " selected" : "")
+                                    .arg(Painted.name())));
         }
 }
 
@@ -457,8 +473,10 @@ void TestCompareReport::exports_data()
     QTest::addColumn<int>("Action"); // 1 HTML, 2 text
     QTest::addColumn<QString>("Filter");
     QTest::addColumn<QString>("Written");
-    QTest::newRow("html") << 1 << "HTML Files(*.html)|*.html" << "Gamma-Alpha.html";
-    QTest::newRow("text") << 2 << "Plain Text Files(*.txt)|*.txt" << "Gamma-Alpha.txt";
+    QTest::newRow("html") << 1 << "HTML Files(*.html)|*.html"
+                          << "Gamma-Alpha.html";
+    QTest::newRow("text") << 2 << "Plain Text Files(*.txt)|*.txt"
+                          << "Gamma-Alpha.txt";
 }
 
 void TestCompareReport::exports()
@@ -486,8 +504,8 @@ void TestCompareReport::exports()
 
     const QString Text = ReadText(Out.filePath(Written));
     QVERIFY(!Text.isEmpty());
-    for (const char *Expected : {"File Name", "Nominal Compare", "Modified", "/a.py", "/new.js", "/gone.py",
-                                    "-1,234", "-1,232", "3 files"})
+    for (const char *Expected :
+         {"File Name", "Nominal Compare", "Modified", "/a.py", "/new.js", "/gone.py", "-1,234", "-1,232", "3 files"})
         QVERIFY2(Text.contains(QString::fromUtf8(Expected)), Expected);
     if (Action == 2) {
         const QStringList Lines = Text.split('\n', Qt::SkipEmptyParts);

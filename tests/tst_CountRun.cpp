@@ -76,7 +76,8 @@ private:
 
     int Rows(const char *ATable)
     {
-        auto Q = M().DataModule().OpenQuery(QStringLiteral("Select count(*) As N From %1").arg(QString::fromLatin1(ATable)));
+        auto Q = M().DataModule().OpenQuery(
+            QStringLiteral("Select count(*) As N From %1").arg(QString::fromLatin1(ATable)));
         Q->Next();
         return Q->AsInteger("N");
     }
@@ -89,10 +90,7 @@ private:
         return nullptr;
     }
 
-    bool CheckModified()
-    {
-        return TCheckModificationThread(M()).Execute();
-    }
+    bool CheckModified() { return TCheckModificationThread(M()).Execute(); }
 
 private Q_SLOTS:
     void init()
@@ -170,7 +168,8 @@ private Q_SLOTS:
         QVERIFY(CheckModified());
         TCountThread(M(), nullptr).Execute();
         TSourceCompareList Rows;
-        M().RefreshSourceCompareList(Rows, M().ProjectVersionList().Items(0)->ID(), M().ProjectVersionList().Items(1)->ID());
+        M().RefreshSourceCompareList(Rows, M().ProjectVersionList().Items(0)->ID(),
+                                     M().ProjectVersionList().Items(1)->ID());
         QVERIFY(std::none_of(Rows.begin(), Rows.end(), [](const auto &R) { return R->IsModified(); }));
     }
 
@@ -182,7 +181,7 @@ private Q_SLOTS:
         M().UpdateExts();
         Write(FProject + QStringLiteral("/new.py"), "// js now\n");
         TCountThread(M(), nullptr).Execute();
-        QCOMPARE(Newest(QStringLiteral("/a.py"))->LangIndex(), 3);   // unchanged: copied as stored
+        QCOMPARE(Newest(QStringLiteral("/a.py"))->LangIndex(), 3); // unchanged: copied as stored
         QCOMPARE(Newest(QStringLiteral("/new.py"))->LangIndex(), 5); // counted by its new counter
         QCOMPARE(Newest(QStringLiteral("/new.py"))->CommentLines(), 1);
     }

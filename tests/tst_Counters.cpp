@@ -218,20 +218,42 @@ private Q_SLOTS:
         QTest::newRow("lone CR") << QByteArray("abc\r\r") << 2 << L{"abc", ""};
         QTest::newRow("mixed breaks") << QByteArray("a\r\nb\rc\nd\n\r") << 5 << L{"a", "b", "c", "d", ""};
         QTest::newRow("trimmed") << QByteArray(" \tabc \x01\x1f") << 1 << L{"abc"};
-        QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBF" "abc") << 1 << L{"abc"};
-        QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE" "a\0b\0\n\0c\0", 10) << 2 << L{"ab", "c"};
+        QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBF"
+                                                  "abc")
+                                    << 1 << L{"abc"};
+        QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE"
+                                                 "a\0b\0\n\0c\0",
+                                                 10)
+                                   << 2 << L{"ab", "c"};
         QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF\0a\0b\0\r\0\n\0c", 12) << 2 << L{"ab", "c"};
-        QTest::newRow("UTF-16 odd last byte") << QByteArray("\xFF\xFE" "a\0b", 5) << 1 << L{"a"};
+        QTest::newRow("UTF-16 odd last byte") << QByteArray("\xFF\xFE"
+                                                            "a\0b",
+                                                            5)
+                                              << 1 << L{"a"};
         QTest::newRow("NUL ends the text") << QByteArray("abc\0def\nghi", 11) << 1 << L{"abc"};
-        QTest::newRow("UTF-16 NUL ends the text") << QByteArray("\xFF\xFE" "a\0\0\0b\0", 8) << 1 << L{"a"};
+        QTest::newRow("UTF-16 NUL ends the text") << QByteArray("\xFF\xFE"
+                                                                "a\0\0\0b\0",
+                                                                8)
+                                                  << 1 << L{"a"};
         QTest::newRow("UTF-8 two-byte") << QByteArray("caf\xC3\xA9") << 1 << L{"caf?"};
         QTest::newRow("UTF-8 four-byte") << QByteArray("x\xF0\x9F\x98\x80y") << 1 << L{"x?y"};
         QTest::newRow("Windows-1252") << QByteArray("caf\xE9 \x80\nb") << 2 << L{"caf? ?", "b"};
         QTest::newRow("overlong UTF-8 is not UTF-8") << QByteArray("\xC0\xAF") << 1 << L{"??"};
         QTest::newRow("encoded surrogate is not UTF-8") << QByteArray("\xED\xA0\x80") << 1 << L{"???"};
-        QTest::newRow("UTF-16 surrogate pair") << QByteArray("\xFF\xFE" "\x3D\xD8\x00\xDE" "a\0", 8) << 1 << L{"?a"};
-        QTest::newRow("UTF-16 lone surrogate") << QByteArray("\xFF\xFE" "\x3D\xD8" "a\0", 6) << 1 << L{"?a"};
-        QTest::newRow("malformed after UTF-8 mark") << QByteArray("\xEF\xBB\xBF" "a\xFF" "b") << 1 << L{"a?b"};
+        QTest::newRow("UTF-16 surrogate pair") << QByteArray("\xFF\xFE"
+                                                             "\x3D\xD8\x00\xDE"
+                                                             "a\0",
+                                                             8)
+                                               << 1 << L{"?a"};
+        QTest::newRow("UTF-16 lone surrogate") << QByteArray("\xFF\xFE"
+                                                             "\x3D\xD8"
+                                                             "a\0",
+                                                             6)
+                                               << 1 << L{"?a"};
+        QTest::newRow("malformed after UTF-8 mark") << QByteArray("\xEF\xBB\xBF"
+                                                                  "a\xFF"
+                                                                  "b")
+                                                    << 1 << L{"a?b"};
     }
 
     void reading()
@@ -281,17 +303,21 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("endTag");
         QTest::addColumn<QByteArray>("once");
         QTest::addColumn<QByteArray>("all");
-        QTest::newRow("no start tag") << QByteArray("abc") << QByteArray("'") << QByteArray("'") << QByteArray("abc") << QByteArray("abc");
-        QTest::newRow("no end tag") << QByteArray("a 'b") << QByteArray("'") << QByteArray("'") << QByteArray("a 'b") << QByteArray("a 'b");
-        QTest::newRow("identical spans go at once") << QByteArray("'a' x 'a' y 'b'") << QByteArray("'") << QByteArray("'")
-                                                    << QByteArray(" x  y 'b'") << QByteArray(" x  y ");
-        QTest::newRow("empty span") << QByteArray("'''") << QByteArray("'") << QByteArray("'") << QByteArray("'") << QByteArray("'");
+        QTest::newRow("no start tag") << QByteArray("abc") << QByteArray("'") << QByteArray("'") << QByteArray("abc")
+                                      << QByteArray("abc");
+        QTest::newRow("no end tag") << QByteArray("a 'b") << QByteArray("'") << QByteArray("'") << QByteArray("a 'b")
+                                    << QByteArray("a 'b");
+        QTest::newRow("identical spans go at once")
+            << QByteArray("'a' x 'a' y 'b'") << QByteArray("'") << QByteArray("'") << QByteArray(" x  y 'b'")
+            << QByteArray(" x  y ");
+        QTest::newRow("empty span") << QByteArray("'''") << QByteArray("'") << QByteArray("'") << QByteArray("'")
+                                    << QByteArray("'");
         QTest::newRow("block tags") << QByteArray("/* a */ b /* a */ /* c") << QByteArray("/*") << QByteArray("*/")
                                     << QByteArray(" b  /* c") << QByteArray(" b  /* c");
-        QTest::newRow("triple quotes") << QByteArray("\"\"\"a\"\"\"\"\"\"a\"\"\" x") << QByteArray("\"\"\"") << QByteArray("\"\"\"")
-                                       << QByteArray(" x") << QByteArray(" x");
-        QTest::newRow("non-ASCII spans differ") << QByteArray("'\xC3\xA9' '\xC3\xBC'") << QByteArray("'") << QByteArray("'")
-                                                << QByteArray(" '\xC3\xBC'") << QByteArray(" ");
+        QTest::newRow("triple quotes") << QByteArray("\"\"\"a\"\"\"\"\"\"a\"\"\" x") << QByteArray("\"\"\"")
+                                       << QByteArray("\"\"\"") << QByteArray(" x") << QByteArray(" x");
+        QTest::newRow("non-ASCII spans differ") << QByteArray("'\xC3\xA9' '\xC3\xBC'") << QByteArray("'")
+                                                << QByteArray("'") << QByteArray(" '\xC3\xBC'") << QByteArray(" ");
     }
 
     void stripEnclosed()

@@ -181,16 +181,26 @@ void TExcelExportTest::numberFormat_data()
 {
     QTest::addColumn<QString>("Pattern");
     QTest::addColumn<QString>("Expected");
-    QTest::newRow("thousands") << ",0" << "#,##0";
-    QTest::newRow("percent, not multiplied") << ",0.00%" << "#,##0.00\"%\"";
-    QTest::newRow("signed sections") << "+,0;-,0" << "+#,##0;-#,##0";
-    QTest::newRow("signed, no separators") << "+0;-0" << "+0;-0";
-    QTest::newRow("words") << ",0 files" << "#,##0\" files\"";
-    QTest::newRow("plain") << "0" << "0";
-    QTest::newRow("decimals") << "0.0" << "0.0";
-    QTest::newRow("prefix") << "~,0" << "\"~\"#,##0";
-    QTest::newRow("quote in words") << "0 \"x\"" << "0\" \"\\\"\"x\"\\\"";
-    QTest::newRow("none") << "" << "General";
+    QTest::newRow("thousands") << ",0"
+                               << "#,##0";
+    QTest::newRow("percent, not multiplied") << ",0.00%"
+                                             << "#,##0.00\"%\"";
+    QTest::newRow("signed sections") << "+,0;-,0"
+                                     << "+#,##0;-#,##0";
+    QTest::newRow("signed, no separators") << "+0;-0"
+                                           << "+0;-0";
+    QTest::newRow("words") << ",0 files"
+                           << "#,##0\" files\"";
+    QTest::newRow("plain") << "0"
+                           << "0";
+    QTest::newRow("decimals") << "0.0"
+                              << "0.0";
+    QTest::newRow("prefix") << "~,0"
+                            << "\"~\"#,##0";
+    QTest::newRow("quote in words") << "0 \"x\""
+                                    << "0\" \"\\\"\"x\"\\\"";
+    QTest::newRow("none") << ""
+                          << "General";
 }
 
 void TExcelExportTest::numberFormat()
@@ -206,17 +216,28 @@ void TExcelExportTest::reportTable()
 {
     const QDateTime Time(QDate(2024, 3, 5), QTime(14, 30, 15));
     TReportTable Table;
-    Table.Captions = {QStringLiteral("File Name"), QStringLiteral("Lines"), QStringLiteral("Ratio"),
-                      QStringLiteral("Change"), QStringLiteral("Count Time"), QStringLiteral("Größe")};
+    Table.Captions = {QStringLiteral("File Name"), QStringLiteral("Lines"),      QStringLiteral("Ratio"),
+                      QStringLiteral("Change"),    QStringLiteral("Count Time"), QStringLiteral("Größe")};
     Table.Rows = {
-        {Txt(QStringLiteral("Ünïcødé — 中文.cpp")), Num(12345, QStringLiteral(",0")),
-         Num(12.5, QStringLiteral(",0.00%")), Num(-35, QStringLiteral("+,0;-,0")), {Time, QString()},
+        {Txt(QStringLiteral("Ünïcødé — 中文.cpp")),
+         Num(12345, QStringLiteral(",0")),
+         Num(12.5, QStringLiteral(",0.00%")),
+         Num(-35, QStringLiteral("+,0;-,0")),
+         {Time, QString()},
          Txt(QStringLiteral("😀 smile"))},
-        {Txt(QStringLiteral("main.cpp")), {qint64(7), QStringLiteral(",0")}, Num(100, QStringLiteral(",0.00%")),
-         Num(1200, QStringLiteral("+,0;-,0")), TReportCell(), Num(0.25)},
+        {Txt(QStringLiteral("main.cpp")),
+         {qint64(7), QStringLiteral(",0")},
+         Num(100, QStringLiteral(",0.00%")),
+         Num(1200, QStringLiteral("+,0;-,0")),
+         TReportCell(),
+         Num(0.25)},
     };
-    Table.Footer = {Num(2, QStringLiteral(",0 files")), Num(12352, QStringLiteral(",0")), TReportCell(),
-                    Num(1165, QStringLiteral("+,0;-,0")), TReportCell(), TReportCell()};
+    Table.Footer = {Num(2, QStringLiteral(",0 files")),
+                    Num(12352, QStringLiteral(",0")),
+                    TReportCell(),
+                    Num(1165, QStringLiteral("+,0;-,0")),
+                    TReportCell(),
+                    TReportCell()};
     const QString File = FilePath(QStringLiteral("report.xls"));
     QVERIFY(Write(Table, QStringLiteral("Version 1.0"), File));
     TReadBack Book;
@@ -235,17 +256,25 @@ void TExcelExportTest::reportTable()
     QCOMPARE(Book.Value(1, 5).toString(), QStringLiteral("😀 smile"));
     QCOMPARE(Book.Format(1, 0), QStringLiteral("General"));
     QVERIFY(!Book.Bold(1, 0));
-    struct TExpected { int Row, Column; double Value; const char *Format; };
+    struct TExpected
+    {
+        int Row, Column;
+        double Value;
+        const char *Format;
+    };
     const TExpected Numbers[] = {
-        {1, 1, 12345, "#,##0"}, {1, 2, 12.5, "#,##0.00\"%\""}, {1, 3, -35, "+#,##0;-#,##0"},
-        {2, 1, 7, "#,##0"}, {2, 2, 100, "#,##0.00\"%\""}, {2, 3, 1200, "+#,##0;-#,##0"}, {2, 5, 0.25, "General"},
-        {3, 0, 2, "#,##0\" files\""}, {3, 1, 12352, "#,##0"}, {3, 3, 1165, "+#,##0;-#,##0"},
+        {1, 1, 12345, "#,##0"},       {1, 2, 12.5, "#,##0.00\"%\""},
+        {1, 3, -35, "+#,##0;-#,##0"}, {2, 1, 7, "#,##0"},
+        {2, 2, 100, "#,##0.00\"%\""}, {2, 3, 1200, "+#,##0;-#,##0"},
+        {2, 5, 0.25, "General"},      {3, 0, 2, "#,##0\" files\""},
+        {3, 1, 12352, "#,##0"},       {3, 3, 1165, "+#,##0;-#,##0"},
     };
     for (const TExpected &E : Numbers) {
         const QByteArray Where = QByteArray::number(E.Row) + ',' + QByteArray::number(E.Column);
         QVERIFY2(Book.Type(E.Row, E.Column) == ctNumber, Where);
         QVERIFY2(Book.Value(E.Row, E.Column).toDouble() == E.Value, Where);
-        QVERIFY2(Book.Format(E.Row, E.Column) == QLatin1String(E.Format), Where + ' ' + Book.Format(E.Row, E.Column).toUtf8());
+        QVERIFY2(Book.Format(E.Row, E.Column) == QLatin1String(E.Format),
+                 Where + ' ' + Book.Format(E.Row, E.Column).toUtf8());
     }
     QCOMPARE(Book.Type(1, 4), int(ctDate));
     QCOMPARE(Book.Value(1, 4).toString(), QStringLiteral("2024-03-05T14:30:15"));
@@ -310,12 +339,16 @@ void TExcelExportTest::sheetName_data()
 {
     QTest::addColumn<QString>("Name");
     QTest::addColumn<QString>("Expected");
-    QTest::newRow("empty") << "" << "Sheet1";
-    QTest::newRow("forbidden characters") << "a[b]:c*?/\\d" << "a_b__c____d";
+    QTest::newRow("empty") << ""
+                           << "Sheet1";
+    QTest::newRow("forbidden characters") << "a[b]:c*?/\\d"
+                                          << "a_b__c____d";
     QTest::newRow("too long") << QString(40, u'v') << QString(31, u'v');
     QTest::newRow("pair at the cut") << QString(30, u'v') + QStringLiteral("😀") << QString(30, u'v');
-    QTest::newRow("apostrophes") << "'1.0'" << "1.0";
-    QTest::newRow("non-ASCII") << "Äpfel-中文" << "Äpfel-中文";
+    QTest::newRow("apostrophes") << "'1.0'"
+                                 << "1.0";
+    QTest::newRow("non-ASCII") << "Äpfel-中文"
+                               << "Äpfel-中文";
 }
 
 void TExcelExportTest::sheetName()

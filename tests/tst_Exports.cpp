@@ -6,9 +6,9 @@
 #include "GuiTestUtils.h"
 
 #include <QDomDocument>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
-#include <QHeaderView>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QtTest>
@@ -112,10 +112,14 @@ void TestExports::selectExportFileNames_data()
 {
     QTest::addColumn<QString>("Chosen");
     QTest::addColumn<QString>("Expected");
-    QTest::newRow("no extension") << "report" << "report.xls";
-    QTest::newRow("other extension") << "report.txt" << "report.xls";
-    QTest::newRow("same extension") << "report.xls" << "report.xls";
-    QTest::newRow("dots in name") << "v1.2.report.html" << "v1.2.report.xls";
+    QTest::newRow("no extension") << "report"
+                                  << "report.xls";
+    QTest::newRow("other extension") << "report.txt"
+                                     << "report.xls";
+    QTest::newRow("same extension") << "report.xls"
+                                    << "report.xls";
+    QTest::newRow("dots in name") << "v1.2.report.html"
+                                  << "v1.2.report.xls";
 }
 
 void TestExports::selectExportFileNames()
@@ -145,7 +149,7 @@ void TestExports::existingFileAsksBeforeOverwrite()
 
     FAnswers->Clear();
     FAnswers->ChooseFile(Target);
-    FAnswers->Answer(true);  // overwrite
+    FAnswers->Answer(true); // overwrite
     FAnswers->Answer(false); // do not open
     ExportGridToTextFile(FGrid.get(), "x");
     QVERIFY(ReadText(Target).startsWith("File Name"));

@@ -193,15 +193,15 @@ void TFormPartsTest::applyPeriod_data()
     const QDate Before2(2001, 1, 9);
     QTest::newRow("[All] empties both") << QDate(2026, 3, 18) << int(pdAll) << QDate() << QDate();
     QTest::newRow("Today") << QDate(2026, 3, 18) << int(pdToday) << QDate(2026, 3, 18) << QDate(2026, 3, 18);
-    QTest::newRow("This week on a Sunday") << QDate(2026, 3, 22) << int(pdThisWeek) << QDate(2026, 3, 16)
-                                           << QDate(2026, 3, 22);
-    QTest::newRow("Last week on a Monday") << QDate(2026, 3, 16) << int(pdLastWeek) << QDate(2026, 3, 9)
-                                           << QDate(2026, 3, 15);
+    QTest::newRow("This week on a Sunday")
+        << QDate(2026, 3, 22) << int(pdThisWeek) << QDate(2026, 3, 16) << QDate(2026, 3, 22);
+    QTest::newRow("Last week on a Monday")
+        << QDate(2026, 3, 16) << int(pdLastWeek) << QDate(2026, 3, 9) << QDate(2026, 3, 15);
     QTest::newRow("This month") << QDate(2026, 2, 10) << int(pdThisMonth) << QDate(2026, 2, 1) << QDate(2026, 2, 28);
-    QTest::newRow("Last month in January") << QDate(2026, 1, 15) << int(pdLastMonth) << QDate(2025, 12, 1)
-                                           << QDate(2025, 12, 31);
-    QTest::newRow("Last month on 31 March") << QDate(2024, 3, 31) << int(pdLastMonth) << QDate(2024, 2, 1)
-                                            << QDate(2024, 2, 29);
+    QTest::newRow("Last month in January")
+        << QDate(2026, 1, 15) << int(pdLastMonth) << QDate(2025, 12, 1) << QDate(2025, 12, 31);
+    QTest::newRow("Last month on 31 March")
+        << QDate(2024, 3, 31) << int(pdLastMonth) << QDate(2024, 2, 1) << QDate(2024, 2, 29);
     QTest::newRow("This year") << QDate(2026, 7, 4) << int(pdThisYear) << QDate(2026, 1, 1) << QDate(2026, 12, 31);
     QTest::newRow("Customized does nothing") << QDate(2026, 3, 18) << int(pdCustomized) << Before1 << Before2;
 }

@@ -52,7 +52,8 @@ private:
         QFile::copy(AProgram, Folder + u'/' + QFileInfo(AProgram).fileName());
         if (ATemplates)
             for (const char *Name : {"QMK.dat", "QMK.dll"})
-                QFile::copy(QStringLiteral(QMK_TEMPLATES "/") + QString::fromLatin1(Name), Folder + u'/' + QString::fromLatin1(Name));
+                QFile::copy(QStringLiteral(QMK_TEMPLATES "/") + QString::fromLatin1(Name),
+                            Folder + u'/' + QString::fromLatin1(Name));
         return Folder;
     }
 
@@ -89,7 +90,8 @@ private Q_SLOTS:
         for (const char *Name : {"QMK.ini", "QMK.mdb", "QMK.abf"})
             QVERIFY2(QFile::exists(DataFolder() + QString::fromLatin1(Name)), Name);
         QCOMPARE(GetDBPassword(), QStringLiteral("quarzelight"));
-        QCOMPARE(ReadIniString(QStringLiteral("HTML"), QStringLiteral("Exts"), QString()), QStringLiteral(".htm;.html;.shtml"));
+        QCOMPARE(ReadIniString(QStringLiteral("HTML"), QStringLiteral("Exts"), QString()),
+                 QStringLiteral(".htm;.html;.shtml"));
         TQMKManager().NewProject(QStringLiteral("Stored"), Path(QStringLiteral("src")), QString());
 
         // A later run changes nothing of the data, keeps the rest of Install.ini and writes the
@@ -105,7 +107,8 @@ private Q_SLOTS:
         QCOMPARE(Hash(DataFolder() + QStringLiteral("QMK.ini")), Settings);
         QCOMPARE(InstallKey(Program, "DBFolder"), DataFolder());
         QCOMPARE(InstallKey(Program, "Error"), QStringLiteral("Create database file failure")); // kept
-        QCOMPARE(IniReadString(Program + QStringLiteral("/Install.ini"), QStringLiteral("Setup"), QStringLiteral("Language"), QString()),
+        QCOMPARE(IniReadString(Program + QStringLiteral("/Install.ini"), QStringLiteral("Setup"),
+                               QStringLiteral("Language"), QString()),
                  QStringLiteral("en"));
         QCOMPARE(ProjectNames(), QStringList{"Stored"});
     }
@@ -226,7 +229,8 @@ private Q_SLOTS:
     void compaction()
     {
         const QString Program = ProgramFolder(QStringLiteral(QMK_BRAMLET), false);
-        IniWriteString(Program + QStringLiteral("/Install.ini"), QStringLiteral("Install"), QStringLiteral("DBFolder"), DataFolder());
+        IniWriteString(Program + QStringLiteral("/Install.ini"), QStringLiteral("Install"), QStringLiteral("DBFolder"),
+                       DataFolder());
         const QString Database = DataFolder() + QStringLiteral("QMK.mdb");
 
         QByteArray Err;

@@ -116,11 +116,11 @@ void TestMainWindow::firstStartWithEmptyDatabase()
     auto Form = StartWindow();
     QCOMPARE(Form->windowTitle(), QString("Quillmark Pro - Python Version 7.5"));
     QVERIFY(qobject_cast<TFirstProjectSectionForm *>(Form->ActiveSection()));
-    for (QAction *A : {Form->NewProjectAction, Form->OpenProjectAction, Form->EditProjectInfoAction,
-                       Form->ChangePathAction, Form->CheckModificationsAction, Form->CountItAction,
-                       Form->CodeLineReportAction, Form->PieChartAction, Form->VersionCompareReportAction,
-                       Form->VersionCommentsAction, Form->VersionChangeLineChartAction,
-                       Form->VersionIncrementalReportAction}) {
+    for (QAction *A :
+         {Form->NewProjectAction, Form->OpenProjectAction, Form->EditProjectInfoAction, Form->ChangePathAction,
+          Form->CheckModificationsAction, Form->CountItAction, Form->CodeLineReportAction, Form->PieChartAction,
+          Form->VersionCompareReportAction, Form->VersionCommentsAction, Form->VersionChangeLineChartAction,
+          Form->VersionIncrementalReportAction}) {
         QVERIFY2(!A->isEnabled(), qPrintable(A->text()));
         QVERIFY2(!A->isChecked(), qPrintable(A->text()));
     }
@@ -130,7 +130,8 @@ void TestMainWindow::firstStartWithEmptyDatabase()
     QCOMPARE(Form->Ribbon()->tabText(0), QString("Project"));
     QCOMPARE(Form->Ribbon()->tabText(1), QString("Start"));
     QCOMPARE(Form->Ribbon()->currentIndex(), 1);
-    QCOMPARE(Form->ButtonOf(Form->EditProjectInfoAction)->ScreenTipHeader(), QString("Edit Current Project Information"));
+    QCOMPARE(Form->ButtonOf(Form->EditProjectInfoAction)->ScreenTipHeader(),
+             QString("Edit Current Project Information"));
     QCOMPARE(Form->ButtonOf(Form->CodeLineReportAction)->ScreenTipDescription(),
              QString("You can get all code line reports of your source code files"));
     QVERIFY(Form->ButtonOf(Form->PieChartAction)->HasScreenTipPicture());
@@ -151,9 +152,10 @@ void TestMainWindow::firstRunCountsTheDemoProject()
     AcceptCompletion();
     FirstRun->btnBrowse->click();
 
-    QCOMPARE(FAnswers->Texts(), QStringList({"Now, Quillmark Pro will count all source files of your DEMO Project, "
-                                             "it will take some time to complete the counting processing, please "
-                                             "wait a while."}));
+    QCOMPARE(FAnswers->Texts(),
+             QStringList({"Now, Quillmark Pro will count all source files of your DEMO Project, "
+                          "it will take some time to complete the counting processing, please "
+                          "wait a while."}));
     TProjectList Projects;
     FEnv->Manager().RefreshProjectList(Projects);
     QCOMPARE(Projects.Count(), 1);
@@ -247,9 +249,12 @@ void TestMainWindow::switchingSectionsCreatesEachOnce()
     auto *Report = Form->ActiveSection();
     QVERIFY(qobject_cast<TCodeLineReportSectionForm *>(Report));
     QVERIFY(!Form->Section(TMainForm::skPieChart));
-    const QList<QAction *> Reports = {Form->PieChartAction, Form->VersionCompareReportAction,
-                                      Form->VersionCommentsAction, Form->VersionChangeLineChartAction,
-                                      Form->VersionIncrementalReportAction, Form->CodeLineReportAction};
+    const QList<QAction *> Reports = {Form->PieChartAction,
+                                      Form->VersionCompareReportAction,
+                                      Form->VersionCommentsAction,
+                                      Form->VersionChangeLineChartAction,
+                                      Form->VersionIncrementalReportAction,
+                                      Form->CodeLineReportAction};
     QList<TSectionBaseForm *> Shown;
     for (int Round = 0; Round < 2; ++Round)
         for (QAction *Action : Reports) {
@@ -346,8 +351,9 @@ void TestMainWindow::backupAndRestoreMessages()
     Form->BackupDBAction->trigger();
     FAnswers->ChooseFile(QString());
     Form->BackupDBAction->trigger();
-    QCOMPARE(FAnswers->Texts(), QStringList({"The backup operation has been completed successfully.",
-                                             "Failed to backup, Please try again."}));
+    QCOMPARE(
+        FAnswers->Texts(),
+        QStringList({"The backup operation has been completed successfully.", "Failed to backup, Please try again."}));
     QCOMPARE(FAnswers->FileRequests[0].Filter, QString("QMK Database Backup Files(*.bak)|*.bak"));
     QCOMPARE(FAnswers->FileRequests[0].DefaultExt, QString("bak"));
     QVERIFY(FAnswers->FileRequests[0].DefaultName.startsWith("QMK"));
@@ -361,9 +367,10 @@ void TestMainWindow::backupAndRestoreMessages()
     QCOMPARE(GetDBName(), QString("QMK.mdb"));
     FAnswers->ChooseFile(Backup);
     Form->RestoreDBAction->trigger();
-    QCOMPARE(FAnswers->Texts(), QStringList({"Failed to restore, Please try again.",
-                                             "The restore operation has been completed successfully, please restart "
-                                             "the application."}));
+    QCOMPARE(FAnswers->Texts(),
+             QStringList({"Failed to restore, Please try again.",
+                          "The restore operation has been completed successfully, please restart "
+                          "the application."}));
     QVERIFY(!FAnswers->FileRequests[0].Save);
     QVERIFY(GetDBName() != "QMK.mdb");
     QVERIFY(QFile::exists(FEnv->DataFolder() + GetDBName()));

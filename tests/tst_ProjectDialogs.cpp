@@ -147,7 +147,8 @@ private Q_SLOTS:
         MakeProjects(Env);
         TProjectForm Form;
         Form.InitialInstance();
-        QAbstractItemModelTester Tester(Form.ProjectGrid->DataSource(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester Tester(Form.ProjectGrid->DataSource(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
 
         QCOMPARE(Form.windowTitle(), QStringLiteral("Project Explorer"));
         QCOMPARE(Form.ProjectGrid->RowCount(), 3);
@@ -191,7 +192,8 @@ private Q_SLOTS:
         // A click on another row enables Open (the click focuses before it selects).
         QTableView *Table = Form.ProjectGrid->Table();
         const int AlphaRow = RowOfName(Form.ProjectGrid, QStringLiteral("Alpha"));
-        QTest::mouseClick(Table->viewport(), Qt::LeftButton, {}, Table->visualRect(Table->model()->index(AlphaRow, 1)).center());
+        QTest::mouseClick(Table->viewport(), Qt::LeftButton, {},
+                          Table->visualRect(Table->model()->index(AlphaRow, 1)).center());
         QCOMPARE(FocusedName(Form.ProjectGrid), QStringLiteral("Alpha"));
         QVERIFY(Form.btnOpen->isEnabled());
 
@@ -273,7 +275,8 @@ private Q_SLOTS:
         MakeProjects(Env);
         TProjectForm Form;
         Form.InitialInstance();
-        QAbstractItemModelTester Tester(Form.ProjectGrid->DataSource(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester Tester(Form.ProjectGrid->DataSource(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         Form.ProjectGrid->FocusRow(RowOfName(Form.ProjectGrid, Row));
 
         QString Caption, ShownName;
@@ -291,12 +294,14 @@ private Q_SLOTS:
         const QString Expected = Confirm ? Row + QStringLiteral(" 2") : Row;
         // The manager's current project follows at once when it is the edited one.
         QCOMPARE(Env.Manager().Project().Name(), CurrentName);
-        QCOMPARE(Env.Manager().Project().Notes(), CurrentName == QStringLiteral("Beta 2") ? QStringLiteral("changed")
-                                                                                           : QStringLiteral("notes"));
+        QCOMPARE(Env.Manager().Project().Notes(),
+                 CurrentName == QStringLiteral("Beta 2") ? QStringLiteral("changed") : QStringLiteral("notes"));
         QVERIFY(StoredNames(Env.Manager()).contains(Expected));
         QCOMPARE(FocusedName(Form.ProjectGrid), Expected);
         QCOMPARE(Form.ProjectGrid->DisplayText(Form.ProjectGrid->FocusedRow(), 6),
-                 Confirm ? QStringLiteral("changed") : Row == QStringLiteral("Beta") ? QStringLiteral("notes") : QString());
+                 Confirm                             ? QStringLiteral("changed")
+                     : Row == QStringLiteral("Beta") ? QStringLiteral("notes")
+                                                     : QString());
         // Editing neither opens nor closes anything.
         QCOMPARE(OpenedName(Env.Manager()), CurrentName);
         QVERIFY(!Form.isVisible());
@@ -309,7 +314,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("Confirm");
         QTest::addColumn<QStringList>("Remaining");
         QTest::addColumn<QString>("Focused");
-        QTest::newRow("first row: the next takes its place") << "Alpha" << true << QStringList{"Beta", "Gamma"} << "Beta";
+        QTest::newRow("first row: the next takes its place")
+            << "Alpha" << true << QStringList{"Beta", "Gamma"} << "Beta";
         QTest::newRow("last row: the new last row") << "Gamma" << true << QStringList{"Alpha", "Beta"} << "Beta";
         QTest::newRow("refused") << "Gamma" << false << QStringList{"Alpha", "Beta", "Gamma"} << "Gamma";
     }
@@ -326,7 +332,8 @@ private Q_SLOTS:
         Answers.Answer(Confirm);
         TProjectForm Form;
         Form.InitialInstance();
-        QAbstractItemModelTester Tester(Form.ProjectGrid->DataSource(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester Tester(Form.ProjectGrid->DataSource(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         Form.ProjectGrid->FocusRow(RowOfName(Form.ProjectGrid, Row));
 
         Form.btnDelete->click();
@@ -350,11 +357,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("Name");
         QTest::addColumn<QString>("Chosen");
         QTest::addColumn<bool>("Valid");
-        QTest::newRow("name and directory") << "A" << "/src/a" << true;
-        QTest::newRow("blank name") << "" << "/src/a" << false;
-        QTest::newRow("blanks only") << "   " << "/src/a" << false;
-        QTest::newRow("control characters only") << "\t\r\n" << "/src/a" << false;
-        QTest::newRow("no directory (chooser cancelled)") << "A" << "" << false;
+        QTest::newRow("name and directory") << "A"
+                                            << "/src/a" << true;
+        QTest::newRow("blank name") << ""
+                                    << "/src/a" << false;
+        QTest::newRow("blanks only") << "   "
+                                     << "/src/a" << false;
+        QTest::newRow("control characters only") << "\t\r\n"
+                                                 << "/src/a" << false;
+        QTest::newRow("no directory (chooser cancelled)") << "A"
+                                                          << "" << false;
     }
 
     void projectDialogValidity()
@@ -475,7 +487,8 @@ private Q_SLOTS:
         QVERIFY(Form.btnOK->isEnabled());
         QCOMPARE(Form.Path(), Target);
         // The file system's root is a node of its own.
-        Form.tvFolders->selectionModel()->setCurrentIndex(Model->index(QStringLiteral("/")), QItemSelectionModel::ClearAndSelect);
+        Form.tvFolders->selectionModel()->setCurrentIndex(Model->index(QStringLiteral("/")),
+                                                          QItemSelectionModel::ClearAndSelect);
         QCOMPARE(Form.Path(), QStringLiteral("/"));
         // No node: no path.
         Form.tvFolders->selectionModel()->clearSelection();
@@ -516,9 +529,10 @@ private Q_SLOTS:
         QCOMPARE(Env.Manager().Project().Name(), QStringLiteral("DEMO Project"));
         QCOMPARE(Env.Manager().Project().Path(), Tree);
         QVERIFY(Env.Manager().Project().Notes().isEmpty());
-        QCOMPARE(Answers.Texts(), QStringList{QStringLiteral(
-            "Now, Quillmark Pro will count all source files of your DEMO Project, it will take some time to complete "
-            "the counting processing, please wait a while.")});
+        QCOMPARE(Answers.Texts(),
+                 QStringList{QStringLiteral("Now, Quillmark Pro will count all source files of your DEMO Project, it "
+                                            "will take some time to complete "
+                                            "the counting processing, please wait a while.")});
         QCOMPARE(Answers.Requests.at(0).Kind, TDialogKind::dkInfo);
         QCOMPARE(Listener.Count, 1);
         QVERIFY(!Section->lblDirectory->isHidden());

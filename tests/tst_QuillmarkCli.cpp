@@ -50,8 +50,8 @@ private Q_SLOTS:
         Write(Other + QStringLiteral("/c.css"), "");
         Write(Other + QStringLiteral("/README"), "text\n");
 
-        const TRun R = Run({QStringLiteral("count"), QStringLiteral("--json"), P + u'/', Other + QStringLiteral("/c.css"),
-                            Other + QStringLiteral("/README")});
+        const TRun R = Run({QStringLiteral("count"), QStringLiteral("--json"), P + u'/',
+                            Other + QStringLiteral("/c.css"), Other + QStringLiteral("/README")});
         QCOMPARE(R.ExitCode, 0);
         const QJsonObject Root = QJsonDocument::fromJson(R.Out).object();
         const QJsonArray Files = Root.value(QStringLiteral("files")).toArray();
@@ -70,7 +70,8 @@ private Q_SLOTS:
         QCOMPARE(A.value(QStringLiteral("FileSize")).toInt(), 14);
         QCOMPARE(A.value(QStringLiteral("FileMD5")).toString().size(), 32);
         QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d[02468]$"))
-                    .match(A.value(QStringLiteral("FileLastWriteTime")).toString()).hasMatch());
+                    .match(A.value(QStringLiteral("FileLastWriteTime")).toString())
+                    .hasMatch());
 
         const QJsonObject B = Files[1].toObject();
         QCOMPARE(B.value(QStringLiteral("DisplayName")).toString(), QStringLiteral("/sub/b.js"));
@@ -102,10 +103,11 @@ private Q_SLOTS:
         QCOMPARE(Totals.value(QStringLiteral("MixedLines")).toInt(), 1);
 
         // Keys come in the documented order.
-        const QStringList Keys{"FileName", "DisplayName", "LangIndex", "LangName", "NominalLines", "SourceLines",
-                               "SourceLinesRatio", "CommentLines", "CommentLinesRatio", "ToDoLines", "ToDoLinesRatio",
-                               "BlankLines", "BlankLinesRatio", "MixedLines", "MixedLinesRatio", "FileMD5",
-                               "FileSize", "FileLastWriteTime", "DisplayOrder"};
+        const QStringList Keys{"FileName",          "DisplayName",       "LangIndex",        "LangName",
+                               "NominalLines",      "SourceLines",       "SourceLinesRatio", "CommentLines",
+                               "CommentLinesRatio", "ToDoLines",         "ToDoLinesRatio",   "BlankLines",
+                               "BlankLinesRatio",   "MixedLines",        "MixedLinesRatio",  "FileMD5",
+                               "FileSize",          "FileLastWriteTime", "DisplayOrder"};
         const QByteArray FirstObject = R.Out.mid(R.Out.indexOf('{', 1), R.Out.indexOf('}') - R.Out.indexOf('{', 1));
         qsizetype At = 0;
         for (const QString &Key : Keys) {
@@ -141,10 +143,12 @@ private Q_SLOTS:
         QCOMPARE(Lines.size(), 5); // header, two files, totals, final break
         QVERIFY(Lines[0].startsWith("File"));
         QVERIFY(QRegularExpression(QStringLiteral("^/big\\.py +Python +1,234 +1,234 +0 +0 +0 +0$"))
-                    .match(QString::fromUtf8(Lines[1])).hasMatch());
+                    .match(QString::fromUtf8(Lines[1]))
+                    .hasMatch());
         QVERIFY(Lines[2].startsWith("/lib/s.css"));
         QVERIFY(QRegularExpression(QStringLiteral("^Total: 2 file\\(s\\) +1,235 +1,234 +1 +0 +0 +0$"))
-                    .match(QString::fromUtf8(Lines[3])).hasMatch());
+                    .match(QString::fromUtf8(Lines[3]))
+                    .hasMatch());
         // Numbers are right-aligned: every row has the same length.
         QCOMPARE(Lines[1].size(), Lines[0].size());
         QCOMPARE(Lines[3].size(), Lines[0].size());
@@ -187,7 +191,9 @@ private Q_SLOTS:
         QVERIFY(R.Out.contains("count [--json] PATH..."));
         R = Run({QStringLiteral("--version")});
         QCOMPARE(R.ExitCode, 0);
-        QVERIFY(QRegularExpression(QStringLiteral("^quillmark \\d+\\.\\d+\\.\\d+\n$")).match(QString::fromUtf8(R.Out)).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^quillmark \\d+\\.\\d+\\.\\d+\n$"))
+                    .match(QString::fromUtf8(R.Out))
+                    .hasMatch());
     }
 
     // The extension lists come from the data folder's settings file, wherever that folder is found.
@@ -207,8 +213,10 @@ private Q_SLOTS:
         // --data-folder
         const QString Data = FTemp.filePath(QStringLiteral("data"));
         Write(Data + QStringLiteral("/QMK.ini"), "[Python]\nExts=.pyx\n");
-        const TRun R = Run({QStringLiteral("--data-folder=") + Data, QStringLiteral("count"), QStringLiteral("--json"), P});
-        QCOMPARE(Names(QJsonDocument::fromJson(R.Out).object().value(QStringLiteral("files")).toArray()), QStringList{"/b.pyx"});
+        const TRun R = Run(
+            {QStringLiteral("--data-folder=") + Data, QStringLiteral("count"), QStringLiteral("--json"), P});
+        QCOMPARE(Names(QJsonDocument::fromJson(R.Out).object().value(QStringLiteral("files")).toArray()),
+                 QStringList{"/b.pyx"});
 
         // The default folder below XDG_DATA_HOME
         Write(FTemp.filePath(QStringLiteral("xdg/Morvane/QMKPy/QMK.ini")), "[CSS]\nExts=.scss\n");

@@ -2,11 +2,11 @@
 #include "BaseCounterClasses.h"
 #include "DisplayFormatUtils.h"
 #include "ErrorUtils.h"
-#include "TextUtils.h"
 #include "IniFile.h"
 #include "PythonCounterClasses.h"
 #include "SettingsUtils.h"
 #include "SourceFileDSClasses.h"
+#include "TextUtils.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -109,12 +109,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("ext");
-        QTest::newRow("plain") << "/p/main.py" << ".py";
-        QTest::newRow("dot in folder") << "/p.d/Makefile" << "";
-        QTest::newRow("dot file") << "/p/.gitignore" << ".gitignore";
-        QTest::newRow("last dot") << "a.tar.gz" << ".gz";
-        QTest::newRow("none") << "README" << "";
-        QTest::newRow("final dot") << "a." << ".";
+        QTest::newRow("plain") << "/p/main.py"
+                               << ".py";
+        QTest::newRow("dot in folder") << "/p.d/Makefile"
+                                       << "";
+        QTest::newRow("dot file") << "/p/.gitignore"
+                                  << ".gitignore";
+        QTest::newRow("last dot") << "a.tar.gz"
+                                  << ".gz";
+        QTest::newRow("none") << "README"
+                              << "";
+        QTest::newRow("final dot") << "a."
+                                   << ".";
     }
 
     void extractFileExt()
@@ -136,9 +142,11 @@ private Q_SLOTS:
         QTest::newRow("present but empty") << QByteArray("[Python]\nExts=\n") << "";
         QTest::newRow("other section") << QByteArray("[CSS]\nExts=.css\n[Python]\nOther=1\n") << "<default>";
         QTest::newRow("key before any section") << QByteArray("Exts=.x\n[Python]\n") << "<default>";
-        QTest::newRow("first section counts") << QByteArray("[Python]\nA=1\n[HTML]\n[Python]\nExts=.x\n") << "<default>";
+        QTest::newRow("first section counts")
+            << QByteArray("[Python]\nA=1\n[HTML]\n[Python]\nExts=.x\n") << "<default>";
         QTest::newRow("comment line") << QByteArray("[Python]\n;Exts=.x\n") << "<default>";
-        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[Python]\nExts=.\xC3\xA9\n") << QString::fromUtf8(".\xC3\xA9");
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[Python]\nExts=.\xC3\xA9\n")
+                                         << QString::fromUtf8(".\xC3\xA9");
     }
 
     void iniLookup()
@@ -156,9 +164,8 @@ private Q_SLOTS:
         QTest::newRow("replace, keep the rest")
             << QByteArray("; settings\n[Config]\nDBName=a.mdb\n[python]\nEXTS=.py\nOther=1\n")
             << QByteArray("; settings\n[Config]\nDBName=a.mdb\n[python]\nExts=.x\nOther=1\n");
-        QTest::newRow("add to section before blank line")
-            << QByteArray("[Python]\nA=1\n\n[CSS]\nExts=.css\n")
-            << QByteArray("[Python]\nA=1\nExts=.x\n\n[CSS]\nExts=.css\n");
+        QTest::newRow("add to section before blank line") << QByteArray("[Python]\nA=1\n\n[CSS]\nExts=.css\n")
+                                                          << QByteArray("[Python]\nA=1\nExts=.x\n\n[CSS]\nExts=.css\n");
         QTest::newRow("add section, CR LF kept")
             << QByteArray("[Config]\r\nDBName=a.mdb")
             << QByteArray("[Config]\r\nDBName=a.mdb\r\n\r\n[Python]\r\nExts=.x\r\n");
@@ -179,7 +186,8 @@ private Q_SLOTS:
         QVERIFY(!IniWriteString(NoFolder, QStringLiteral("Config"), QStringLiteral("DBName"), QStringLiteral("x")));
         QVERIFY(!QFile::exists(NoFolder));
         // A line break in a value would plant keys of its own.
-        QVERIFY(!WriteIniString(QStringLiteral("Config"), QStringLiteral("DBName"), QStringLiteral("x\n[Config]\nDBPassword=y")));
+        QVERIFY(!WriteIniString(QStringLiteral("Config"), QStringLiteral("DBName"),
+                                QStringLiteral("x\n[Config]\nDBPassword=y")));
         QCOMPARE(GetDBPassword(), QStringLiteral("quarzelight"));
     }
 
@@ -283,17 +291,28 @@ private Q_SLOTS:
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("text");
-        QTest::newRow("thousands") << 12345.0 << ",0" << "12,345";
-        QTest::newRow("negative thousands") << -1234567.0 << ",0" << "-1,234,567";
-        QTest::newRow("percent not multiplied") << 12.5 << ",0.00%" << "12.50%";
-        QTest::newRow("percent thousands") << 1234.5 << ",0.00%" << "1,234.50%";
-        QTest::newRow("signed positive") << 1200.0 << "+,0;-,0" << "+1,200";
-        QTest::newRow("signed negative") << -35.0 << "+,0;-,0" << "-35";
-        QTest::newRow("signed zero") << 0.0 << "+,0;-,0" << "+0";
-        QTest::newRow("no separators") << 1200.0 << "+0;-0" << "+1200";
-        QTest::newRow("words") << 3.0 << ",0 files" << "3 files";
-        QTest::newRow("words with thousands") << 1000.0 << ",0 Version(s)" << "1,000 Version(s)";
-        QTest::newRow("rounds") << 2.0 / 3 * 100 << ",0.00%" << "66.67%";
+        QTest::newRow("thousands") << 12345.0 << ",0"
+                                   << "12,345";
+        QTest::newRow("negative thousands") << -1234567.0 << ",0"
+                                            << "-1,234,567";
+        QTest::newRow("percent not multiplied") << 12.5 << ",0.00%"
+                                                << "12.50%";
+        QTest::newRow("percent thousands") << 1234.5 << ",0.00%"
+                                           << "1,234.50%";
+        QTest::newRow("signed positive") << 1200.0 << "+,0;-,0"
+                                         << "+1,200";
+        QTest::newRow("signed negative") << -35.0 << "+,0;-,0"
+                                         << "-35";
+        QTest::newRow("signed zero") << 0.0 << "+,0;-,0"
+                                     << "+0";
+        QTest::newRow("no separators") << 1200.0 << "+0;-0"
+                                       << "+1200";
+        QTest::newRow("words") << 3.0 << ",0 files"
+                               << "3 files";
+        QTest::newRow("words with thousands") << 1000.0 << ",0 Version(s)"
+                                              << "1,000 Version(s)";
+        QTest::newRow("rounds") << 2.0 / 3 * 100 << ",0.00%"
+                                << "66.67%";
     }
 
     void formatNumber()

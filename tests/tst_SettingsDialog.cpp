@@ -132,10 +132,8 @@ void TSettingsDialogTest::defaultRows()
     QCOMPARE(Page->gbExts->title(), QStringLiteral("Source File Extensions"));
     QAbstractItemModelTester Tester(Page->ExtGrid->DataSource(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
-    const QList<QPair<QString, QString>> Expected = {{"Python", ".py"},
-                                                      {"JavaScript", ".js"},
-                                                      {"CSS", ".css"},
-                                                      {"HTML", ".htm;.html;.shtml"}};
+    const QList<QPair<QString, QString>> Expected = {
+        {"Python", ".py"}, {"JavaScript", ".js"}, {"CSS", ".css"}, {"HTML", ".htm;.html;.shtml"}};
     QCOMPARE(Page->ExtGrid->RowCount(), int(Expected.size()));
     QCOMPARE(Page->ExtGrid->DataSource()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Language"));
     QCOMPARE(Page->ExtGrid->DataSource()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Extension"));
@@ -176,12 +174,13 @@ void TSettingsDialogTest::editAndOk_data()
     QTest::addColumn<QStringList>("CounterList");
     QTest::addColumn<QStringList>("Union");
 
-    QTest::newRow("python, two entries with a blank") << 0 << ".py; .pyw" << true << ".py;.pyw"
-        << QStringList{".py", ".pyw"} << QStringList{".py", ".pyw", ".js", ".css", ".htm", ".html", ".shtml"};
-    QTest::newRow("html emptied") << 3 << "" << true << ""
-        << QStringList{} << QStringList{".py", ".js", ".css"};
-    QTest::newRow("css, editor still open on OK") << 2 << ".css;.scss" << false << ".css;.scss"
-        << QStringList{".css", ".scss"} << QStringList{".py", ".js", ".css", ".scss", ".htm", ".html", ".shtml"};
+    QTest::newRow("python, two entries with a blank")
+        << 0 << ".py; .pyw" << true << ".py;.pyw" << QStringList{".py", ".pyw"}
+        << QStringList{".py", ".pyw", ".js", ".css", ".htm", ".html", ".shtml"};
+    QTest::newRow("html emptied") << 3 << "" << true << "" << QStringList{} << QStringList{".py", ".js", ".css"};
+    QTest::newRow("css, editor still open on OK")
+        << 2 << ".css;.scss" << false << ".css;.scss" << QStringList{".css", ".scss"}
+        << QStringList{".py", ".js", ".css", ".scss", ".htm", ".html", ".shtml"};
 }
 
 void TSettingsDialogTest::editAndOk()

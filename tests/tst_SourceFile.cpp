@@ -50,7 +50,8 @@ private Q_SLOTS:
         F.SetBlankLines(lines);
         F.SetMixedLines(lines);
         F.ComputeRatios();
-        for (double R : {F.SourceLinesRatio(), F.CommentLinesRatio(), F.ToDoLinesRatio(), F.BlankLinesRatio(), F.MixedLinesRatio()})
+        for (double R : {F.SourceLinesRatio(), F.CommentLinesRatio(), F.ToDoLinesRatio(), F.BlankLinesRatio(),
+                         F.MixedLinesRatio()})
             QCOMPARE(R, ratio);
     }
 
@@ -129,8 +130,9 @@ private Q_SLOTS:
         QList<TListNotification> Seen;
         Copy.OnNotify = [&](void *, TListNotification AAction) { Seen.append(AAction); };
         Copy.Clone(Source);
-        QCOMPARE(Seen, (QList<TListNotification>{TListNotification::lnDeleted, TListNotification::lnAdded,
-                                                 TListNotification::lnAdded}));
+        QCOMPARE(Seen,
+                 (QList<TListNotification>{TListNotification::lnDeleted, TListNotification::lnAdded,
+                                           TListNotification::lnAdded}));
         QCOMPARE(Copy.Count(), 2);
         QCOMPARE(Copy.BasePath(), QStringLiteral("/other"));
         QCOMPARE(Copy.Items(0)->FileMD5(), Source.Items(0)->FileMD5());

@@ -39,12 +39,13 @@ private Q_SLOTS:
     {
         QTemporaryDir Dir;
         const QString P = Dir.path();
-        for (const char *Name : {"b.txt", "Z.py", "y.py", "a.py", "B.js", "b.js", "lib/c.py", "lib/sub/d.css",
-                                 "Alpha/e.HTML", ".hidden.py", ".git/f.py", "x.py/g.js", "A.PY", "noext",
-                                 "page.shtml.bak", "lib/.cache/h.py"})
+        for (const char *Name :
+             {"b.txt", "Z.py", "y.py", "a.py", "B.js", "b.js", "lib/c.py", "lib/sub/d.css", "Alpha/e.HTML",
+              ".hidden.py", ".git/f.py", "x.py/g.js", "A.PY", "noext", "page.shtml.bak", "lib/.cache/h.py"})
             Touch(P + u'/' + QString::fromLatin1(Name));
-        QCOMPARE(Scan(P, FExts), (QStringList{"/A.PY", "/a.py", "/B.js", "/b.js", "/y.py", "/Z.py",
-                                              "/Alpha/e.HTML", "/lib/c.py", "/lib/sub/d.css", "/x.py/g.js"}));
+        QCOMPARE(Scan(P, FExts),
+                 (QStringList{"/A.PY", "/a.py", "/B.js", "/b.js", "/y.py", "/Z.py", "/Alpha/e.HTML", "/lib/c.py",
+                              "/lib/sub/d.css", "/x.py/g.js"}));
     }
 
     void links()
@@ -53,7 +54,7 @@ private Q_SLOTS:
         const QString P = Dir.path();
         Touch(P + QStringLiteral("/real/a.py"));
         Touch(Outside.path() + QStringLiteral("/b.py"));
-        QVERIFY(QFile::link(Outside.path(), P + QStringLiteral("/linked")));           // folder link: not followed
+        QVERIFY(QFile::link(Outside.path(), P + QStringLiteral("/linked"))); // folder link: not followed
         QVERIFY(QFile::link(P + QStringLiteral("/real/a.py"), P + QStringLiteral("/l.py"))); // file link: a file
         QVERIFY(::mkfifo(QFile::encodeName(P + QStringLiteral("/pipe.py")).constData(), 0600) == 0);
         TSourceFileList List;
@@ -110,7 +111,8 @@ private Q_SLOTS:
         QTest::newRow("no extension, no empty entry") << "README" << QStringList{".py"} << false;
         QTest::newRow("no extension, empty entry") << "README" << QStringList{".py", ""} << true;
         QTest::newRow("only the last dot") << "a.py.txt" << QStringList{".py"} << false;
-        QTest::newRow("non-ASCII letters exact") << QString::fromUtf8("a.\xC3\xA9") << QStringList{QString::fromUtf8(".\xC3\x89")} << false;
+        QTest::newRow("non-ASCII letters exact")
+            << QString::fromUtf8("a.\xC3\xA9") << QStringList{QString::fromUtf8(".\xC3\x89")} << false;
     }
 
     void matchesExtension()

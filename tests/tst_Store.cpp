@@ -32,7 +32,8 @@ private:
     static QByteArray Hash(const QString &AFileName)
     {
         QFile F(AFileName);
-        return F.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(F.readAll(), QCryptographicHash::Md5) : QByteArray();
+        return F.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(F.readAll(), QCryptographicHash::Md5)
+                                           : QByteArray();
     }
 
     static int Rows(TQMKManager &M, const QString &ASQL)
@@ -42,10 +43,7 @@ private:
         return Q->AsInteger("N");
     }
 
-    QString Tree(const QString &AName)
-    {
-        return FTemp->filePath(AName);
-    }
+    QString Tree(const QString &AName) { return FTemp->filePath(AName); }
 
     static void WriteSource(const QString &AFileName)
     {
@@ -69,7 +67,8 @@ private:
     // Sets a version's count time, as if it had been counted then, and reloads the versions.
     static void SetCountTime(TQMKManager &M, const QString &AVersionID, const QString &ATime)
     {
-        M.DataModule().ExecQuery(QStringLiteral("Update ProjectVersion Set CountTime = ? Where ID = ?"), {ATime, AVersionID});
+        M.DataModule().ExecQuery(QStringLiteral("Update ProjectVersion Set CountTime = ? Where ID = ?"),
+                                 {ATime, AVersionID});
         M.OpenProjectByID(M.Project().ID());
     }
 
@@ -100,7 +99,8 @@ private Q_SLOTS:
         QCOMPARE(SQLToDateTime(QStringLiteral("garbage")), 0.0);
         QCOMPARE(CreateGUIDString().size(), 38);
         QVERIFY(QRegularExpression(QStringLiteral("^\\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}$"))
-                    .match(CreateGUIDString()).hasMatch());
+                    .match(CreateGUIDString())
+                    .hasMatch());
     }
 
     void firstStart()
@@ -279,14 +279,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("last");
         QTest::addColumn<QString>("next");
-        QTest::newRow("none") << "" << "1";
-        QTest::newRow("number") << "2024" << "2025";
-        QTest::newRow("carry") << "v9" << "v10";
-        QTest::newRow("dotted") << "v1.9" << "v1.10";
-        QTest::newRow("leading zeros") << "Build 007" << "Build 8";
-        QTest::newRow("no digits") << "Release" << "Release1";
-        QTest::newRow("beyond 32 bits") << "x99999999999" << "x1";
-        QTest::newRow("largest int") << "2147483647" << "2147483648";
+        QTest::newRow("none") << ""
+                              << "1";
+        QTest::newRow("number") << "2024"
+                                << "2025";
+        QTest::newRow("carry") << "v9"
+                               << "v10";
+        QTest::newRow("dotted") << "v1.9"
+                                << "v1.10";
+        QTest::newRow("leading zeros") << "Build 007"
+                                       << "Build 8";
+        QTest::newRow("no digits") << "Release"
+                                   << "Release1";
+        QTest::newRow("beyond 32 bits") << "x99999999999"
+                                        << "x1";
+        QTest::newRow("largest int") << "2147483647"
+                                     << "2147483648";
     }
 
     void nextDefaultVersionName()
@@ -313,9 +321,9 @@ private Q_SLOTS:
         QCOMPARE(M.ProjectVersionList().Count(), 3);
         QCOMPARE(M.GetNextDefaultVersionName(), QStringLiteral("v4"));
 
-        QVERIFY(M.ExistProjectVersion(QStringLiteral("V2"), QString()));      // letter case ignored
+        QVERIFY(M.ExistProjectVersion(QStringLiteral("V2"), QString())); // letter case ignored
         QVERIFY(!M.ExistProjectVersion(QStringLiteral("v2"), M.ProjectVersionList().Items(1)->ID())); // itself
-        QVERIFY(!M.ExistProjectVersion(QStringLiteral("v_"), QString()));     // no wildcards here
+        QVERIFY(!M.ExistProjectVersion(QStringLiteral("v_"), QString())); // no wildcards here
 
         // Renaming an older version leaves the project's last version as it was.
         TProjectVersion Old;
@@ -338,7 +346,7 @@ private Q_SLOTS:
         QCOMPARE(M.Project().LastVersion(), QStringLiteral("v2"));
         QCOMPARE(M.Project().LastFileNumber(), 2);
         QVERIFY(!M.ExistProjectVersion(QStringLiteral("v3"), QString())); // a deleted name is free again
-        QCOMPARE(Rows(M, QStringLiteral("ProjectVersion")), 3);           // rows are only marked
+        QCOMPARE(Rows(M, QStringLiteral("ProjectVersion")), 3); // rows are only marked
         TSourceFileList Gone;
         M.RefreshSourceFileList(Gone, Newest.ID());
         QCOMPARE(Gone.Count(), 0);
@@ -415,7 +423,8 @@ private Q_SLOTS:
         QStringList Names;
         for (const auto &R : Rows)
             Names << R->FileName() + (R->IsModified() ? u'*' : u' ');
-        QCOMPARE(Names, (QStringList{"/added.py*", "/case.py*", "/edited.py*", "/same.py ", "/Case.py*", "/removed.py*"}));
+        QCOMPARE(Names,
+                 (QStringList{"/added.py*", "/case.py*", "/edited.py*", "/same.py ", "/Case.py*", "/removed.py*"}));
         const TSourceCompare *Added = Rows.Items(0), *Edited = Rows.Items(2), *Removed = Rows.Items(5);
         QCOMPARE(Added->NominalLines(), 3);
         QCOMPARE(Added->NominalCompare(), 3);
@@ -428,7 +437,8 @@ private Q_SLOTS:
         QCOMPARE(Rows.FindItemByFileName(QStringLiteral("/case.py")), Rows.Items(1));
 
         M.RefreshSourceCompareList(Rows, A, A);
-        QVERIFY(std::all_of(Rows.begin(), Rows.end(), [](const auto &R) { return !R->IsModified() && R->NominalCompare() == 0; }));
+        QVERIFY(std::all_of(Rows.begin(), Rows.end(),
+                            [](const auto &R) { return !R->IsModified() && R->NominalCompare() == 0; }));
         M.RefreshSourceCompareList(Rows, A, QString());
         QCOMPARE(Rows.Count(), 0);
     }
@@ -493,12 +503,18 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("to");
         QTest::newRow("all") << int(pdAll) << QDate(2024, 3, 13) << QDate() << QDate();
         QTest::newRow("today") << int(pdToday) << QDate(2024, 3, 13) << QDate(2024, 3, 13) << QDate(2024, 3, 13);
-        QTest::newRow("this week, Wednesday") << int(pdThisWeek) << QDate(2024, 3, 13) << QDate(2024, 3, 11) << QDate(2024, 3, 17);
-        QTest::newRow("this week, Sunday") << int(pdThisWeek) << QDate(2024, 3, 17) << QDate(2024, 3, 11) << QDate(2024, 3, 17);
-        QTest::newRow("last week, Monday") << int(pdLastWeek) << QDate(2024, 3, 11) << QDate(2024, 3, 4) << QDate(2024, 3, 10);
-        QTest::newRow("this month") << int(pdThisMonth) << QDate(2024, 2, 10) << QDate(2024, 2, 1) << QDate(2024, 2, 29);
-        QTest::newRow("last month in January") << int(pdLastMonth) << QDate(2024, 1, 15) << QDate(2023, 12, 1) << QDate(2023, 12, 31);
-        QTest::newRow("last month on 31 March") << int(pdLastMonth) << QDate(2023, 3, 31) << QDate(2023, 2, 1) << QDate(2023, 2, 28);
+        QTest::newRow("this week, Wednesday")
+            << int(pdThisWeek) << QDate(2024, 3, 13) << QDate(2024, 3, 11) << QDate(2024, 3, 17);
+        QTest::newRow("this week, Sunday")
+            << int(pdThisWeek) << QDate(2024, 3, 17) << QDate(2024, 3, 11) << QDate(2024, 3, 17);
+        QTest::newRow("last week, Monday")
+            << int(pdLastWeek) << QDate(2024, 3, 11) << QDate(2024, 3, 4) << QDate(2024, 3, 10);
+        QTest::newRow("this month") << int(pdThisMonth) << QDate(2024, 2, 10) << QDate(2024, 2, 1)
+                                    << QDate(2024, 2, 29);
+        QTest::newRow("last month in January")
+            << int(pdLastMonth) << QDate(2024, 1, 15) << QDate(2023, 12, 1) << QDate(2023, 12, 31);
+        QTest::newRow("last month on 31 March")
+            << int(pdLastMonth) << QDate(2023, 3, 31) << QDate(2023, 2, 1) << QDate(2023, 2, 28);
         QTest::newRow("this year") << int(pdThisYear) << QDate(2024, 7, 4) << QDate(2024, 1, 1) << QDate(2024, 12, 31);
     }
 

@@ -47,9 +47,9 @@ class TestStoreCli : public QObject
 private:
     QTemporaryDir FTemp;
     int FSerial = 0;
-    TFixture FMain;        // versions V2, v1, v1 (the older two share a name) and a pending change
-    QStringList FTwinIDs;  // the IDs of the two versions named "v1"
-    TFixture FFilters;     // versions "Beta 1", "beta 2", "Gamma"
+    TFixture FMain; // versions V2, v1, v1 (the older two share a name) and a pending change
+    QStringList FTwinIDs; // the IDs of the two versions named "v1"
+    TFixture FFilters; // versions "Beta 1", "beta 2", "Gamma"
 
     static void Write(const QString &AFileName, const QByteArray &AContent)
     {
@@ -61,10 +61,9 @@ private:
 
     TRun Run(const QString &AData, const QStringList &AArguments)
     {
-        return RunProgram(QStringLiteral(QMK_QUILLMARK), QStringList{QStringLiteral("--data-folder"), AData} + AArguments,
-                          FTemp.path(), FTemp.path());
+        return RunProgram(QStringLiteral(QMK_QUILLMARK),
+                          QStringList{QStringLiteral("--data-folder"), AData} + AArguments, FTemp.path(), FTemp.path());
     }
-
 
     QJsonObject Json(const QString &AData, const QStringList &AArguments)
     {
@@ -79,19 +78,23 @@ private:
 
     QJsonArray Versions(const QString &AData, const QStringList &AFilters = {})
     {
-        return Json(AData, QStringList{QStringLiteral("versions")} + AFilters).value(QStringLiteral("versions")).toArray();
+        return Json(AData, QStringList{QStringLiteral("versions")} + AFilters)
+            .value(QStringLiteral("versions"))
+            .toArray();
     }
 
     QJsonArray Projects(const QString &AData)
     {
-        return Json(AData, {QStringLiteral("project"), QStringLiteral("list")}).value(QStringLiteral("projects")).toArray();
+        return Json(AData, {QStringLiteral("project"), QStringLiteral("list")})
+            .value(QStringLiteral("projects"))
+            .toArray();
     }
 
     // Everything a refused command must leave alone.
     QByteArray Snapshot(const QString &AData)
     {
         return Run(AData, {QStringLiteral("project"), QStringLiteral("list"), QStringLiteral("--json")}).Out
-               + Run(AData, {QStringLiteral("versions"), QStringLiteral("--json")}).Out;
+            + Run(AData, {QStringLiteral("versions"), QStringLiteral("--json")}).Out;
     }
 
     // A new data folder with one project, opened, on an empty directory.
@@ -173,7 +176,8 @@ private Q_SLOTS:
         QVERIFY(Opened(List[1].toObject()));
 
         // Edit by name; the list stays ordered by name.
-        QVERIFY(Ok(Run(Data, {"project", "edit", "Zeta", "--name", " Aardvark ", "--dir", Beta + "//", "--notes", ""})));
+        QVERIFY(
+            Ok(Run(Data, {"project", "edit", "Zeta", "--name", " Aardvark ", "--dir", Beta + "//", "--notes", ""})));
         List = Projects(Data);
         QCOMPARE(Values(List), (QStringList{"Aardvark", "Alpha"}));
         QCOMPARE(List[0].toObject().value(QStringLiteral("ID")).toString(), ZetaID);
@@ -194,7 +198,8 @@ private Q_SLOTS:
         // The table marks the open project.
         R = Run(Data, {"project", "list"});
         QVERIFY(Ok(R));
-        QVERIFY(QRegularExpression(QStringLiteral("(^|\n)\\*\\s+Aardvark\\s")).match(QString::fromUtf8(R.Out)).hasMatch());
+        QVERIFY(
+            QRegularExpression(QStringLiteral("(^|\n)\\*\\s+Aardvark\\s")).match(QString::fromUtf8(R.Out)).hasMatch());
     }
 
     void checkAndRecount()
@@ -290,13 +295,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("previous");
         QTest::addColumn<QString>("next");
         QTest::newRow("first") << QString() << "1";
-        QTest::newRow("number") << "1" << "2";
-        QTest::newRow("carry") << "v9" << "v10";
-        QTest::newRow("after a dot") << "v1.9" << "v1.10";
-        QTest::newRow("leading zeros") << "Build 007" << "Build 8";
-        QTest::newRow("no number") << "Release" << "Release1";
-        QTest::newRow("year") << "2024" << "2025";
-        QTest::newRow("past the int range") << "v2147483647" << "v2147483648";
+        QTest::newRow("number") << "1"
+                                << "2";
+        QTest::newRow("carry") << "v9"
+                               << "v10";
+        QTest::newRow("after a dot") << "v1.9"
+                                     << "v1.10";
+        QTest::newRow("leading zeros") << "Build 007"
+                                       << "Build 8";
+        QTest::newRow("no number") << "Release"
+                                   << "Release1";
+        QTest::newRow("year") << "2024"
+                              << "2025";
+        QTest::newRow("past the int range") << "v2147483647"
+                                            << "v2147483648";
     }
 
     void defaultVersionName()
@@ -322,26 +334,36 @@ private Q_SLOTS:
         const QString Missing = FTemp.filePath(QStringLiteral("missing"));
         const QString File = FMain.Dir + QStringLiteral("/a.py");
         const QString Twins = QRegularExpression::escape(FTwinIDs.value(0)) + QStringLiteral(".*")
-                              + QRegularExpression::escape(FTwinIDs.value(1));
+            + QRegularExpression::escape(FTwinIDs.value(1));
 
-        QTest::newRow("new: no such DIR") << QStringList{"project", "new", "N", Missing} << 1 << QRegularExpression::escape(Missing);
-        QTest::newRow("new: DIR is a file") << QStringList{"project", "new", "N", File} << 1 << QRegularExpression::escape(File);
+        QTest::newRow("new: no such DIR")
+            << QStringList{"project", "new", "N", Missing} << 1 << QRegularExpression::escape(Missing);
+        QTest::newRow("new: DIR is a file")
+            << QStringList{"project", "new", "N", File} << 1 << QRegularExpression::escape(File);
         QTest::newRow("new: blank name") << QStringList{"project", "new", " \t ", FMain.Dir} << 1 << "";
         QTest::newRow("open: no such project") << QStringList{"project", "open", "Nobody"} << 1 << "Nobody";
-        QTest::newRow("edit: no such project") << QStringList{"project", "edit", "Nobody", "--notes", "n"} << 1 << "Nobody";
-        QTest::newRow("edit: no such DIR") << QStringList{"project", "edit", "Other", "--notes", "n", "--dir", Missing} << 1 << QRegularExpression::escape(Missing);
+        QTest::newRow("edit: no such project")
+            << QStringList{"project", "edit", "Nobody", "--notes", "n"} << 1 << "Nobody";
+        QTest::newRow("edit: no such DIR") << QStringList{"project", "edit", "Other", "--notes", "n", "--dir", Missing}
+                                           << 1 << QRegularExpression::escape(Missing);
         QTest::newRow("edit: blank name") << QStringList{"project", "edit", "Other", "--name", "  "} << 1 << "";
         QTest::newRow("delete: the open one") << QStringList{"project", "delete", "Main"} << 1 << "Main";
         QTest::newRow("delete: no such project") << QStringList{"project", "delete", "Nobody"} << 1 << "Nobody";
-        QTest::newRow("move: no such DIR") << QStringList{"project", "move", Missing} << 1 << QRegularExpression::escape(Missing);
+        QTest::newRow("move: no such DIR")
+            << QStringList{"project", "move", Missing} << 1 << QRegularExpression::escape(Missing);
 
-        QTest::newRow("recount: blank name") << QStringList{"recount", "--name", " \t"} << 1 << "The version is required";
+        QTest::newRow("recount: blank name")
+            << QStringList{"recount", "--name", " \t"} << 1 << "The version is required";
         QTest::newRow("recount: empty name") << QStringList{"recount", "--name="} << 1 << "The version is required";
-        QTest::newRow("recount: name in other case") << QStringList{"recount", "--name", "v2"} << 1 << "This version exists";
-        QTest::newRow("recount: name with spaces") << QStringList{"recount", "--name", " V1 "} << 1 << "This version exists";
-        QTest::newRow("recount: forced, taken name") << QStringList{"recount", "--force", "--name", "V2"} << 1 << "This version exists";
+        QTest::newRow("recount: name in other case")
+            << QStringList{"recount", "--name", "v2"} << 1 << "This version exists";
+        QTest::newRow("recount: name with spaces")
+            << QStringList{"recount", "--name", " V1 "} << 1 << "This version exists";
+        QTest::newRow("recount: forced, taken name")
+            << QStringList{"recount", "--force", "--name", "V2"} << 1 << "This version exists";
         // After "v1" comes "v2", which "V2" already is.
-        QTest::newRow("recount: default name taken") << QStringList{"recount", "--comment", "c"} << 1 << "This version exists";
+        QTest::newRow("recount: default name taken")
+            << QStringList{"recount", "--comment", "c"} << 1 << "This version exists";
 
         QTest::newRow("files: unknown version") << QStringList{"files", "v3"} << 1 << "v3";
         QTest::newRow("files: shared name") << QStringList{"files", "v1"} << 1 << Twins;
@@ -349,10 +371,13 @@ private Q_SLOTS:
         QTest::newRow("compare: shared name") << QStringList{"compare", "V2", "v1"} << 1 << Twins;
         QTest::newRow("rename: unknown version") << QStringList{"version", "rename", "nope", "n"} << 1 << "nope";
         QTest::newRow("rename: shared name") << QStringList{"version", "rename", "v1", "n"} << 1 << Twins;
-        QTest::newRow("edit: unknown version") << QStringList{"version", "edit", "nope", "--comment", "c"} << 1 << "nope";
+        QTest::newRow("edit: unknown version")
+            << QStringList{"version", "edit", "nope", "--comment", "c"} << 1 << "nope";
         QTest::newRow("edit: shared name") << QStringList{"version", "edit", "v1", "--comment", "c"} << 1 << Twins;
-        QTest::newRow("edit: taken name") << QStringList{"version", "edit", "V2", "--name", "V1", "--comment", "c"} << 1 << "This version exists";
-        QTest::newRow("edit: blank name") << QStringList{"version", "edit", "V2", "--name", " "} << 1 << "The version is required";
+        QTest::newRow("edit: taken name")
+            << QStringList{"version", "edit", "V2", "--name", "V1", "--comment", "c"} << 1 << "This version exists";
+        QTest::newRow("edit: blank name")
+            << QStringList{"version", "edit", "V2", "--name", " "} << 1 << "The version is required";
         QTest::newRow("delete: unknown version") << QStringList{"version", "delete", "nope"} << 1 << "nope";
         QTest::newRow("delete: shared name") << QStringList{"version", "delete", "v1"} << 1 << Twins;
 
@@ -360,9 +385,11 @@ private Q_SLOTS:
         QTest::newRow("project: unknown") << QStringList{"project", "rename", "Main"} << 2 << "";
         QTest::newRow("new: no DIR") << QStringList{"project", "new", "N"} << 2 << "";
         QTest::newRow("new: extra argument") << QStringList{"project", "new", "N", FMain.Dir, "x"} << 2 << "";
-        QTest::newRow("new: --notes without text") << QStringList{"project", "new", "N", FMain.Dir, "--notes"} << 2 << "--notes";
+        QTest::newRow("new: --notes without text")
+            << QStringList{"project", "new", "N", FMain.Dir, "--notes"} << 2 << "--notes";
         QTest::newRow("open: no project") << QStringList{"project", "open"} << 2 << "";
-        QTest::newRow("edit: unknown option") << QStringList{"project", "edit", "Other", "--path", FMain.Dir} << 2 << "--path";
+        QTest::newRow("edit: unknown option")
+            << QStringList{"project", "edit", "Other", "--path", FMain.Dir} << 2 << "--path";
         QTest::newRow("move: no DIR") << QStringList{"project", "move"} << 2 << "";
         QTest::newRow("check: extra argument") << QStringList{"check", "now"} << 2 << "";
         QTest::newRow("recount: extra argument") << QStringList{"recount", "now"} << 2 << "";
@@ -405,21 +432,28 @@ private Q_SLOTS:
         QTest::newRow("name: _ is any character") << QStringList{"versions", "--name", "ta_1"} << QStringList{"Beta 1"};
         QTest::newRow("name: % is any text") << QStringList{"versions", "--name", "b%2"} << QStringList{"beta 2"};
         QTest::newRow("name: nothing") << QStringList{"versions", "--name", "delta"} << QStringList{};
-        QTest::newRow("comment: _ is any character") << QStringList{"versions", "--comment", "a_b"} << QStringList{"Gamma", "beta 2"};
+        QTest::newRow("comment: _ is any character")
+            << QStringList{"versions", "--comment", "a_b"} << QStringList{"Gamma", "beta 2"};
         QTest::newRow("comment: %") << QStringList{"versions", "--comment", "50%"} << QStringList{"Beta 1"};
-        QTest::newRow("comment: non-ASCII") << QStringList{"versions", "--comment", "\u00e9t\u00e9"} << QStringList{"Gamma"};
-        QTest::newRow("comment: only ASCII case is ignored") << QStringList{"versions", "--comment", "\u00c9T\u00c9"} << QStringList{};
-        QTest::newRow("name and comment") << QStringList{"versions", "--name", "beta", "--comment", "done"} << QStringList{"Beta 1"};
+        QTest::newRow("comment: non-ASCII")
+            << QStringList{"versions", "--comment", "\u00e9t\u00e9"} << QStringList{"Gamma"};
+        QTest::newRow("comment: only ASCII case is ignored")
+            << QStringList{"versions", "--comment", "\u00c9T\u00c9"} << QStringList{};
+        QTest::newRow("name and comment")
+            << QStringList{"versions", "--name", "beta", "--comment", "done"} << QStringList{"Beta 1"};
         QTest::newRow("dates around") << QStringList{"versions", "--from", "2000-01-01", "--to", "2999-12-31"} << All;
         QTest::newRow("today") << QStringList{"versions", "--from", Today, "--to", Today} << All;
         QTest::newRow("from later") << QStringList{"versions", "--from", "2999-01-01"} << QStringList{};
         QTest::newRow("to earlier") << QStringList{"versions", "--to", "2000-01-01"} << QStringList{};
 
         QTest::newRow("increments: all") << QStringList{"increments"} << QStringList{"Beta 1", "beta 2", "Gamma"};
-        QTest::newRow("increments: name, case kept") << QStringList{"increments", "--name", "beta"} << QStringList{"beta 2"};
+        QTest::newRow("increments: name, case kept")
+            << QStringList{"increments", "--name", "beta"} << QStringList{"beta 2"};
         QTest::newRow("increments: other case") << QStringList{"increments", "--name", "Beta"} << QStringList{"Beta 1"};
-        QTest::newRow("increments: _ is itself") << QStringList{"increments", "--comment", "a_b"} << QStringList{"beta 2"};
-        QTest::newRow("increments: today") << QStringList{"increments", "--from", Today, "--to", Today} << QStringList{"Beta 1", "beta 2", "Gamma"};
+        QTest::newRow("increments: _ is itself")
+            << QStringList{"increments", "--comment", "a_b"} << QStringList{"beta 2"};
+        QTest::newRow("increments: today")
+            << QStringList{"increments", "--from", Today, "--to", Today} << QStringList{"Beta 1", "beta 2", "Gamma"};
         QTest::newRow("increments: to earlier") << QStringList{"increments", "--to", "2000-01-01"} << QStringList{};
     }
 
@@ -460,7 +494,8 @@ private Q_SLOTS:
 
         // An older version by name: its own files, and footer ratios from its totals, unrounded.
         const QJsonObject One = Json(F.Data, {"files", "one"});
-        QCOMPARE(One.value(QStringLiteral("version")).toObject().value(QStringLiteral("Name")).toString(), QStringLiteral("one"));
+        QCOMPARE(One.value(QStringLiteral("version")).toObject().value(QStringLiteral("Name")).toString(),
+                 QStringLiteral("one"));
         QCOMPARE(Values(One.value(QStringLiteral("files")).toArray(), QStringLiteral("FileName")),
                  QStringList{F.Dir + QStringLiteral("/a.py")});
         const QJsonObject OneFooter = One.value(QStringLiteral("footer")).toObject();
@@ -478,7 +513,8 @@ private Q_SLOTS:
         const QJsonObject EmptyFooter = Json(Empty.Data, {"files"}).value(QStringLiteral("footer")).toObject();
         QCOMPARE(EmptyFooter.value(QStringLiteral("FileNumber")).toInt(), 1);
         QCOMPARE(EmptyFooter.value(QStringLiteral("NominalLines")).toInt(-1), 0);
-        for (const char *Key : {"SourceLinesRatio", "CommentLinesRatio", "ToDoLinesRatio", "BlankLinesRatio", "MixedLinesRatio"})
+        for (const char *Key :
+             {"SourceLinesRatio", "CommentLinesRatio", "ToDoLinesRatio", "BlankLinesRatio", "MixedLinesRatio"})
             QVERIFY2(EmptyFooter.value(QLatin1String(Key)).isNull(), Key);
     }
 
@@ -508,16 +544,16 @@ private Q_SLOTS:
         QHash<QString, QJsonObject> Row;
         for (const QJsonValue &R : Rows)
             Row.insert(R.toObject().value(QStringLiteral("FileName")).toString(), R.toObject());
-        const auto Check = [&](const QString &AFile, int ANominal, int ANominalCompare, int ASource,
-                               int ASourceCompare, int ACommentCompare, bool AModified) {
+        const auto Check = [&](const QString &AFile, int ANominal, int ANominalCompare, int ASource, int ASourceCompare,
+                               int ACommentCompare, bool AModified) {
             const QJsonObject &R = Row[AFile];
             return R.value(QStringLiteral("NominalLines")).toInt(-99) == ANominal
-                   && R.value(QStringLiteral("NominalCompare")).toInt(-99) == ANominalCompare
-                   && R.value(QStringLiteral("SourceLines")).toInt(-99) == ASource
-                   && R.value(QStringLiteral("SourceCompare")).toInt(-99) == ASourceCompare
-                   && R.value(QStringLiteral("CommentCompare")).toInt(-99) == ACommentCompare
-                   && R.value(QStringLiteral("BlankCompare")).toInt(-99) == 0
-                   && R.value(QStringLiteral("IsModified")).toBool(!AModified) == AModified;
+                && R.value(QStringLiteral("NominalCompare")).toInt(-99) == ANominalCompare
+                && R.value(QStringLiteral("SourceLines")).toInt(-99) == ASource
+                && R.value(QStringLiteral("SourceCompare")).toInt(-99) == ASourceCompare
+                && R.value(QStringLiteral("CommentCompare")).toInt(-99) == ACommentCompare
+                && R.value(QStringLiteral("BlankCompare")).toInt(-99) == 0
+                && R.value(QStringLiteral("IsModified")).toBool(!AModified) == AModified;
         };
         QVERIFY(Check("/keep.py", 1, 0, 1, 0, 0, false));
         QVERIFY(Check("/mod.py", 5, 2, 3, 2, 0, true));
@@ -578,10 +614,12 @@ private Q_SLOTS:
         QCOMPARE(Column(All, "CommentLines"), (QList<int>{0, 0, 0}));
         QCOMPARE(Column(All, "FileNumber"), (QList<int>{0, 1, 0}));
         QCOMPARE(Values(All, QStringLiteral("Comment")), (QStringList{"keep", "skip", "keep"}));
-        QCOMPARE(All[0].toObject().value(QStringLiteral("CountTime")), Versions(F.Data)[2].toObject().value(QStringLiteral("CountTime")));
+        QCOMPARE(All[0].toObject().value(QStringLiteral("CountTime")),
+                 Versions(F.Data)[2].toObject().value(QStringLiteral("CountTime")));
 
         // Against the previous listed version, not the previous stored one.
-        const QJsonArray Kept = Json(F.Data, {"increments", "--comment", "keep"}).value(QStringLiteral("increments")).toArray();
+        const QJsonArray Kept =
+            Json(F.Data, {"increments", "--comment", "keep"}).value(QStringLiteral("increments")).toArray();
         QCOMPARE(Values(Kept), (QStringList{"r1", "r3"}));
         QCOMPARE(Column(Kept, "NominalLines"), (QList<int>{0, -30 + 50}));
         QCOMPARE(Column(Kept, "FileNumber"), (QList<int>{0, 1}));
@@ -626,7 +664,11 @@ private Q_SLOTS:
         QJsonObject P = Projects(F.Data)[0].toObject();
         QCOMPARE(P.value(QStringLiteral("LastVersion")).toString(), QStringLiteral("R2"));
         QCOMPARE(P.value(QStringLiteral("LastFileNumber")).toInt(), 2);
-        QCOMPARE(Json(F.Data, {"files"}).value(QStringLiteral("version")).toObject().value(QStringLiteral("Name")).toString(),
+        QCOMPARE(Json(F.Data, {"files"})
+                     .value(QStringLiteral("version"))
+                     .toObject()
+                     .value(QStringLiteral("Name"))
+                     .toString(),
                  QStringLiteral("R2"));
         QCOMPARE(Run(F.Data, {"check"}).ExitCode, 3); // c.py is not in R2
         // The deleted version's name is free again.
@@ -656,7 +698,8 @@ private Q_SLOTS:
 
         const QJsonObject Before = Json(F.Data, {"files", "before"});
         QCOMPARE(Before.value(QStringLiteral("version")).toObject().value(QStringLiteral("Path")).toString(), F.Dir);
-        QCOMPARE(Values(Before.value(QStringLiteral("files")).toArray(), QStringLiteral("DisplayName")), QStringList{"/sub/a.py"});
+        QCOMPARE(Values(Before.value(QStringLiteral("files")).toArray(), QStringLiteral("DisplayName")),
+                 QStringList{"/sub/a.py"});
         QCOMPARE(Values(Before.value(QStringLiteral("files")).toArray(), QStringLiteral("FileName")),
                  QStringList{F.Dir + QStringLiteral("/sub/a.py")});
         const QJsonObject After = Json(F.Data, {"files"});
@@ -693,7 +736,8 @@ private Q_SLOTS:
         QCOMPARE(V.value(QStringLiteral("Comment")).toString(), Comment);
         QCOMPARE(V.value(QStringLiteral("Project")).toString(), Name);
         QCOMPARE(Json(F.Data, {"files", Version}).value(QStringLiteral("version")).toObject(), V);
-        const QJsonObject I = Json(F.Data, {"increments", "--name", Version}).value(QStringLiteral("increments")).toArray()[0].toObject();
+        const QJsonObject I =
+            Json(F.Data, {"increments", "--name", Version}).value(QStringLiteral("increments")).toArray()[0].toObject();
         QCOMPARE(I.value(QStringLiteral("Name")).toString(), Version);
         QCOMPARE(I.value(QStringLiteral("Comment")).toString(), Comment);
 

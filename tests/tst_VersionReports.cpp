@@ -24,7 +24,6 @@
 
 namespace {
 
-
 QString VersionID(const QString &AName)
 {
     for (const auto &V : QMKManager().ProjectVersionList())
@@ -63,8 +62,7 @@ struct TSections
         : Comments(CreateSection<TVersionCommentsSectionForm>()),
           Incremental(CreateSection<TVersionIncrementalReportSectionForm>()),
           CommentsTester(Comments->MainGrid->DataSource(), QAbstractItemModelTester::FailureReportingMode::QtTest),
-          IncrementalTester(Incremental->MainGrid->DataSource(),
-                            QAbstractItemModelTester::FailureReportingMode::QtTest)
+          IncrementalTester(Incremental->MainGrid->DataSource(), QAbstractItemModelTester::FailureReportingMode::QtTest)
     {
         Comments->resize(917, 548);
         Incremental->resize(917, 548);
@@ -163,7 +161,8 @@ private Q_SLOTS:
                                        << QStringList{"Beta 1 +0", "beta 2 +20"};
         QTest::newRow("comment") << QString() << " fix " << QStringList{"beta 2", "alpha"}
                                  << QStringList{"alpha +0", "beta 2 -30"};
-        QTest::newRow("both") << "a" << "fix" << QStringList{"beta 2", "alpha"} << QStringList{"alpha +0", "beta 2 -30"};
+        QTest::newRow("both") << "a"
+                              << "fix" << QStringList{"beta 2", "alpha"} << QStringList{"alpha +0", "beta 2 -30"};
         QTest::newRow("no match") << "zzz" << QString() << QStringList{} << QStringList{};
     }
     void filters()
@@ -194,16 +193,16 @@ private Q_SLOTS:
         TSections S;
         TGridView *Grid = S.Incremental->MainGrid;
         QCOMPARE(Grid->ColumnCount(), 10);
-        const QStringList Captions{"Version", "Nominal Lines", "Source Lines", "Comment Lines", "#TODO: Lines",
-                                   "Blank Lines", "Mixed Lines", "File Number", "Count Time", "Comments"};
+        const QStringList Captions{"Version",     "Nominal Lines", "Source Lines", "Comment Lines", "#TODO: Lines",
+                                   "Blank Lines", "Mixed Lines",   "File Number",  "Count Time",    "Comments"};
         for (int Column = 0; Column < 10; ++Column)
             QCOMPARE(Grid->Column(Column).Caption, Captions[Column]);
         // The oldest listed version shows +0 in every increment column.
         for (int Column = 1; Column <= 7; ++Column)
             QCOMPARE(Grid->DisplayText(0, Column), QStringLiteral("+0"));
-        QCOMPARE(Grid->DisplayText(1, 2), QStringLiteral("+50"));   // source lines
-        QCOMPARE(Grid->DisplayText(1, 7), QStringLiteral("+1"));    // a file added
-        QCOMPARE(Grid->DisplayText(2, 7), QStringLiteral("-1"));    // and removed
+        QCOMPARE(Grid->DisplayText(1, 2), QStringLiteral("+50")); // source lines
+        QCOMPARE(Grid->DisplayText(1, 7), QStringLiteral("+1")); // a file added
+        QCOMPARE(Grid->DisplayText(2, 7), QStringLiteral("-1")); // and removed
         QCOMPARE(Grid->DisplayText(2, 9), QStringLiteral("bugfix"));
         QCOMPARE(Grid->DisplayText(2, 8),
                  DateTimeToQDateTime(QMKManager().LastVersion()->CountTime()).toString("yyyy-MM-dd hh:mm:ss"));
@@ -283,8 +282,8 @@ private Q_SLOTS:
         QCOMPARE(F->cbbPeriod->count(), 8);
         QCOMPARE(F->cbbPeriod->itemText(7), QStringLiteral("Customized"));
         QVERIFY(!F->cbbPeriod->isEditable());
-        for (QLineEdit *Edit : {static_cast<QLineEdit *>(F->edtFrom), static_cast<QLineEdit *>(F->edtTo),
-                                F->edtVersion, F->edtComments})
+        for (QLineEdit *Edit :
+             {static_cast<QLineEdit *>(F->edtFrom), static_cast<QLineEdit *>(F->edtTo), F->edtVersion, F->edtComments})
             QCOMPARE(Edit->maxLength(), 255);
         const QStringList Labels{F->lblPeriod->text(), F->lblFrom->text(), F->lblTo->text(), F->lblVersion->text(),
                                  F->lblComments->text()};

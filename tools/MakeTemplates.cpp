@@ -37,7 +37,8 @@ int main(int argc, char *argv[])
         Counters.AddStandardCounters();
         for (int I = 0; I < Counters.CounterList().Count(); ++I) {
             const IBaseCounter *C = Counters.CounterList().Items(I)->Counter();
-            Written = Written && IniWriteString(Settings, C->GetName(), QStringLiteral("Exts"), WriteExtList(C->GetExts()));
+            Written = Written
+                && IniWriteString(Settings, C->GetName(), QStringLiteral("Exts"), WriteExtList(C->GetExts()));
         }
         if (!Written)
             throw EQMKError(QStringLiteral("Cannot write \"%1\"").arg(Settings));

@@ -111,8 +111,8 @@ void TAboutForm::showEvent(QShowEvent *AEvent)
 
 bool TAboutForm::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
-    if (AWatched == lblEmail && AEvent->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent *>(AEvent)->button() == Qt::LeftButton) {
+    if (AWatched == lblEmail && AEvent->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(AEvent)->button() == Qt::LeftButton) {
         lblEmailClick();
         return true;
     }

@@ -34,7 +34,6 @@ const QString CRatioFormat = QStringLiteral(",0.00%");
 // source, comment, TODO, blank and mixed lines.
 const int CRatioFooters[] = {3, 5, 7, 9, 11};
 
-
 } // namespace
 
 TCodeLineReportSectionForm::TCodeLineReportSectionForm(QWidget *AParent) : TSectionBaseForm(AParent)
@@ -76,7 +75,8 @@ TCodeLineReportSectionForm::TCodeLineReportSectionForm(QWidget *AParent) : TSect
 
     Splitter1 = CreateSplitter(grpData, Right);
 
-    const TGridExportActions Exports = CreateGridExportActions(this, SourceFileTable, [this] { return ExportFileName(); });
+    const TGridExportActions Exports = CreateGridExportActions(this, SourceFileTable,
+                                                               [this] { return ExportFileName(); });
     ExportExcelAction = Exports.Excel;
     ExportHTMLAction = Exports.HTML;
     ExportTXTAction = Exports.TXT;
@@ -94,9 +94,8 @@ TCodeLineReportSectionForm::TCodeLineReportSectionForm(QWidget *AParent) : TSect
 
     QTableView *FileView = SourceFileTable->Table();
     FileView->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FileView, &QWidget::customContextMenuRequested, this, [this, FileView](const QPoint &APos) {
-        MainPopupMenu->popup(FileView->viewport()->mapToGlobal(APos));
-    });
+    connect(FileView, &QWidget::customContextMenuRequested, this,
+            [this, FileView](const QPoint &APos) { MainPopupMenu->popup(FileView->viewport()->mapToGlobal(APos)); });
     VersionTable->Table()->viewport()->installEventFilter(this);
 
     SourceFileTable->SetHeaderWrapping(true);
@@ -241,8 +240,7 @@ void TCodeLineReportSectionForm::SourceFileTableCellDblClick()
     // Opening is best effort: a vanished file or one without a program just does not open.
     try {
         TQMKManager::VisitLink(FSourceFileList->Items(Index)->FileName());
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void TCodeLineReportSectionForm::RenameActionExecute()

@@ -55,9 +55,7 @@ void TCommonOptionFrame::InitFrame()
     FCounterDS->EndUpdate();
 }
 
-void TCommonOptionFrame::ShowFrame()
-{
-}
+void TCommonOptionFrame::ShowFrame() {}
 
 void TCommonOptionFrame::Apply()
 {

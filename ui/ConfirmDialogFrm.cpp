@@ -38,8 +38,8 @@ TConfirmDialogForm::TConfirmDialogForm(QWidget *AParent) : QDialog(AParent)
     Layout->addLayout(Bottom);
 }
 
-void TConfirmDialogForm::InitialInstance(const QString &ACaption, const QString &AInfo,
-                                         const QString &AOKButtonCaption, const QString &ACancelButtonCaption)
+void TConfirmDialogForm::InitialInstance(const QString &ACaption, const QString &AInfo, const QString &AOKButtonCaption,
+                                         const QString &ACancelButtonCaption)
 {
     ApplyStandardFont(this);
     lblInfo->setFont(BoldFont(font(), 10));

@@ -8,8 +8,7 @@ void TCounter::Clone(const TCounter &ASource)
 
 TCounterDataSource::TCounterDataSource(TCounterList &ARecords, QObject *AParent)
     : TListDataSource<TCounterList>(ARecords, AParent)
-{
-}
+{}
 
 QVariant TCounterDataSource::GetValue(int ARecordIndex, int AColumn) const
 {
@@ -17,12 +16,9 @@ QVariant TCounterDataSource::GetValue(int ARecordIndex, int AColumn) const
         return QVariant();
     const TCounter *Counter = FRecords.Items(ARecordIndex);
     switch (AColumn) {
-    case 0:
-        return Counter->Name();
-    case 1:
-        return Counter->Exts();
-    default:
-        return QVariant();
+    case 0: return Counter->Name();
+    case 1: return Counter->Exts();
+    default: return QVariant();
     }
 }
 

@@ -16,8 +16,7 @@ public:
 };
 
 class TCounterList : public TOwnedList<TCounter>
-{
-};
+{};
 
 // Columns: 0 Name, 1 Exts. Edits reach the list through the page, never through the model.
 class TCounterDataSource : public TListDataSource<TCounterList>

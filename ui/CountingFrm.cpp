@@ -21,10 +21,10 @@ TCountingForm::TCountingForm(QWidget *AParent) : QDialog(AParent, Qt::Dialog | Q
     CountingProcess->setFixedWidth(397);
     CountingProcess->setTextVisible(true);
     CountingProcess->setAlignment(Qt::AlignCenter);
-    CountingProcess->setStyleSheet(QStringLiteral(
-        "QProgressBar { border: 1px solid #7a9a7a; background: white; text-align: center; }"
-        "QProgressBar::chunk { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
-        "stop:0 #b8e6b0, stop:0.5 #4caf50, stop:1 #2e7d32); }"));
+    CountingProcess->setStyleSheet(
+        QStringLiteral("QProgressBar { border: 1px solid #7a9a7a; background: white; text-align: center; }"
+                       "QProgressBar::chunk { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+                       "stop:0 #b8e6b0, stop:0.5 #4caf50, stop:1 #2e7d32); }"));
     lblCurrentFile = new QLabel(Panel);
     lblCurrentFile->setFixedWidth(397);
     auto *PanelLayout = new QVBoxLayout(Panel);
@@ -63,9 +63,7 @@ void TCountingForm::showEvent(QShowEvent *AEvent)
 }
 
 // A count cannot be cancelled: Esc does not close the window.
-void TCountingForm::reject()
-{
-}
+void TCountingForm::reject() {}
 
 void TCountingForm::FormShow()
 {

@@ -1,8 +1,6 @@
 #include "CustomDataSourceClasses.h"
 
-TcxCustomDataSource::TcxCustomDataSource(QObject *AParent) : QAbstractTableModel(AParent)
-{
-}
+TcxCustomDataSource::TcxCustomDataSource(QObject *AParent) : QAbstractTableModel(AParent) {}
 
 void TcxCustomDataSource::SetCaptions(const QStringList &ACaptions)
 {

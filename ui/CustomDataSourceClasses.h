@@ -46,8 +46,7 @@ private:
 };
 
 // A data source over one owned record list; it listens to the list and never owns it.
-template <typename TList>
-class TListDataSource : public TcxCustomDataSource
+template <typename TList> class TListDataSource : public TcxCustomDataSource
 {
 public:
     explicit TListDataSource(TList &ARecords, QObject *AParent = nullptr)

@@ -18,8 +18,7 @@ void ShowInfoDialog(const QString &AInfo)
     Form.exec();
 }
 
-bool ShowConfirmDialog(const QString &AInfo, const QString &AOKButtonCaption,
-                       const QString &ACancelButtonCaption)
+bool ShowConfirmDialog(const QString &AInfo, const QString &AOKButtonCaption, const QString &ACancelButtonCaption)
 {
     if (DialogAnswerHook)
         return DialogAnswerHook({TDialogKind::dkConfirm, AInfo, AOKButtonCaption, ACancelButtonCaption});
@@ -31,8 +30,8 @@ bool ShowConfirmDialog(const QString &AInfo, const QString &AOKButtonCaption,
 bool ShowOpenFileConfirmDialog()
 {
     if (DialogAnswerHook)
-        return DialogAnswerHook({TDialogKind::dkOpenFile, QString(), QStringLiteral("&Open"),
-                                 QStringLiteral("&Cancel")});
+        return DialogAnswerHook(
+            {TDialogKind::dkOpenFile, QString(), QStringLiteral("&Open"), QStringLiteral("&Cancel")});
     TOpenFileConfirmForm Form(DialogParent());
     Form.InitialInstance();
     return Form.exec() == QDialog::Accepted;

@@ -7,8 +7,7 @@
 // The program's own message dialogs; each returns when the user has closed it.
 void ShowInfoDialog(const QString &AInfo);
 // True only when the accepting button was pressed (not for the other button or closing).
-bool ShowConfirmDialog(const QString &AInfo, const QString &AOKButtonCaption,
-                       const QString &ACancelButtonCaption);
+bool ShowConfirmDialog(const QString &AInfo, const QString &AOKButtonCaption, const QString &ACancelButtonCaption);
 // After an export: true only when "&Open" was pressed.
 bool ShowOpenFileConfirmDialog();
 

@@ -87,7 +87,8 @@ void TDirectorySelectForm::tvFoldersSelectionChanged()
 {
     const QModelIndexList Selected = tvFolders->selectionModel()->selectedIndexes();
     const QModelIndex Node = Selected.isEmpty() ? QModelIndex() : Selected.constFirst();
-    edtPath->setText(Node.isValid() && FModel->isDir(Node) ? QDir::toNativeSeparators(FModel->filePath(Node)) : QString());
+    edtPath->setText(Node.isValid() && FModel->isDir(Node) ? QDir::toNativeSeparators(FModel->filePath(Node))
+                                                           : QString());
     UpdateButtons();
 }
 

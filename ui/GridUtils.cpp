@@ -160,26 +160,23 @@ void ExportGridToHtmlFile(TGridView *AView, const QString &ADefaultFileName)
 
 void ExportGridToTextFile(TGridView *AView, const QString &ADefaultFileName)
 {
-    ExportTo(QStringLiteral("Plain Text Files(*.txt)|*.txt"), QStringLiteral(".txt"), ADefaultFileName,
-             CExportFailure, [AView](const QString &AFileName) {
-                 return WriteTextFile(GridToReportTable(AView), AFileName);
-             });
+    ExportTo(QStringLiteral("Plain Text Files(*.txt)|*.txt"), QStringLiteral(".txt"), ADefaultFileName, CExportFailure,
+             [AView](const QString &AFileName) { return WriteTextFile(GridToReportTable(AView), AFileName); });
 }
 
 void ExportChartToBitmapFile(QWidget *AChart, const QString &ADefaultFileName)
 {
     ExportTo(QStringLiteral("Bitmap Files(*.bmp)|*.bmp"), QStringLiteral(".bmp"), ADefaultFileName,
-             QStringLiteral("Failure exporting to the read-only file"), [AChart](const QString &AFileName) {
-                 return AChart->grab().toImage().save(AFileName, "BMP");
-             });
+             QStringLiteral("Failure exporting to the read-only file"),
+             [AChart](const QString &AFileName) { return AChart->grab().toImage().save(AFileName, "BMP"); });
 }
 
-TGridExportActions CreateGridExportActions(QWidget *AOwner, TGridView *AGrid,
-                                           const std::function<QString()> &AFileName)
+TGridExportActions CreateGridExportActions(QWidget *AOwner, TGridView *AGrid, const std::function<QString()> &AFileName)
 {
     const auto Make = [&](const QString &ACaption, void (*AExport)(TGridView *, const QString &)) {
         auto *Action = new QAction(PictureIcon(TPicture::ppExport), ACaption, AOwner);
-        QObject::connect(Action, &QAction::triggered, AOwner, [AGrid, AFileName, AExport] { AExport(AGrid, AFileName()); });
+        QObject::connect(Action, &QAction::triggered, AOwner,
+                         [AGrid, AFileName, AExport] { AExport(AGrid, AFileName()); });
         return Action;
     };
     return {Make(QStringLiteral("Export to E&xcel..."), ExportGridToExcelFile),

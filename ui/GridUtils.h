@@ -25,7 +25,6 @@ void AddReportColumns(TGridView *AView, const QList<TReportColumn> &AColumns);
 // (count and sum footers with their formats, an empty one where the section writes the value).
 void SetReportCaptions(TGridView *AView, const QList<TReportColumn> &AColumns);
 
-
 // Column widths kept in the settings file: one key per column name in section ASection;
 // a missing or non-integer value counts as 64. One read or one write of the file.
 void LoadColumnWidths(const QString &ASection, TGridView *AView);

@@ -82,7 +82,8 @@ protected:
         for (int Column = 0; Column < FGrid->ColumnCount(); ++Column) {
             if (Header->isSectionHidden(Column))
                 continue;
-            const QRect Cell(Left + Header->sectionViewportPosition(Column), 1, Header->sectionSize(Column), height() - 3);
+            const QRect Cell(Left + Header->sectionViewportPosition(Column), 1, Header->sectionSize(Column),
+                             height() - 3);
             QStringList Texts;
             for (const TGridFooter &Footer : FGrid->FFooters)
                 if (Footer.Column == Column && !Footer.Text.isEmpty())
@@ -185,8 +186,8 @@ void TGridView::SetColumnEditable(int AColumn, bool AEditable)
     if (FDataSource)
         FDataSource->SetColumnEditable(AColumn, AEditable);
     if (AEditable)
-        FTable->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                                QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+        FTable->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                                | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
 }
 
 void TGridView::SetColumnWidth(int AColumn, int AWidth)
@@ -253,8 +254,7 @@ void TGridView::AttachModel()
     }
     connect(FDataSource, &QAbstractItemModel::modelAboutToBeReset, this, &TGridView::AboutToReset);
     connect(FDataSource, &QAbstractItemModel::modelReset, this, &TGridView::AfterReset);
-    connect(FTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TGridView::FocusedRecordChanged);
+    connect(FTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TGridView::FocusedRecordChanged);
 }
 
 void TGridView::SetFooterVisible(bool AVisible)
@@ -395,7 +395,8 @@ void TGridView::SectionResized(int ASection, int AOldSize, int ANewSize)
     const int Next = Header->logicalIndex(Header->visualIndex(ASection) + 1);
     FFitting = true;
     if (Next >= 0)
-        Header->resizeSection(Next, qMax(Header->minimumSectionSize(), Header->sectionSize(Next) - (ANewSize - AOldSize)));
+        Header->resizeSection(Next,
+                              qMax(Header->minimumSectionSize(), Header->sectionSize(Next) - (ANewSize - AOldSize)));
     FFitting = false;
     int Total = 0;
     for (const TGridColumn &C : FColumns)

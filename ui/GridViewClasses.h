@@ -13,10 +13,10 @@ class TGridFooterBar;
 
 struct TGridColumn
 {
-    QString Name;          // component name, the key of its width in the settings file
+    QString Name; // component name, the key of its width in the settings file
     QString Caption;
     QString DisplayFormat; // a number pattern (",0", ",0.00%", ...); empty shows values as they are
-    int Width = 64;        // design width; the columns share the grid's width in these proportions
+    int Width = 64; // design width; the columns share the grid's width in these proportions
 };
 
 enum class TFooterKind { fkCount, fkSum, fkNone };

@@ -34,8 +34,7 @@ TInfoDialogForm::TInfoDialogForm(QWidget *AParent) : QDialog(AParent)
     Layout->addLayout(Bottom);
 }
 
-void TInfoDialogForm::InitialInstance(const QString &ACaption, const QString &AInfo,
-                                      const QString &AOKButtonCaption)
+void TInfoDialogForm::InitialInstance(const QString &ACaption, const QString &AInfo, const QString &AOKButtonCaption)
 {
     ApplyStandardFont(this);
     lblInfo->setFont(BoldFont(font(), 10));

@@ -13,8 +13,8 @@
 #include "FirstProjectSectionFrm.h"
 #include "FormUtils.h"
 #include "OptionFrm.h"
-#include "PieChartSectionFrm.h"
 #include "PictureUtils.h"
+#include "PieChartSectionFrm.h"
 #include "ProjectEditFrm.h"
 #include "ProjectFrm.h"
 #include "QMKManagerClasses.h"
@@ -117,8 +117,13 @@ void TMainForm::CreateActions()
     HelpAction->setShortcut(QKeySequence(Qt::Key_F1));
     RefreshAction->setShortcut(QKeySequence(Qt::Key_F5));
 
-    FSectionActions = {nullptr, CodeLineReportAction, PieChartAction, VersionCompareReportAction,
-                       VersionCommentsAction, VersionChangeLineChartAction, VersionIncrementalReportAction};
+    FSectionActions = {nullptr,
+                       CodeLineReportAction,
+                       PieChartAction,
+                       VersionCompareReportAction,
+                       VersionCommentsAction,
+                       VersionChangeLineChartAction,
+                       VersionIncrementalReportAction};
     for (int Kind = skCodeLineReport; Kind < skSectionCount; ++Kind) {
         QAction *Action = FSectionActions[size_t(Kind)];
         Action->setCheckable(true);
@@ -132,8 +137,8 @@ void TMainForm::CreateRibbon()
     QWidget *ProjectTab = FRibbon->AddTab(QString());
     QWidget *StartTab = FRibbon->AddTab(QString());
     TRibbonGroup *ProjectGroup = FRibbon->AddGroup(ProjectTab, QStringLiteral("Project Management"));
-    for (QAction *Action : {NewProjectAction, OpenProjectAction, EditProjectInfoAction, ChangePathAction,
-                            CheckModificationsAction})
+    for (QAction *Action :
+         {NewProjectAction, OpenProjectAction, EditProjectInfoAction, ChangePathAction, CheckModificationsAction})
         FButtons << ProjectGroup->AddButton(Action);
     FDatabaseGroup = FRibbon->AddGroup(ProjectTab, QStringLiteral("Database"));
     for (QAction *Action : {BackupDBAction, RestoreDBAction})
@@ -305,18 +310,12 @@ TSectionBaseForm *TMainForm::CreateReportSection(TSectionKind AKind)
         Section->SetCurrentVersionChangeListener(this);
         return Section;
     }
-    case skPieChart:
-        return CreateSection<TPieChartSectionForm>(FClientPanel);
-    case skVersionCompare:
-        return CreateSection<TVersionCompareReportSectionForm>(FClientPanel);
-    case skVersionComments:
-        return CreateSection<TVersionCommentsSectionForm>(FClientPanel);
-    case skVersionChangeLineChart:
-        return CreateSection<TVersionChangeLineChartSectionForm>(FClientPanel);
-    case skVersionIncremental:
-        return CreateSection<TVersionIncrementalReportSectionForm>(FClientPanel);
-    default:
-        return nullptr;
+    case skPieChart: return CreateSection<TPieChartSectionForm>(FClientPanel);
+    case skVersionCompare: return CreateSection<TVersionCompareReportSectionForm>(FClientPanel);
+    case skVersionComments: return CreateSection<TVersionCommentsSectionForm>(FClientPanel);
+    case skVersionChangeLineChart: return CreateSection<TVersionChangeLineChartSectionForm>(FClientPanel);
+    case skVersionIncremental: return CreateSection<TVersionIncrementalReportSectionForm>(FClientPanel);
+    default: return nullptr;
     }
 }
 
@@ -335,10 +334,10 @@ void TMainForm::ShowReport(TSectionKind AKind)
 
 void TMainForm::EnableProjectCommands(bool AEnabled)
 {
-    for (QAction *Action : {CodeLineReportAction, ChangePathAction, CheckModificationsAction, NewProjectAction,
-                            OpenProjectAction, EditProjectInfoAction, PieChartAction, VersionCompareReportAction,
-                            VersionCommentsAction, VersionChangeLineChartAction, VersionIncrementalReportAction,
-                            CountItAction})
+    for (QAction *Action :
+         {CodeLineReportAction, ChangePathAction, CheckModificationsAction, NewProjectAction, OpenProjectAction,
+          EditProjectInfoAction, PieChartAction, VersionCompareReportAction, VersionCommentsAction,
+          VersionChangeLineChartAction, VersionIncrementalReportAction, CountItAction})
         Action->setEnabled(AEnabled);
 }
 

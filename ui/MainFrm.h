@@ -28,8 +28,16 @@ class TMainForm : public QMainWindow, public ICurrentVersionChangeListener, publ
 
 public:
     // The sections, in the order they are freed.
-    enum TSectionKind { skFirstProject, skCodeLineReport, skPieChart, skVersionCompare, skVersionComments,
-                        skVersionChangeLineChart, skVersionIncremental, skSectionCount };
+    enum TSectionKind {
+        skFirstProject,
+        skCodeLineReport,
+        skPieChart,
+        skVersionCompare,
+        skVersionComments,
+        skVersionChangeLineChart,
+        skVersionIncremental,
+        skSectionCount
+    };
 
     // AManager, when given, is freed by the window after its sections (the program's start
     // hands it over; tests keep their own).

@@ -27,8 +27,7 @@ protected:
     QString FTitle;
 };
 
-template <typename T>
-T *CreateOptionFrame(QWidget *AParent = nullptr)
+template <typename T> T *CreateOptionFrame(QWidget *AParent = nullptr)
 {
     auto *Frame = new T(AParent);
     Frame->InitFrame();

@@ -113,12 +113,8 @@ void Gear(QPainter &P)
 void Paint(QPainter &P, TPicture AKind)
 {
     switch (AKind) {
-    case TPicture::ppInformation:
-        Disc(P, CBlue, QStringLiteral("i"));
-        break;
-    case TPicture::ppQuestion:
-        Disc(P, COrange, QStringLiteral("?"));
-        break;
+    case TPicture::ppInformation: Disc(P, CBlue, QStringLiteral("i")); break;
+    case TPicture::ppQuestion: Disc(P, COrange, QStringLiteral("?")); break;
     case TPicture::ppExport:
         Page(P, QRectF(14, 6, 56, 76));
         Lines(P, QRectF(14, 6, 56, 76), 5);
@@ -225,15 +221,9 @@ void Paint(QPainter &P, TPicture AKind)
         P.setPen(QPen(CGreen, 6, Qt::SolidLine, Qt::RoundCap));
         P.drawLine(QPointF(14, 54), QPointF(84, 10));
         break;
-    case TPicture::ppSettings:
-        Gear(P);
-        break;
-    case TPicture::ppHelp:
-        Disc(P, CGreen, QStringLiteral("?"));
-        break;
-    case TPicture::ppAbout:
-        Disc(P, CBlue, QStringLiteral("i"));
-        break;
+    case TPicture::ppSettings: Gear(P); break;
+    case TPicture::ppHelp: Disc(P, CGreen, QStringLiteral("?")); break;
+    case TPicture::ppAbout: Disc(P, CBlue, QStringLiteral("i")); break;
     case TPicture::ppOpened:
         P.setPen(Qt::NoPen);
         P.setBrush(CGreen);
@@ -241,16 +231,13 @@ void Paint(QPainter &P, TPicture AKind)
         P.setPen(QPen(Qt::white, 12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         P.drawPolyline(QPolygonF({QPointF(30, 52), QPointF(44, 66), QPointF(70, 36)}));
         break;
-    case TPicture::ppHint:
-        Disc(P, COrange, QStringLiteral("!"));
-        break;
+    case TPicture::ppHint: Disc(P, COrange, QStringLiteral("!")); break;
     case TPicture::ppDelete:
         P.setPen(QPen(CRed, 14, Qt::SolidLine, Qt::RoundCap));
         P.drawLine(QPointF(22, 22), QPointF(78, 78));
         P.drawLine(QPointF(78, 22), QPointF(22, 78));
         break;
-    case TPicture::ppBanner:
-        break;
+    case TPicture::ppBanner: break;
     }
 }
 
@@ -274,8 +261,7 @@ QPixmap Picture(TPicture AKind, int AWidth, int AHeight)
         F.setPixelSize(AHeight / 3);
         P.setFont(F);
         P.setPen(Qt::white);
-        P.drawText(QRect(12, 0, AWidth, AHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                   QStringLiteral("Quillmark Pro"));
+        P.drawText(QRect(12, 0, AWidth, AHeight), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Quillmark Pro"));
         return Result;
     }
     // Drawn on a 100 x 100 canvas, scaled to the requested size.

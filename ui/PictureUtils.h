@@ -5,11 +5,30 @@
 
 // The program's pictures, drawn at any size so that they stay sharp.
 enum class TPicture {
-    ppInformation, ppQuestion, ppExport, ppBanner,
-    ppNewProject, ppOpenProject, ppEditProject, ppFolder, ppCount,
-    ppBackup, ppRestore,
-    ppCodeLineReport, ppPieChart, ppCompare, ppComments, ppLineChart, ppIncremental,
-    ppSettings, ppHelp, ppAbout, ppOpened, ppHint, ppRename, ppDelete
+    ppInformation,
+    ppQuestion,
+    ppExport,
+    ppBanner,
+    ppNewProject,
+    ppOpenProject,
+    ppEditProject,
+    ppFolder,
+    ppCount,
+    ppBackup,
+    ppRestore,
+    ppCodeLineReport,
+    ppPieChart,
+    ppCompare,
+    ppComments,
+    ppLineChart,
+    ppIncremental,
+    ppSettings,
+    ppHelp,
+    ppAbout,
+    ppOpened,
+    ppHint,
+    ppRename,
+    ppDelete
 };
 
 QPixmap Picture(TPicture AKind, int AWidth, int AHeight = 0);

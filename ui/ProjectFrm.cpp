@@ -56,8 +56,8 @@ public:
             return;
         const int Side = qMin(16, AOption.rect.height() - 2);
         const QPixmap Mark = Picture(TPicture::ppOpened, Side);
-        APainter->drawPixmap(QRect(QPoint(0, 0), QSize(Side, Side)).translated(
-                                 AOption.rect.center() - QPoint(Side / 2, Side / 2) + QPoint(1, 1)),
+        APainter->drawPixmap(QRect(QPoint(0, 0), QSize(Side, Side))
+                                 .translated(AOption.rect.center() - QPoint(Side / 2, Side / 2) + QPoint(1, 1)),
                              Mark);
     }
 
@@ -137,9 +137,10 @@ void TProjectForm::InitialInstance()
 {
     ApplyStandardFont(this);
     setWindowTitle(QStringLiteral("Project Explorer"));
-    const QStringList Captions{QStringLiteral("Opened"), QStringLiteral("Project Name"), QStringLiteral("Directory"),
-                               QStringLiteral("Current Version"), QStringLiteral("File Number"),
-                               QStringLiteral("Last Count Time"), QStringLiteral("Notes")};
+    const QStringList Captions{QStringLiteral("Opened"),      QStringLiteral("Project Name"),
+                               QStringLiteral("Directory"),   QStringLiteral("Current Version"),
+                               QStringLiteral("File Number"), QStringLiteral("Last Count Time"),
+                               QStringLiteral("Notes")};
     for (int Column = 0; Column < Captions.size(); ++Column)
         ProjectGrid->SetColumnCaption(Column, Captions.at(Column));
     btnOpen->setText(QStringLiteral("&Open"));

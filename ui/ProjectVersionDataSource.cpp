@@ -2,11 +2,9 @@
 
 #include "ReportColumnsUtils.h"
 
-
 TProjectVersionDataSource::TProjectVersionDataSource(TProjectVersionList &ARecords, QObject *AParent)
     : TListDataSource(ARecords, AParent)
-{
-}
+{}
 
 QVariant TProjectVersionDataSource::GetValue(int ARecordIndex, int AColumn) const
 {
@@ -17,8 +15,7 @@ QVariant TProjectVersionDataSource::GetValue(int ARecordIndex, int AColumn) cons
 
 TVersionCommentsDataSource::TVersionCommentsDataSource(TProjectVersionList &ARecords, QObject *AParent)
     : TListDataSource(ARecords, AParent)
-{
-}
+{}
 
 QVariant TVersionCommentsDataSource::GetValue(int ARecordIndex, int AColumn) const
 {

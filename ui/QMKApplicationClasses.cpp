@@ -3,9 +3,7 @@
 #include "DialogUtils.h"
 #include "ErrorUtils.h"
 
-TQMKApplication::TQMKApplication(int &AArgc, char **AArgv) : QApplication(AArgc, AArgv)
-{
-}
+TQMKApplication::TQMKApplication(int &AArgc, char **AArgv) : QApplication(AArgc, AArgv) {}
 
 bool TQMKApplication::notify(QObject *AReceiver, QEvent *AEvent)
 {

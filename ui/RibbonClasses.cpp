@@ -130,10 +130,10 @@ TRibbon::TRibbon(QWidget *AParent) : QTabWidget(AParent)
 {
     setFixedHeight(125);
     setDocumentMode(true);
-    setStyleSheet(QStringLiteral(
-        "TRibbon > QStackedWidget { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
-        "stop:0 #f3f8fe, stop:1 #d5e4f7); border-bottom: 1px solid #8db2e3; }"
-        "TRibbonGroup { background: transparent; border: 1px solid #a9c5eb; border-radius: 3px; }"));
+    setStyleSheet(
+        QStringLiteral("TRibbon > QStackedWidget { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+                       "stop:0 #f3f8fe, stop:1 #d5e4f7); border-bottom: 1px solid #8db2e3; }"
+                       "TRibbonGroup { background: transparent; border: 1px solid #a9c5eb; border-radius: 3px; }"));
 }
 
 QWidget *TRibbon::AddTab(const QString &ACaption)

@@ -3,9 +3,7 @@
 #include <QHBoxLayout>
 #include <QSplitter>
 
-TSectionBaseForm::TSectionBaseForm(QWidget *AParent) : QWidget(AParent)
-{
-}
+TSectionBaseForm::TSectionBaseForm(QWidget *AParent) : QWidget(AParent) {}
 
 QSplitter *TSectionBaseForm::CreateSplitter(QWidget *ALeft, QWidget *ARight, int APaneWidth)
 {

@@ -29,8 +29,7 @@ protected:
     QSplitter *CreateSplitter(QWidget *ALeft, QWidget *ARight, int APaneWidth = 161);
 };
 
-template <typename T>
-T *CreateSection(QWidget *AParent = nullptr)
+template <typename T> T *CreateSection(QWidget *AParent = nullptr)
 {
     auto *Section = new T(AParent);
     Section->InitialInstance();

@@ -4,8 +4,7 @@
 
 TSourceFileDataSource::TSourceFileDataSource(TSourceFileList &ARecords, QObject *AParent)
     : TListDataSource(ARecords, AParent)
-{
-}
+{}
 
 QVariant TSourceFileDataSource::GetValue(int ARecordIndex, int AColumn) const
 {

@@ -24,8 +24,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <limits>
 

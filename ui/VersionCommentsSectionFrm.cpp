@@ -24,7 +24,6 @@ namespace {
 // Design widths of the columns, in column-number order.
 const int CColumnWidths[] = {150, 150, 460};
 
-
 } // namespace
 
 TVersionCommentsSectionForm::TVersionCommentsSectionForm(QWidget *AParent) : TSectionBaseForm(AParent)
@@ -65,9 +64,8 @@ TVersionCommentsSectionForm::TVersionCommentsSectionForm(QWidget *AParent) : TSe
 
     QTableView *GridTable = MainGrid->Table();
     GridTable->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(GridTable, &QWidget::customContextMenuRequested, this, [this, GridTable](const QPoint &APos) {
-        MainPopupMenu->popup(GridTable->viewport()->mapToGlobal(APos));
-    });
+    connect(GridTable, &QWidget::customContextMenuRequested, this,
+            [this, GridTable](const QPoint &APos) { MainPopupMenu->popup(GridTable->viewport()->mapToGlobal(APos)); });
     connect(FilterPanel->btnSearch, &QPushButton::clicked, this, &TVersionCommentsSectionForm::btnSearchClick);
     connect(MainGrid, &TGridView::FocusedRecordChanged, this,
             &TVersionCommentsSectionForm::GridTableFocusedRecordChanged);

@@ -37,7 +37,6 @@ const int CFileNameWidth = 96;
 // The pane's design width, enough for its caption in the standard font.
 const int CPaneWidth = 161;
 
-
 // Suppresses the comparisons of the passing states while the versions reload.
 class TReloadGuard
 {
@@ -58,8 +57,7 @@ class TCompareCellDelegate : public QStyledItemDelegate
 public:
     TCompareCellDelegate(TGridView *AGrid, QAbstractItemDelegate *AGridDelegate)
         : QStyledItemDelegate(AGrid), FGrid(AGrid), FGridDelegate(AGridDelegate)
-    {
-    }
+    {}
 
     void initStyleOption(QStyleOptionViewItem *AOption, const QModelIndex &AIndex) const override
     {
@@ -320,7 +318,7 @@ void TVersionCompareReportSectionForm::cbbCurrentVersionPropertiesChange()
 }
 
 TCellLook TVersionCompareReportSectionForm::CompareCellLook(int ANominalLines, int ANominalCompare, int AColumn,
-                                                           const QVariant &AValue)
+                                                            const QVariant &AValue)
 {
     TCellLook Look;
     if (ANominalLines == ANominalCompare) {
@@ -333,7 +331,9 @@ TCellLook TVersionCompareReportSectionForm::CompareCellLook(int ANominalLines, i
         Look = {CBlack, false};
         if (AColumn >= 2 && AColumn <= 12 && AColumn % 2 == 0) {
             const int Change = AValue.toInt();
-            Look = Change > 0 ? TCellLook{CGreen, true} : Change < 0 ? TCellLook{CRed, true} : TCellLook{CSilver, false};
+            Look = Change > 0 ? TCellLook{CGreen, true}
+                : Change < 0  ? TCellLook{CRed, true}
+                              : TCellLook{CSilver, false};
         }
     }
     if (AColumn == CModifiedColumn)

@@ -53,8 +53,11 @@ TVersionFilterFrame::TVersionFilterFrame(QWidget *AParent) : QWidget(AParent)
     Grid->setContentsMargins(4, 8, 4, 4);
     Grid->setHorizontalSpacing(4);
     Grid->setVerticalSpacing(6);
-    const QList<QPair<QLabel *, QWidget *>> Rows = {
-        {lblPeriod, cbbPeriod}, {lblFrom, edtFrom}, {lblTo, edtTo}, {lblVersion, edtVersion}, {lblComments, edtComments}};
+    const QList<QPair<QLabel *, QWidget *>> Rows = {{lblPeriod, cbbPeriod},
+                                                    {lblFrom, edtFrom},
+                                                    {lblTo, edtTo},
+                                                    {lblVersion, edtVersion},
+                                                    {lblComments, edtComments}};
     for (int Row = 0; Row < Rows.size(); ++Row) {
         Grid->addWidget(Rows[Row].first, Row, 0);
         Grid->addWidget(Rows[Row].second, Row, 1);

@@ -4,8 +4,7 @@
 
 TVersionIncrementalDataSource::TVersionIncrementalDataSource(TVersionIncrementalList &ARecords, QObject *AParent)
     : TListDataSource(ARecords, AParent)
-{
-}
+{}
 
 QVariant TVersionIncrementalDataSource::GetValue(int ARecordIndex, int AColumn) const
 {

@@ -11,8 +11,8 @@
 
 #include <QAction>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
@@ -24,11 +24,9 @@ namespace {
 // Design widths of the columns, in column-number order.
 const int CColumnWidths[] = {90, 70, 70, 70, 70, 70, 70, 70, 150, 130};
 
-
 } // namespace
 
-TVersionIncrementalReportSectionForm::TVersionIncrementalReportSectionForm(QWidget *AParent)
-    : TSectionBaseForm(AParent)
+TVersionIncrementalReportSectionForm::TVersionIncrementalReportSectionForm(QWidget *AParent) : TSectionBaseForm(AParent)
 {
     setObjectName(QStringLiteral("VersionIncrementalReportSectionForm"));
 
@@ -63,9 +61,8 @@ TVersionIncrementalReportSectionForm::TVersionIncrementalReportSectionForm(QWidg
     QTableView *GridTable = MainGrid->Table();
     MainGrid->SetHeaderWrapping(true);
     GridTable->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(GridTable, &QWidget::customContextMenuRequested, this, [this, GridTable](const QPoint &APos) {
-        MainPopupMenu->popup(GridTable->viewport()->mapToGlobal(APos));
-    });
+    connect(GridTable, &QWidget::customContextMenuRequested, this,
+            [this, GridTable](const QPoint &APos) { MainPopupMenu->popup(GridTable->viewport()->mapToGlobal(APos)); });
     connect(FilterPanel->btnSearch, &QPushButton::clicked, this, &TVersionIncrementalReportSectionForm::btnSearchClick);
 }
 

@@ -23,8 +23,7 @@ int AvailableCores()
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-void CountFiles(const TCounterRegistry &ARegistry, const std::vector<TSourceFile *> &AFiles,
-                int AThreads)
+void CountFiles(const TCounterRegistry &ARegistry, const std::vector<TSourceFile *> &AFiles, int AThreads)
 {
     const size_t N = AFiles.size();
     std::atomic<size_t> Next{0};

@@ -14,5 +14,4 @@ int AvailableCores();
 // CountFile for every record, on up to AThreads threads. Each file is read and counted on its
 // own, so memory grows with the largest file, not with the tree. When files fail, the error of
 // the first failing one in list order is raised, after all work has stopped.
-void CountFiles(const TCounterRegistry &ARegistry, const std::vector<TSourceFile *> &AFiles,
-                int AThreads);
+void CountFiles(const TCounterRegistry &ARegistry, const std::vector<TSourceFile *> &AFiles, int AThreads);

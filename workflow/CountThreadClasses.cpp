@@ -25,8 +25,7 @@ class TSilentListener : public ICountListener
 
 TCountThread::TCountThread(TQMKManager &AManager, ICountListener *AListener, QObject *AParent)
     : QThread(AParent), FManager(AManager), FCountListener(AListener)
-{
-}
+{}
 
 void TCountThread::run()
 {

@@ -1,7 +1,7 @@
 #include "SourceScanUtils.h"
 
-#include "TextUtils.h"
 #include "SourceFileDSClasses.h"
+#include "TextUtils.h"
 
 #include <QFile>
 
@@ -31,7 +31,10 @@ bool NameLess(const std::string &A, const std::string &B)
     return A < B; // same name but for letter case: plain byte order
 }
 
-bool IsHidden(const char *AName) { return AName[0] == '.'; }
+bool IsHidden(const char *AName)
+{
+    return AName[0] == '.';
+}
 
 struct TDirEntry
 {
@@ -52,7 +55,8 @@ public:
     bool Matches(std::string_view AName) const
     {
         const size_t Dot = AName.rfind('.');
-        const std::string Ext = Upper(std::string(Dot == std::string_view::npos ? std::string_view() : AName.substr(Dot)));
+        const std::string Ext = Upper(
+            std::string(Dot == std::string_view::npos ? std::string_view() : AName.substr(Dot)));
         return std::find(FExts.begin(), FExts.end(), Ext) != FExts.end();
     }
 
@@ -128,15 +132,13 @@ bool IsSubDirectory(const QString &ADirectory, const QString &AName)
     if (AName == u"." || AName == u"..")
         return false;
     struct stat St;
-    return ::lstat(QFile::encodeName(ADirectory + u'/' + AName).constData(), &St) == 0
-        && S_ISDIR(St.st_mode);
+    return ::lstat(QFile::encodeName(ADirectory + u'/' + AName).constData(), &St) == 0 && S_ISDIR(St.st_mode);
 }
 
 bool MatchesExtension(QStringView AName, const QStringList &AExts)
 {
     const QString Ext = ExtractFileExt(AName);
-    return std::any_of(AExts.begin(), AExts.end(),
-                       [&](const QString &E) { return SameTextAscii(E, Ext); });
+    return std::any_of(AExts.begin(), AExts.end(), [&](const QString &E) { return SameTextAscii(E, Ext); });
 }
 
 TDateTime FileTimeToDateTime(qint64 ASecondsSinceEpoch)
@@ -146,8 +148,8 @@ TDateTime FileTimeToDateTime(qint64 ASecondsSinceEpoch)
     if (!::localtime_r(&Time, &Local))
         return 0;
     // File times keep two-second steps: odd seconds go down to the even second below.
-    return EncodeDateTime(Local.tm_year + 1900, Local.tm_mon + 1, Local.tm_mday, Local.tm_hour,
-                          Local.tm_min, Local.tm_sec & ~1);
+    return EncodeDateTime(Local.tm_year + 1900, Local.tm_mon + 1, Local.tm_mday, Local.tm_hour, Local.tm_min,
+                          Local.tm_sec & ~1);
 }
 
 TDateTime GetFileLastWriteTime(const QString &AFileName)
