@@ -27,6 +27,8 @@
 #include <QValueAxis>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct TVersionSpec
@@ -96,10 +98,10 @@ void Check(QListWidget *AList, const QString &AText, bool AChecked)
 
 // Versions of 1, 2 and 3 March, and one at exactly midnight between 2 and 3 March.
 const QList<TVersionSpec> CMarchVersions = {
-    {"v1", "2024-03-01 10:00:00.000", 100, 70, 20, 0, 10, 0},
-    {"v2", "2024-03-02 09:30:00.000", 150, 100, 30, 1, 20, 2},
-    {"v2b", "2024-03-03 00:00:00.000", 120, 80, 25, 0, 15, 1},
-    {"v3", "2024-03-03 08:00:00.000", 180, 120, 40, 2, 20, 3},
+    {u"v1"_s, u"2024-03-01 10:00:00.000"_s, 100, 70, 20, 0, 10, 0},
+    {u"v2"_s, u"2024-03-02 09:30:00.000"_s, 150, 100, 30, 1, 20, 2},
+    {u"v2b"_s, u"2024-03-03 00:00:00.000"_s, 120, 80, 25, 0, 15, 1},
+    {u"v3"_s, u"2024-03-03 08:00:00.000"_s, 180, 120, 40, 2, 20, 3},
 };
 
 } // namespace
@@ -160,11 +162,12 @@ void TestChartSections::pieShares_data()
     QTest::addColumn<QList<double>>("Values");
 
     // TODO and mixed lines of the fixture (7 and 9) are no part of the shares.
-    QTest::newRow("60/30/10") << 600 << 300 << 100 << QStringList{"60.00%", "30.00%", "10.00%"}
+    QTest::newRow("60/30/10") << 600 << 300 << 100 << QStringList{u"60.00%"_s, u"30.00%"_s, u"10.00%"_s}
                               << QList<double>{60, 30, 10};
-    QTest::newRow("thirds rounded") << 1 << 2 << 0 << QStringList{"33.33%", "66.67%", "0.00%"}
+    QTest::newRow("thirds rounded") << 1 << 2 << 0 << QStringList{u"33.33%"_s, u"66.67%"_s, u"0.00%"_s}
                                     << QList<double>{100.0 / 3, 200.0 / 3, 0};
-    QTest::newRow("no lines") << 0 << 0 << 0 << QStringList{"0.00%", "0.00%", "0.00%"} << QList<double>{0, 0, 0};
+    QTest::newRow("no lines") << 0 << 0 << 0 << QStringList{u"0.00%"_s, u"0.00%"_s, u"0.00%"_s}
+                              << QList<double>{0, 0, 0};
 }
 
 void TestChartSections::pieShares()
@@ -176,7 +179,8 @@ void TestChartSections::pieShares()
     QFETCH(QList<double>, Values);
 
     TGuiTestEnvironment Env;
-    MakeVersions(Env, {{"v1", "2024-03-01 10:00:00.000", Source + Comment + Blank, Source, Comment, 7, Blank, 9}});
+    MakeVersions(Env,
+                 {{u"v1"_s, u"2024-03-01 10:00:00.000"_s, Source + Comment + Blank, Source, Comment, 7, Blank, 9}});
     std::unique_ptr<TPieChartSectionForm> S(CreateSection<TPieChartSectionForm>());
     QAbstractItemModelTester Tester(S->VersionTable->DataSource(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -190,7 +194,7 @@ void TestChartSections::pieShares()
     QStringList Legend;
     for (const QLegendMarker *Marker : S->PieChart->legend()->markers(S->PieSeries))
         Legend << Marker->label();
-    QCOMPARE(Legend, (QStringList{"Source Lines", "Comment Lines", "Blank Lines"}));
+    QCOMPARE(Legend, (QStringList{u"Source Lines"_s, u"Comment Lines"_s, u"Blank Lines"_s}));
 }
 
 void TestChartSections::pieFollowsVersionSelection()
@@ -207,23 +211,23 @@ void TestChartSections::pieFollowsVersionSelection()
     QVERIFY(!S->SelectedVersion());
     QCOMPARE(S->ExportFileName(), QString());
 
-    MakeVersions(
-        Env,
-        {{"old", "2024-03-01 10:00:00.000", 10, 5, 5, 0, 0, 0}, {"new", "2024-03-02 10:00:00.000", 10, 8, 1, 0, 1, 0}});
+    MakeVersions(Env,
+                 {{u"old"_s, u"2024-03-01 10:00:00.000"_s, 10, 5, 5, 0, 0, 0},
+                  {u"new"_s, u"2024-03-02 10:00:00.000"_s, 10, 8, 1, 0, 1, 0}});
     S->OpenSection();
     QCOMPARE(S->ExportFileName(), QStringLiteral("new"));
-    QCOMPARE(SliceLabels(S->PieSeries), (QStringList{"80.00%", "10.00%", "10.00%"}));
+    QCOMPARE(SliceLabels(S->PieSeries), (QStringList{u"80.00%"_s, u"10.00%"_s, u"10.00%"_s}));
 
     S->VersionTable->FocusRow(1);
     QCOMPARE(S->ExportFileName(), QStringLiteral("old"));
-    QCOMPARE(SliceLabels(S->PieSeries), (QStringList{"50.00%", "50.00%", "0.00%"}));
+    QCOMPARE(SliceLabels(S->PieSeries), (QStringList{u"50.00%"_s, u"50.00%"_s, u"0.00%"_s}));
 
     // Opening again keeps the chosen version; F5 goes back to the newest.
     S->OpenSection();
     QCOMPARE(S->ExportFileName(), QStringLiteral("old"));
     S->RefreshSection();
     QCOMPARE(S->ExportFileName(), QStringLiteral("new"));
-    QCOMPARE(SliceLabels(S->PieSeries), (QStringList{"80.00%", "10.00%", "10.00%"}));
+    QCOMPARE(SliceLabels(S->PieSeries), (QStringList{u"80.00%"_s, u"10.00%"_s, u"10.00%"_s}));
 
     // Another project without versions empties the pie.
     MakeVersions(Env, {});
@@ -244,13 +248,13 @@ void TestChartSections::lineLayoutAndCaptions()
     QCOMPARE(S->LineChart->title(), QStringLiteral("Version Change Line Chart"));
     QCOMPARE((QStringList{S->lblPeriod->text(), S->lblFrom->text(), S->lblTo->text(), S->lblChartType->text(),
                           S->btnSearch->text()}),
-             (QStringList{"&Period", "&From", "&To", "&Type", "Search(F5)"}));
+             (QStringList{u"&Period"_s, u"&From"_s, u"&To"_s, u"&Type"_s, u"Search(F5)"_s}));
     QStringList Periods;
     for (int I = 0; I < S->cbbPeriod->count(); ++I)
         Periods << S->cbbPeriod->itemText(I);
     QCOMPARE(Periods,
-             (QStringList{"[All]", "Today", "This week", "Last week", "This month", "Last month", "This year",
-                          "Customized"}));
+             (QStringList{u"[All]"_s, u"Today"_s, u"This week"_s, u"Last week"_s, u"This month"_s, u"Last month"_s,
+                          u"This year"_s, u"Customized"_s}));
     QCOMPARE(S->cbbPeriod->currentIndex(), 0);
     QVERIFY(!S->cbbPeriod->isEditable());
 
@@ -261,10 +265,10 @@ void TestChartSections::lineLayoutAndCaptions()
         if (S->cbbChartType->item(I)->checkState() == Qt::Checked)
             Checked << S->cbbChartType->item(I)->text();
     }
-    QCOMPARE(
-        Kinds,
-        (QStringList{"Nominal Lines", "Source Lines", "Comment Lines", "TODO Lines", "Blank Lines", "Mixed Lines"}));
-    QCOMPARE(Checked, QStringList{"Nominal Lines"});
+    QCOMPARE(Kinds,
+             (QStringList{u"Nominal Lines"_s, u"Source Lines"_s, u"Comment Lines"_s, u"TODO Lines"_s, u"Blank Lines"_s,
+                          u"Mixed Lines"_s}));
+    QCOMPARE(Checked, QStringList{u"Nominal Lines"_s});
     // At least 101 x 82, and every kind in sight without scrolling.
     QVERIFY(S->cbbChartType->width() >= 101 && S->cbbChartType->height() >= 82);
     for (int I = 0; I < S->cbbChartType->count(); ++I) {
@@ -285,7 +289,7 @@ void TestChartSections::lineSeriesOldestFirst()
     std::unique_ptr<TVersionChangeLineChartSectionForm> S(CreateSection<TVersionChangeLineChartSectionForm>());
     S->OpenSection();
 
-    QCOMPARE(S->VersionAxis->categories(), (QStringList{"v1", "v2", "v2b", "v3"}));
+    QCOMPARE(S->VersionAxis->categories(), (QStringList{u"v1"_s, u"v2"_s, u"v2b"_s, u"v3"_s}));
     const QList<QLineSeries *> Series = LineSeries(S->LineChart);
     QCOMPARE(Series.size(), 1);
     QCOMPARE(Series[0]->name(), QStringLiteral("Nominal Lines"));
@@ -295,10 +299,11 @@ void TestChartSections::lineSeriesOldestFirst()
     QVERIFY(S->LinesAxis->min() <= 100 && S->LinesAxis->max() >= 180);
 
     // A new count shows at the right once the section opens again.
-    MakeVersions(
-        Env, {{"a", "2024-04-01 10:00:00.000", 5, 0, 0, 0, 0, 0}, {"b", "2024-04-02 10:00:00.000", 7, 0, 0, 0, 0, 0}});
+    MakeVersions(Env,
+                 {{u"a"_s, u"2024-04-01 10:00:00.000"_s, 5, 0, 0, 0, 0, 0},
+                  {u"b"_s, u"2024-04-02 10:00:00.000"_s, 7, 0, 0, 0, 0, 0}});
     S->OpenSection();
-    QCOMPARE(S->VersionAxis->categories(), (QStringList{"a", "b"}));
+    QCOMPARE(S->VersionAxis->categories(), (QStringList{u"a"_s, u"b"_s}));
     QCOMPARE(LineSeries(S->LineChart)[0]->points(), (QList<QPointF>{{0, 5}, {1, 7}}));
     QCOMPARE(S->ExportFileName(), QStringLiteral("P"));
 }
@@ -311,9 +316,9 @@ void TestChartSections::lineRedrawsOnEveryCheck()
     S->OpenSection();
 
     // Checked out of order, drawn in the list's order, with no search.
-    Check(S->cbbChartType, "Mixed Lines", true);
-    Check(S->cbbChartType, "Source Lines", true);
-    QCOMPARE(SeriesNames(S->LineChart), (QStringList{"Nominal Lines", "Source Lines", "Mixed Lines"}));
+    Check(S->cbbChartType, u"Mixed Lines"_s, true);
+    Check(S->cbbChartType, u"Source Lines"_s, true);
+    QCOMPARE(SeriesNames(S->LineChart), (QStringList{u"Nominal Lines"_s, u"Source Lines"_s, u"Mixed Lines"_s}));
     const QList<QLineSeries *> Series = LineSeries(S->LineChart);
     QCOMPARE(Series[1]->pen().color(), QColor(255, 0, 0));
     QCOMPARE(Series[2]->pen().color(), QColor(255, 124, 3));
@@ -322,12 +327,12 @@ void TestChartSections::lineRedrawsOnEveryCheck()
     QCOMPARE(Series[2]->points(), (QList<QPointF>{{0, 0}, {1, 2}, {2, 1}, {3, 3}}));
 
     // Every kind reads its own count.
-    for (const char *Kind : {"Comment Lines", "TODO Lines", "Blank Lines"})
+    for (const QString &Kind : {u"Comment Lines"_s, u"TODO Lines"_s, u"Blank Lines"_s})
         Check(S->cbbChartType, Kind, true);
-    Check(S->cbbChartType, "Nominal Lines", false);
-    Check(S->cbbChartType, "Source Lines", false);
-    Check(S->cbbChartType, "Mixed Lines", false);
-    QCOMPARE(SeriesNames(S->LineChart), (QStringList{"Comment Lines", "TODO Lines", "Blank Lines"}));
+    Check(S->cbbChartType, u"Nominal Lines"_s, false);
+    Check(S->cbbChartType, u"Source Lines"_s, false);
+    Check(S->cbbChartType, u"Mixed Lines"_s, false);
+    QCOMPARE(SeriesNames(S->LineChart), (QStringList{u"Comment Lines"_s, u"TODO Lines"_s, u"Blank Lines"_s}));
     QCOMPARE(LineSeries(S->LineChart)[0]->pen().color(), QColor(0, 128, 0));
     QCOMPARE(LineSeries(S->LineChart)[1]->pen().color(), QColor(255, 255, 0));
     QCOMPARE(LineSeries(S->LineChart)[2]->pen().color(), QColor(128, 128, 128));
@@ -335,7 +340,7 @@ void TestChartSections::lineRedrawsOnEveryCheck()
     QCOMPARE(LineSeries(S->LineChart)[1]->points().last(), QPointF(3, 2));
     QCOMPARE(LineSeries(S->LineChart)[2]->points().last(), QPointF(3, 20));
 
-    for (const char *Kind : {"Comment Lines", "TODO Lines", "Blank Lines"})
+    for (const QString &Kind : {u"Comment Lines"_s, u"TODO Lines"_s, u"Blank Lines"_s})
         Check(S->cbbChartType, Kind, false);
     QVERIFY(S->LineChart->series().isEmpty());
 }
@@ -353,17 +358,17 @@ void TestChartSections::linePeriodFilter()
     QCOMPARE(S->cbbPeriod->currentText(), QStringLiteral("Customized"));
     QCOMPARE(S->VersionAxis->categories().size(), 4); // no search yet
     S->btnSearch->click();
-    QCOMPARE(S->VersionAxis->categories(), (QStringList{"v2", "v2b"}));
+    QCOMPARE(S->VersionAxis->categories(), (QStringList{u"v2"_s, u"v2b"_s}));
     QCOMPARE(LineSeries(S->LineChart)[0]->points(), (QList<QPointF>{{0, 150}, {1, 120}}));
 
     // The filter stays while the section is away, and F5 applies it too.
     S->RefreshSection();
-    QCOMPARE(S->VersionAxis->categories(), (QStringList{"v2", "v2b"}));
+    QCOMPARE(S->VersionAxis->categories(), (QStringList{u"v2"_s, u"v2b"_s}));
 
     // Text that is no date sets no bound.
     S->edtFrom->setText(QStringLiteral("no date"));
     S->btnSearch->click();
-    QCOMPARE(S->VersionAxis->categories(), (QStringList{"v1", "v2", "v2b"}));
+    QCOMPARE(S->VersionAxis->categories(), (QStringList{u"v1"_s, u"v2"_s, u"v2b"_s}));
 
     // "[All]" empties both dates and the next search draws every version.
     S->cbbPeriod->setCurrentIndex(0);
@@ -371,14 +376,14 @@ void TestChartSections::linePeriodFilter()
     QCOMPARE(S->edtTo->text(), QString());
     QCOMPARE(S->cbbPeriod->currentText(), QStringLiteral("[All]"));
     S->btnSearch->click();
-    QCOMPARE(S->VersionAxis->categories(), (QStringList{"v1", "v2", "v2b", "v3"}));
+    QCOMPARE(S->VersionAxis->categories(), (QStringList{u"v1"_s, u"v2"_s, u"v2b"_s, u"v3"_s}));
 
     // A period with no versions: the chosen series stay, without points.
     S->cbbPeriod->setCurrentIndex(1); // Today
     QCOMPARE(S->cbbPeriod->currentText(), QStringLiteral("Today"));
     QCOMPARE(S->edtFrom->Date(), QDate::currentDate());
     S->btnSearch->click();
-    QCOMPARE(SeriesNames(S->LineChart), QStringList{"Nominal Lines"});
+    QCOMPARE(SeriesNames(S->LineChart), QStringList{u"Nominal Lines"_s});
     QVERIFY(LineSeries(S->LineChart)[0]->points().isEmpty());
     QVERIFY(S->VersionAxis->categories().isEmpty());
 }
@@ -409,7 +414,7 @@ void TestChartSections::lineEnterSearches()
     QVERIFY(Target);
     Target->setFocus();
     QTest::keyClick(Target, Qt::Key_Return);
-    QCOMPARE(S->VersionAxis->categories(), (QStringList{"v2b", "v3"}));
+    QCOMPARE(S->VersionAxis->categories(), (QStringList{u"v2b"_s, u"v3"_s}));
 }
 
 void TestChartSections::isInPeriod_data()

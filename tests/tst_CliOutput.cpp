@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using TTable = QList<QStringList>;
@@ -23,7 +25,10 @@ QString ReadText(const QString &AFileName)
 
 QString Unescape(QString AText)
 {
-    return AText.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&");
+    return AText.replace(u"&lt;"_s, u"<"_s)
+        .replace(u"&gt;"_s, u">"_s)
+        .replace(u"&quot;"_s, u"\""_s)
+        .replace(u"&amp;"_s, u"&"_s);
 }
 
 // Captions first, then every row of the page's table, footer last.
@@ -81,8 +86,8 @@ bool SameTable(const TTable &AActual, const TTable &AExpected)
             Same = AExpected[R][C] == CAnyTime ? CDateTime.match(AActual[R][C]).hasMatch()
                                                : AActual[R][C] == AExpected[R][C];
         if (!Same) {
-            qWarning("row %lld: [%s] instead of [%s]", qint64(R), qPrintable(AActual[R].join(" | ")),
-                     qPrintable(AExpected[R].join(" | ")));
+            qWarning("row %lld: [%s] instead of [%s]", qint64(R), qPrintable(AActual[R].join(u" | "_s)),
+                     qPrintable(AExpected[R].join(u" | "_s)));
             return false;
         }
     }
@@ -119,14 +124,14 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(FTemp.isValid());
-        QVERIFY(QDir().mkpath(FTemp.filePath("out")));
-        FData = FTemp.filePath("data");
-        const QString Dir = FTemp.filePath("src");
-        Write(Dir + "/a.py", "x = 1\n# c\n");
-        QVERIFY(Ok(Run({"project", "new", "Demo", Dir})));
-        QVERIFY(Ok(Run({"recount", "--name", "v1", "--comment", "first <one>"})));
-        Write(Dir + "/b.py", QByteArray("y = 2\n").repeated(1234));
-        QVERIFY(Ok(Run({"recount", "--name", "v2", "--comment", "second"})));
+        QVERIFY(QDir().mkpath(FTemp.filePath(u"out"_s)));
+        FData = FTemp.filePath(u"data"_s);
+        const QString Dir = FTemp.filePath(u"src"_s);
+        Write(Dir + u"/a.py"_s, "x = 1\n# c\n");
+        QVERIFY(Ok(Run({u"project"_s, u"new"_s, u"Demo"_s, Dir})));
+        QVERIFY(Ok(Run({u"recount"_s, u"--name"_s, u"v1"_s, u"--comment"_s, u"first <one>"_s})));
+        Write(Dir + u"/b.py"_s, QByteArray("y = 2\n").repeated(1234));
+        QVERIFY(Ok(Run({u"recount"_s, u"--name"_s, u"v2"_s, u"--comment"_s, u"second"_s})));
     }
 
     void reports_data()
@@ -134,74 +139,85 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("Args");
         QTest::addColumn<TTable>("Expected"); // captions, rows, footer
 
-        const QStringList FileCaptions{
-            "File Name",       "Source Type",       "Nominal Lines",  "Source Code Lines", "Source Code Lines (%)",
-            "Comment Lines",   "Comment Lines (%)", "#TODO: Lines",   "#TODO: Lines (%)",  "Blank Lines",
-            "Blank Lines (%)", "Mixed Lines",       "Mixed Lines (%)"};
+        const QStringList FileCaptions{u"File Name"_s,         u"Source Type"_s,           u"Nominal Lines"_s,
+                                       u"Source Code Lines"_s, u"Source Code Lines (%)"_s, u"Comment Lines"_s,
+                                       u"Comment Lines (%)"_s, u"#TODO: Lines"_s,          u"#TODO: Lines (%)"_s,
+                                       u"Blank Lines"_s,       u"Blank Lines (%)"_s,       u"Mixed Lines"_s,
+                                       u"Mixed Lines (%)"_s};
         // The footer ratios come from the version's totals: 1,235 and 1 of 1,236 lines.
-        const TTable Files{
-            FileCaptions,
-            {"/a.py", "Python", "2", "1", "50.00%", "1", "50.00%", "0", "0.00%", "0", "0.00%", "0", "0.00%"},
-            {"/b.py", "Python", "1,234", "1,234", "100.00%", "0", "0.00%", "0", "0.00%", "0", "0.00%", "0", "0.00%"},
-            {"2 files", "", "1,236", "1,235", "99.92%", "1", "0.08%", "0", "0.00%", "0", "0.00%", "0", "0.00%"}};
+        const TTable Files{FileCaptions,
+                           {u"/a.py"_s, u"Python"_s, u"2"_s, u"1"_s, u"50.00%"_s, u"1"_s, u"50.00%"_s, u"0"_s,
+                            u"0.00%"_s, u"0"_s, u"0.00%"_s, u"0"_s, u"0.00%"_s},
+                           {u"/b.py"_s, u"Python"_s, u"1,234"_s, u"1,234"_s, u"100.00%"_s, u"0"_s, u"0.00%"_s, u"0"_s,
+                            u"0.00%"_s, u"0"_s, u"0.00%"_s, u"0"_s, u"0.00%"_s},
+                           {u"2 files"_s, u""_s, u"1,236"_s, u"1,235"_s, u"99.92%"_s, u"1"_s, u"0.08%"_s, u"0"_s,
+                            u"0.00%"_s, u"0"_s, u"0.00%"_s, u"0"_s, u"0.00%"_s}};
 
-        const QStringList CompareCaptions{"File Name",      "Nominal Lines", "Nominal Compare", "Source Code Lines",
-                                          "Source Compare", "Comment Lines", "Comment Compare", "TODO Lines",
-                                          "TODO Compare",   "Blank Lines",   "Blank Compare",   "Mixed Lines",
-                                          "Mixed Compare",  "Modified"};
-        const TTable Compare{
-            CompareCaptions,
-            {"/a.py", "2", "+0", "1", "+0", "1", "+0", "0", "+0", "0", "+0", "0", "+0", "No"},
-            {"/b.py", "1,234", "+1,234", "1,234", "+1,234", "0", "+0", "0", "+0", "0", "+0", "0", "+0", "Yes"},
-            {"2 files", "", "+1,234", "", "+1,234", "", "+0", "", "+0", "", "+0", "", "+0", ""}};
+        const QStringList CompareCaptions{
+            u"File Name"_s,     u"Nominal Lines"_s,   u"Nominal Compare"_s, u"Source Code Lines"_s, u"Source Compare"_s,
+            u"Comment Lines"_s, u"Comment Compare"_s, u"TODO Lines"_s,      u"TODO Compare"_s,      u"Blank Lines"_s,
+            u"Blank Compare"_s, u"Mixed Lines"_s,     u"Mixed Compare"_s,   u"Modified"_s};
+        const TTable Compare{CompareCaptions,
+                             {u"/a.py"_s, u"2"_s, u"+0"_s, u"1"_s, u"+0"_s, u"1"_s, u"+0"_s, u"0"_s, u"+0"_s, u"0"_s,
+                              u"+0"_s, u"0"_s, u"+0"_s, u"No"_s},
+                             {u"/b.py"_s, u"1,234"_s, u"+1,234"_s, u"1,234"_s, u"+1,234"_s, u"0"_s, u"+0"_s, u"0"_s,
+                              u"+0"_s, u"0"_s, u"+0"_s, u"0"_s, u"+0"_s, u"Yes"_s},
+                             {u"2 files"_s, u""_s, u"+1,234"_s, u""_s, u"+1,234"_s, u""_s, u"+0"_s, u""_s, u"+0"_s,
+                              u""_s, u"+0"_s, u""_s, u"+0"_s, u""_s}};
         // Against a newer version: the file only the other one has counts 0 and negative changes.
-        const TTable Backwards{
-            CompareCaptions,
-            {"/a.py", "2", "+0", "1", "+0", "1", "+0", "0", "+0", "0", "+0", "0", "+0", "No"},
-            {"/b.py", "0", "-1,234", "0", "-1,234", "0", "+0", "0", "+0", "0", "+0", "0", "+0", "Yes"},
-            {"2 files", "", "-1,234", "", "-1,234", "", "+0", "", "+0", "", "+0", "", "+0", ""}};
+        const TTable Backwards{CompareCaptions,
+                               {u"/a.py"_s, u"2"_s, u"+0"_s, u"1"_s, u"+0"_s, u"1"_s, u"+0"_s, u"0"_s, u"+0"_s, u"0"_s,
+                                u"+0"_s, u"0"_s, u"+0"_s, u"No"_s},
+                               {u"/b.py"_s, u"0"_s, u"-1,234"_s, u"0"_s, u"-1,234"_s, u"0"_s, u"+0"_s, u"0"_s, u"+0"_s,
+                                u"0"_s, u"+0"_s, u"0"_s, u"+0"_s, u"Yes"_s},
+                               {u"2 files"_s, u""_s, u"-1,234"_s, u""_s, u"-1,234"_s, u""_s, u"+0"_s, u""_s, u"+0"_s,
+                                u""_s, u"+0"_s, u""_s, u"+0"_s, u""_s}};
 
-        const TTable Versions{{"Time", "Version", "Comments"},
-                              {CAnyTime, "v2", "second"},
-                              {CAnyTime, "v1", "first <one>"},
-                              {"2 Version(s)", "", ""}};
-        const TTable OneVersion{
-            {"Time", "Version", "Comments"}, {CAnyTime, "v1", "first <one>"}, {"1 Version(s)", "", ""}};
+        const TTable Versions{{u"Time"_s, u"Version"_s, u"Comments"_s},
+                              {CAnyTime, u"v2"_s, u"second"_s},
+                              {CAnyTime, u"v1"_s, u"first <one>"_s},
+                              {u"2 Version(s)"_s, u""_s, u""_s}};
+        const TTable OneVersion{{u"Time"_s, u"Version"_s, u"Comments"_s},
+                                {CAnyTime, u"v1"_s, u"first <one>"_s},
+                                {u"1 Version(s)"_s, u""_s, u""_s}};
 
-        const TTable Increments{{"Version", "Nominal Lines", "Source Lines", "Comment Lines", "#TODO: Lines",
-                                 "Blank Lines", "Mixed Lines", "File Number", "Count Time", "Comments"},
-                                {"v1", "+0", "+0", "+0", "+0", "+0", "+0", "+0", CAnyTime, "first <one>"},
-                                {"v2", "+1234", "+1234", "+0", "+0", "+0", "+0", "+1", CAnyTime, "second"},
-                                {"2 Version(s)", "", "", "", "", "", "", "", "", ""}};
+        const TTable Increments{
+            {u"Version"_s, u"Nominal Lines"_s, u"Source Lines"_s, u"Comment Lines"_s, u"#TODO: Lines"_s,
+             u"Blank Lines"_s, u"Mixed Lines"_s, u"File Number"_s, u"Count Time"_s, u"Comments"_s},
+            {u"v1"_s, u"+0"_s, u"+0"_s, u"+0"_s, u"+0"_s, u"+0"_s, u"+0"_s, u"+0"_s, CAnyTime, u"first <one>"_s},
+            {u"v2"_s, u"+1234"_s, u"+1234"_s, u"+0"_s, u"+0"_s, u"+0"_s, u"+0"_s, u"+1"_s, CAnyTime, u"second"_s},
+            {u"2 Version(s)"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s}};
 
-        for (const QString Ext : {".html", ".txt"}) {
-            QTest::addRow("files%s", qPrintable(Ext)) << QStringList{"files", "--output", "files" + Ext} << Files;
-            QTest::addRow("compare%s", qPrintable(Ext)) << QStringList{"compare", "--output=compare" + Ext} << Compare;
+        for (const QString &Ext : {u".html"_s, u".txt"_s}) {
+            QTest::addRow("files%s", qPrintable(Ext))
+                << QStringList{u"files"_s, u"--output"_s, u"files"_s + Ext} << Files;
+            QTest::addRow("compare%s", qPrintable(Ext))
+                << QStringList{u"compare"_s, u"--output=compare"_s + Ext} << Compare;
             QTest::addRow("compare backwards%s", qPrintable(Ext))
-                << QStringList{"compare", "v1", "v2", "--output", "back" + Ext} << Backwards;
+                << QStringList{u"compare"_s, u"v1"_s, u"v2"_s, u"--output"_s, u"back"_s + Ext} << Backwards;
             QTest::addRow("versions%s", qPrintable(Ext))
-                << QStringList{"versions", "--output", "versions" + Ext} << Versions;
+                << QStringList{u"versions"_s, u"--output"_s, u"versions"_s + Ext} << Versions;
             QTest::addRow("versions filtered%s", qPrintable(Ext))
-                << QStringList{"versions", "--comment", "first", "--output", "one" + Ext} << OneVersion;
+                << QStringList{u"versions"_s, u"--comment"_s, u"first"_s, u"--output"_s, u"one"_s + Ext} << OneVersion;
             QTest::addRow("increments%s", qPrintable(Ext))
-                << QStringList{"increments", "--output", "increments" + Ext} << Increments;
+                << QStringList{u"increments"_s, u"--output"_s, u"increments"_s + Ext} << Increments;
         }
         // The extension's letter case does not matter.
-        QTest::newRow("upper-case .TXT") << QStringList{"compare", "--output", "upper.TXT"} << Compare;
-        QTest::newRow("mixed-case .Html") << QStringList{"files", "--output", "mixed.Html"} << Files;
+        QTest::newRow("upper-case .TXT") << QStringList{u"compare"_s, u"--output"_s, u"upper.TXT"_s} << Compare;
+        QTest::newRow("mixed-case .Html") << QStringList{u"files"_s, u"--output"_s, u"mixed.Html"_s} << Files;
     }
 
     void reports()
     {
         QFETCH(QStringList, Args);
         QFETCH(TTable, Expected);
-        QTemporaryDir Out(FTemp.filePath("run-XXXXXX"));
+        QTemporaryDir Out(FTemp.filePath(u"run-XXXXXX"_s));
         // A relative name is taken from the working folder.
-        const int Option = int(Args.indexOf(QRegularExpression("--output(=.*)?")));
-        QString FileName = Args[Option].startsWith("--output=") ? Args[Option].mid(9) : Args[Option + 1];
+        const int Option = int(Args.indexOf(QRegularExpression(u"--output(=.*)?"_s)));
+        QString FileName = Args[Option].startsWith(u"--output="_s) ? Args[Option].mid(9) : Args[Option + 1];
         const QString Relative = QDir(FTemp.path()).relativeFilePath(Out.filePath(FileName));
-        if (Args[Option].startsWith("--output="))
-            Args[Option] = "--output=" + Relative;
+        if (Args[Option].startsWith(u"--output="_s))
+            Args[Option] = u"--output="_s + Relative;
         else
             Args[Option + 1] = Relative;
 
@@ -210,15 +226,15 @@ private Q_SLOTS:
         QVERIFY2(R.Out.contains(Relative.toUtf8()), R.Out.constData());
         const QString Text = ReadText(Out.filePath(FileName));
         QVERIFY(!Text.isEmpty());
-        const bool Html = FileName.endsWith(".html", Qt::CaseInsensitive);
-        QCOMPARE(Html, Text.startsWith("<!DOCTYPE html>"));
+        const bool Html = FileName.endsWith(u".html"_s, Qt::CaseInsensitive);
+        QCOMPARE(Html, Text.startsWith(u"<!DOCTYPE html>"_s));
         QVERIFY(SameTable(Html ? HtmlTable(Text) : TextTable(Text, Expected[0]), Expected));
     }
 
     void excelWorkbook()
     {
-        const QString FileName = OutFile("compare.xls");
-        const TRun R = Run({"compare", "--output", FileName});
+        const QString FileName = OutFile(u"compare.xls"_s);
+        const TRun R = Run({u"compare"_s, u"--output"_s, FileName});
         QVERIFY(Ok(R));
         QVERIFY(QFileInfo(FileName).size() > 0);
     }
@@ -229,18 +245,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("Target"); // the file that must not appear
         QTest::addColumn<int>("ExitCode");
         QTest::addColumn<QString>("Message"); // a part of the error message
-        const QString Pdf = OutFile("r.pdf"), Bare = OutFile("report"), Bak = OutFile("r.html.bak");
-        QTest::newRow("other extension") << QStringList{"files", "--output", Pdf} << Pdf << 2 << Pdf;
-        QTest::newRow("no extension") << QStringList{"compare", "--output", Bare} << Bare << 2 << Bare;
-        QTest::newRow("extension not last") << QStringList{"versions", "--output", Bak} << Bak << 2 << Bak;
-        QTest::newRow("dot in the folder only") << QStringList{"increments", "--output", OutFile("d.txt/r")}
-                                                << OutFile("d.txt/r") << 2 << OutFile("d.txt/r");
-        QTest::newRow("with --json") << QStringList{"files", "--json", "--output", OutFile("j.txt")} << OutFile("j.txt")
-                                     << 2 << "--json";
-        QTest::newRow("empty name") << QStringList{"compare", "--output="} << QString() << 2 << "--output";
+        const QString Pdf = OutFile(u"r.pdf"_s), Bare = OutFile(u"report"_s), Bak = OutFile(u"r.html.bak"_s);
+        QTest::newRow("other extension") << QStringList{u"files"_s, u"--output"_s, Pdf} << Pdf << 2 << Pdf;
+        QTest::newRow("no extension") << QStringList{u"compare"_s, u"--output"_s, Bare} << Bare << 2 << Bare;
+        QTest::newRow("extension not last") << QStringList{u"versions"_s, u"--output"_s, Bak} << Bak << 2 << Bak;
+        QTest::newRow("dot in the folder only") << QStringList{u"increments"_s, u"--output"_s, OutFile(u"d.txt/r"_s)}
+                                                << OutFile(u"d.txt/r"_s) << 2 << OutFile(u"d.txt/r"_s);
+        QTest::newRow("with --json") << QStringList{u"files"_s, u"--json"_s, u"--output"_s, OutFile(u"j.txt"_s)}
+                                     << OutFile(u"j.txt"_s) << 2 << "--json";
+        QTest::newRow("empty name") << QStringList{u"compare"_s, u"--output="_s} << QString() << 2 << u"--output"_s;
         // The report itself fails: nothing is written.
-        QTest::newRow("unknown version") << QStringList{"files", "nosuch", "--output", OutFile("n.txt")}
-                                         << OutFile("n.txt") << 1 << "nosuch";
+        QTest::newRow("unknown version") << QStringList{u"files"_s, u"nosuch"_s, u"--output"_s, OutFile(u"n.txt"_s)}
+                                         << OutFile(u"n.txt"_s) << 1 << u"nosuch"_s;
     }
 
     void refused()
@@ -260,30 +276,30 @@ private Q_SLOTS:
     void unwritableTarget()
     {
         // Below a plain file no file can be made, whoever runs the test.
-        const QString Plain = OutFile("plain");
+        const QString Plain = OutFile(u"plain"_s);
         Write(Plain, "keep");
-        for (const char *Ext : {".html", ".txt"}) {
-            const QString FileName = Plain + "/r" + Ext;
-            const TRun R = Run({"compare", "--output", FileName});
+        for (const QString &Ext : {u".html"_s, u".txt"_s}) {
+            const QString FileName = Plain + u"/r"_s + Ext;
+            const TRun R = Run({u"compare"_s, u"--output"_s, FileName});
             QCOMPARE(R.ExitCode, 1);
-            QVERIFY2(QString::fromUtf8(R.Err).contains("\"" + FileName + "\""), R.Err.constData());
+            QVERIFY2(QString::fromUtf8(R.Err).contains(u"\""_s + FileName + u"\""_s), R.Err.constData());
         }
         // An existing folder of the target's name is left alone.
-        const QString Folder = OutFile("taken.txt");
+        const QString Folder = OutFile(u"taken.txt"_s);
         QVERIFY(QDir().mkpath(Folder));
-        const TRun R = Run({"versions", "--output", Folder});
+        const TRun R = Run({u"versions"_s, u"--output"_s, Folder});
         QCOMPARE(R.ExitCode, 1);
         QVERIFY2(QString::fromUtf8(R.Err).contains(Folder), R.Err.constData());
         QVERIFY(QFileInfo(Folder).isDir());
-        QCOMPARE(ReadText(Plain), QString("keep"));
+        QCOMPARE(ReadText(Plain), QString(u"keep"_s));
     }
 
     void helpNamesTheOption()
     {
-        const TRun R = Run({"--help"});
+        const TRun R = Run({u"--help"_s});
         QVERIFY(Ok(R));
         for (const char *Command : {"versions", "files", "compare", "increments"}) {
-            const QRegularExpression Line(QStringLiteral("\\n  %1 [^\\n]*--output FILE").arg(Command));
+            const QRegularExpression Line(QStringLiteral("\\n  %1 [^\\n]*--output FILE").arg(QLatin1String(Command)));
             QVERIFY2(Line.match(QString::fromUtf8(R.Out)).hasMatch(), Command);
         }
     }

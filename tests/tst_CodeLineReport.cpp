@@ -21,6 +21,8 @@
 #include <QTableView>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using TSection = std::unique_ptr<TCodeLineReportSectionForm>;
@@ -35,13 +37,13 @@ public:
 // Project "P" with v1 (a.py), v2 (+ b.py) and v3 (+ c.js); returns its folder.
 QString ThreeVersions(TGuiTestEnvironment &AEnv)
 {
-    const QString Root = AEnv.MakeTree("p", {{"a.py", "x = 1\n# note\n"}});
-    QMKManager().NewProject("P", Root, QString());
-    CountVersion("v1");
-    TGuiTestEnvironment::WriteFile(Root + "/b.py", "y = 2\n\n");
-    CountVersion("v2");
-    TGuiTestEnvironment::WriteFile(Root + "/c.js", "var z; // TODO: z\n");
-    CountVersion("v3");
+    const QString Root = AEnv.MakeTree(u"p"_s, {{u"a.py"_s, "x = 1\n# note\n"}});
+    QMKManager().NewProject(u"P"_s, Root, QString());
+    CountVersion(u"v1"_s);
+    TGuiTestEnvironment::WriteFile(Root + u"/b.py"_s, "y = 2\n\n");
+    CountVersion(u"v2"_s);
+    TGuiTestEnvironment::WriteFile(Root + u"/c.js"_s, "var z; // TODO: z\n");
+    CountVersion(u"v3"_s);
     return Root;
 }
 
@@ -74,8 +76,8 @@ struct TOpenSection
 
 QString StoredVersionName(const QString &AID)
 {
-    auto Q = QMKManager().DataModule().OpenQuery("Select Name From ProjectVersion Where ID = ?", {AID});
-    return Q->Next() ? Q->AsString("Name") : QString("<none>");
+    auto Q = QMKManager().DataModule().OpenQuery(u"Select Name From ProjectVersion Where ID = ?"_s, {AID});
+    return Q->Next() ? Q->AsString("Name") : QString(u"<none>"_s);
 }
 
 } // namespace
@@ -107,12 +109,12 @@ void TestCodeLineReport::sourceFileDataSource()
 {
     TSourceFileList List;
     TSourceFileDataSource DS(List);
-    DS.SetCaptions(QStringList(13, "c"));
+    DS.SetCaptions(QStringList(13, u"c"_s));
     QAbstractItemModelTester Tester(&DS, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
     auto *F = new TSourceFile;
-    F->SetDisplayName("sub/a.py");
-    F->SetLangName("Python");
+    F->SetDisplayName(u"sub/a.py"_s);
+    F->SetLangName(u"Python"_s);
     F->SetNominalLines(100);
     F->SetSourceLines(11);
     F->SetSourceLinesRatio(11.5);
@@ -128,7 +130,7 @@ void TestCodeLineReport::sourceFileDataSource()
     QCOMPARE(DS.rowCount(), 1);
 
     const QVariantList Expected = {
-        QString("sub/a.py"), QString("Python"), 100, 11, 11.5, 12, 12.5, 13, 13.5, 14, 14.5, 15, 15.5};
+        QString(u"sub/a.py"_s), QString(u"Python"_s), 100, 11, 11.5, 12, 12.5, 13, 13.5, 14, 14.5, 15, 15.5};
     for (int Column = 0; Column < Expected.size(); ++Column) {
         const QVariant Value = DS.GetValue(0, Column);
         QCOMPARE(Value.typeId(), Expected[Column].typeId()); // counts stay integers, ratios doubles
@@ -144,15 +146,15 @@ void TestCodeLineReport::versionDataSources()
 {
     TProjectVersionList List;
     auto *V = new TProjectVersion;
-    V->SetName("v7");
-    V->SetComment("first release");
+    V->SetName(u"v7"_s);
+    V->SetComment(u"first release"_s);
     V->SetCountTime(EncodeDateTime(2024, 2, 29, 13, 45, 30) + 0.25 / 86400); // 250 ms
     List.Add(V);
     {
         TProjectVersionDataSource Names(List);
-        Names.SetCaptions({"Version List"});
+        Names.SetCaptions({u"Version List"_s});
         QAbstractItemModelTester Tester(&Names, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QCOMPARE(Names.GetValue(0, 0), QVariant(QString("v7")));
+        QCOMPARE(Names.GetValue(0, 0), QVariant(QString(u"v7"_s)));
         QVERIFY(!Names.GetValue(0, 1).isValid());
         List.Add(new TProjectVersion);
         QCOMPARE(Names.rowCount(), 2);
@@ -163,13 +165,13 @@ void TestCodeLineReport::versionDataSources()
     List.Delete(1);
 
     TVersionCommentsDataSource Comments(List);
-    Comments.SetCaptions({"Count Time", "Version", "Comment"});
+    Comments.SetCaptions({u"Count Time"_s, u"Version"_s, u"Comment"_s});
     QAbstractItemModelTester Tester(&Comments, QAbstractItemModelTester::FailureReportingMode::QtTest);
     const QVariant Time = Comments.GetValue(0, 0);
     QCOMPARE(Time.typeId(), int(QMetaType::QDateTime));
     QCOMPARE(Time.toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(13, 45, 30, 250)));
-    QCOMPARE(Comments.GetValue(0, 1), QVariant(QString("v7")));
-    QCOMPARE(Comments.GetValue(0, 2), QVariant(QString("first release")));
+    QCOMPARE(Comments.GetValue(0, 1), QVariant(QString(u"v7"_s)));
+    QCOMPARE(Comments.GetValue(0, 2), QVariant(QString(u"first release"_s)));
     QVERIFY(!Comments.GetValue(0, 3).isValid());
 }
 
@@ -178,39 +180,40 @@ void TestCodeLineReport::layoutAndCaptions()
     TGuiTestEnvironment Env;
     TOpenSection S;
     TCodeLineReportSectionForm *F = S.Section.get();
-    QCOMPARE(F->objectName(), QString("CodeLineReportSectionForm"));
-    QCOMPARE(F->grpData->title(), QString("Quillmark"));
+    QCOMPARE(F->objectName(), QString(u"CodeLineReportSectionForm"_s));
+    QCOMPARE(F->grpData->title(), QString(u"Quillmark"_s));
     QCOMPARE(F->grpData->minimumWidth(), 160);
-    QCOMPARE(F->lblPath->text(), QString("Current &Directory: "));
+    QCOMPARE(F->lblPath->text(), QString(u"Current &Directory: "_s));
     QCOMPARE(F->lblPath->buddy(), F->edtPath);
     QVERIFY(F->edtPath->isReadOnly());
     QVERIFY(F->edtPath->font().bold());
 
     QCOMPARE(F->VersionTable->ColumnCount(), 1);
-    QCOMPARE(F->VersionTable->Column(0).Name, QString("colVersionName"));
-    QCOMPARE(F->VersionTable->Column(0).Caption, QString("Version List"));
+    QCOMPARE(F->VersionTable->Column(0).Name, QString(u"colVersionName"_s));
+    QCOMPARE(F->VersionTable->Column(0).Caption, QString(u"Version List"_s));
     QVERIFY(!F->VersionTable->Table()->isSortingEnabled());
     QVERIFY(F->SourceFileTable->Table()->isSortingEnabled());
 
-    const QStringList Names = {"colFileName",
-                               "colLangName",
-                               "colNominalLines",
-                               "colSourceCodeLines",
-                               "colSourceCodeLinesRatio",
-                               "colCommentLines",
-                               "colCommentLinesRatio",
-                               "colToDoLines",
-                               "colToDoLinesRatio",
-                               "colBlankLines",
-                               "colBlankLinesRatio",
-                               "colMixedLines",
-                               "colMixedLinesRatio"};
-    const QStringList Captions = {
-        "File Name",       "Source Type",       "Nominal Lines",  "Source Code Lines", "Source Code Lines (%)",
-        "Comment Lines",   "Comment Lines (%)", "#TODO: Lines",   "#TODO: Lines (%)",  "Blank Lines",
-        "Blank Lines (%)", "Mixed Lines",       "Mixed Lines (%)"};
-    const QStringList Formats = {"",   "",       ",0", ",0",     ",0.00%", ",0",    ",0.00%",
-                                 ",0", ",0.00%", ",0", ",0.00%", ",0",     ",0.00%"};
+    const QStringList Names = {u"colFileName"_s,
+                               u"colLangName"_s,
+                               u"colNominalLines"_s,
+                               u"colSourceCodeLines"_s,
+                               u"colSourceCodeLinesRatio"_s,
+                               u"colCommentLines"_s,
+                               u"colCommentLinesRatio"_s,
+                               u"colToDoLines"_s,
+                               u"colToDoLinesRatio"_s,
+                               u"colBlankLines"_s,
+                               u"colBlankLinesRatio"_s,
+                               u"colMixedLines"_s,
+                               u"colMixedLinesRatio"_s};
+    const QStringList Captions = {u"File Name"_s,         u"Source Type"_s,           u"Nominal Lines"_s,
+                                  u"Source Code Lines"_s, u"Source Code Lines (%)"_s, u"Comment Lines"_s,
+                                  u"Comment Lines (%)"_s, u"#TODO: Lines"_s,          u"#TODO: Lines (%)"_s,
+                                  u"Blank Lines"_s,       u"Blank Lines (%)"_s,       u"Mixed Lines"_s,
+                                  u"Mixed Lines (%)"_s};
+    const QStringList Formats = {u""_s,   u""_s,       u",0"_s, u",0"_s,     u",0.00%"_s, u",0"_s,    u",0.00%"_s,
+                                 u",0"_s, u",0.00%"_s, u",0"_s, u",0.00%"_s, u",0"_s,     u",0.00%"_s};
     QCOMPARE(F->SourceFileTable->ColumnCount(), 13);
     for (int Column = 0; Column < 13; ++Column) {
         QCOMPARE(F->SourceFileTable->Column(Column).Name, Names[Column]);
@@ -221,10 +224,10 @@ void TestCodeLineReport::layoutAndCaptions()
 
     // Footers by number: the count, the six sums, and the five ratio cells in between.
     const QList<std::tuple<TFooterKind, QString, int>> Footers = {
-        {TFooterKind::fkCount, ",0 files", 0}, {TFooterKind::fkSum, ",0", 2},  {TFooterKind::fkSum, ",0", 3},
-        {TFooterKind::fkNone, "", 4},          {TFooterKind::fkSum, ",0", 5},  {TFooterKind::fkNone, "", 6},
-        {TFooterKind::fkSum, ",0", 7},         {TFooterKind::fkNone, "", 8},   {TFooterKind::fkSum, ",0", 9},
-        {TFooterKind::fkNone, "", 10},         {TFooterKind::fkSum, ",0", 11}, {TFooterKind::fkNone, "", 12}};
+        {TFooterKind::fkCount, u",0 files"_s, 0}, {TFooterKind::fkSum, u",0"_s, 2},  {TFooterKind::fkSum, u",0"_s, 3},
+        {TFooterKind::fkNone, u""_s, 4},          {TFooterKind::fkSum, u",0"_s, 5},  {TFooterKind::fkNone, u""_s, 6},
+        {TFooterKind::fkSum, u",0"_s, 7},         {TFooterKind::fkNone, u""_s, 8},   {TFooterKind::fkSum, u",0"_s, 9},
+        {TFooterKind::fkNone, u""_s, 10},         {TFooterKind::fkSum, u",0"_s, 11}, {TFooterKind::fkNone, u""_s, 12}};
     QCOMPARE(F->SourceFileTable->FooterCount(), Footers.size());
     for (int I = 0; I < Footers.size(); ++I) {
         const TGridFooter &Footer = F->SourceFileTable->Footer(I);
@@ -238,38 +241,38 @@ void TestCodeLineReport::layoutAndCaptions()
         Exports << Action->text();
         QVERIFY(Action->isEnabled());
     }
-    QCOMPARE(Exports, QStringList({"Export to E&xcel...", "Export to &HTML...", "Export to Plain &Text..."}));
+    QCOMPARE(Exports, QStringList({u"Export to E&xcel..."_s, u"Export to &HTML..."_s, u"Export to Plain &Text..."_s}));
     QCOMPARE(F->MainPopupMenu->font(), F->font());
     QCOMPARE(F->GroupPopupMenu->actions(), QList<QAction *>({F->RenameAction, F->DeleteAction}));
-    QCOMPARE(F->RenameAction->text(), QString("&Rename..."));
-    QCOMPARE(F->DeleteAction->text(), QString("&Delete"));
+    QCOMPARE(F->RenameAction->text(), QString(u"&Rename..."_s));
+    QCOMPARE(F->DeleteAction->text(), QString(u"&Delete"_s));
 }
 
 void TestCodeLineReport::renameDialog()
 {
     TRenameForm Form;
-    Form.InitialInstance("v1.0");
+    Form.InitialInstance(u"v1.0"_s);
     QCOMPARE(Form.size(), QSize(233, 99));
-    QCOMPARE(Form.windowTitle(), QString("Rename Report"));
-    QCOMPARE(Form.edtOldName->text(), QString("v1.0"));
+    QCOMPARE(Form.windowTitle(), QString(u"Rename Report"_s));
+    QCOMPARE(Form.edtOldName->text(), QString(u"v1.0"_s));
     QVERIFY(!Form.edtOldName->isEnabled());
-    QCOMPARE(Form.edtNewName->text(), QString("v1.0"));
+    QCOMPARE(Form.edtNewName->text(), QString(u"v1.0"_s));
     QCOMPARE(Form.edtOldName->width(), 150);
     QCOMPARE(Form.edtNewName->width(), 150);
-    QCOMPARE(Form.lblNewName->text(), QString("&New Name"));
+    QCOMPARE(Form.lblNewName->text(), QString(u"&New Name"_s));
     QCOMPARE(Form.lblNewName->buddy(), Form.edtNewName);
-    QCOMPARE(Form.btnOK->text(), QString("&OK"));
+    QCOMPARE(Form.btnOK->text(), QString(u"&OK"_s));
     QVERIFY(Form.btnOK->isDefault());
     QVERIFY(Form.btnOK->font().bold());
-    QCOMPARE(Form.btnCancel->text(), QString("&Cancel"));
+    QCOMPARE(Form.btnCancel->text(), QString(u"&Cancel"_s));
 
     // Enter takes the new name, Esc leaves it.
     WhenModal<TRenameForm>([](TRenameForm *F) {
-        F->edtNewName->setText("\t v2 \t");
+        F->edtNewName->setText(u"\t v2 \t"_s);
         QTest::keyClick(F->edtNewName, Qt::Key_Return);
     });
     QCOMPARE(Form.exec(), int(QDialog::Accepted));
-    QCOMPARE(Form.NewName(), QString("v2"));
+    QCOMPARE(Form.NewName(), QString(u"v2"_s));
     WhenModal<TRenameForm>([](TRenameForm *F) { QTest::keyClick(F, Qt::Key_Escape); });
     QCOMPARE(Form.exec(), int(QDialog::Rejected));
 }
@@ -280,55 +283,55 @@ void TestCodeLineReport::openShowsNewestAndRefreshReselectsIt()
     const QString Root = ThreeVersions(Env);
     TOpenSection S;
     TCodeLineReportSectionForm *F = S.Section.get();
-    QCOMPARE(S.VersionNames(), QStringList({"v3", "v2", "v1"}));
+    QCOMPARE(S.VersionNames(), QStringList({u"v3"_s, u"v2"_s, u"v1"_s}));
     QCOMPARE(F->SelectedVersionIndex(), 0);
-    QCOMPARE(F->SelectedVersion()->Name(), QString("v3"));
-    QCOMPARE(F->ExportFileName(), QString("v3"));
+    QCOMPARE(F->SelectedVersion()->Name(), QString(u"v3"_s));
+    QCOMPARE(F->ExportFileName(), QString(u"v3"_s));
     QCOMPARE(F->edtPath->text(), Root);
     QCOMPARE(F->SourceFileTable->RowCount(), 3);
-    QCOMPARE(F->SourceFileTable->DisplayText(0, 0), QString("/a.py"));
-    QCOMPARE(F->SourceFileTable->DisplayText(2, 1), QString("JavaScript"));
-    QCOMPARE(S.Footer(0), QString("3 files"));
-    QCOMPARE(S.Footer(1), QString("5")); // nominal lines over the three files
+    QCOMPARE(F->SourceFileTable->DisplayText(0, 0), QString(u"/a.py"_s));
+    QCOMPARE(F->SourceFileTable->DisplayText(2, 1), QString(u"JavaScript"_s));
+    QCOMPARE(S.Footer(0), QString(u"3 files"_s));
+    QCOMPARE(S.Footer(1), QString(u"5"_s)); // nominal lines over the three files
 
     // Another version's files replace the shown ones; reopening keeps the selection.
     F->VersionTable->FocusRow(2);
-    QCOMPARE(F->SelectedVersion()->Name(), QString("v1"));
+    QCOMPARE(F->SelectedVersion()->Name(), QString(u"v1"_s));
     QCOMPARE(F->SourceFileList().Count(), 1);
-    QCOMPARE(S.Footer(0), QString("1 files"));
+    QCOMPARE(S.Footer(0), QString(u"1 files"_s));
     F->OpenSection();
-    QCOMPARE(F->SelectedVersion()->Name(), QString("v1"));
+    QCOMPARE(F->SelectedVersion()->Name(), QString(u"v1"_s));
     QCOMPARE(F->SourceFileTable->RowCount(), 1);
 
     // A count made meanwhile shows up first; F5 goes back to the newest.
-    TGuiTestEnvironment::WriteFile(Root + "/d.css", "p {}\n");
-    CountVersion("v4");
+    TGuiTestEnvironment::WriteFile(Root + u"/d.css"_s, "p {}\n");
+    CountVersion(u"v4"_s);
     F->RefreshSection();
-    QCOMPARE(S.VersionNames(), QStringList({"v4", "v3", "v2", "v1"}));
-    QCOMPARE(F->SelectedVersion()->Name(), QString("v4"));
+    QCOMPARE(S.VersionNames(), QStringList({u"v4"_s, u"v3"_s, u"v2"_s, u"v1"_s}));
+    QCOMPARE(F->SelectedVersion()->Name(), QString(u"v4"_s));
     QCOMPARE(F->SourceFileTable->RowCount(), 4);
-    QCOMPARE(S.Footer(0), QString("4 files"));
+    QCOMPARE(S.Footer(0), QString(u"4 files"_s));
 }
 
 void TestCodeLineReport::versionWithoutFiles()
 {
     TGuiTestEnvironment Env;
-    const QString Root = Env.MakeTree("p", {});
-    QMKManager().NewProject("P", Root, QString());
-    CountVersion("empty");
-    TGuiTestEnvironment::WriteFile(Root + "/a.py", "x = 1\n\n");
-    CountVersion("full");
+    const QString Root = Env.MakeTree(u"p"_s, {});
+    QMKManager().NewProject(u"P"_s, Root, QString());
+    CountVersion(u"empty"_s);
+    TGuiTestEnvironment::WriteFile(Root + u"/a.py"_s, "x = 1\n\n");
+    CountVersion(u"full"_s);
     TOpenSection S;
-    QCOMPARE(S.RatioFooters(), QStringList({"50.00%", "0.00%", "0.00%", "50.00%", "0.00%"}));
+    QCOMPARE(S.RatioFooters(), QStringList({u"50.00%"_s, u"0.00%"_s, u"0.00%"_s, u"50.00%"_s, u"0.00%"_s}));
 
     S.Section->VersionTable->FocusRow(1);
-    QCOMPARE(S.Section->SelectedVersion()->Name(), QString("empty"));
+    QCOMPARE(S.Section->SelectedVersion()->Name(), QString(u"empty"_s));
     QCOMPARE(S.Section->SourceFileTable->RowCount(), 0);
-    QCOMPARE(S.Footer(0), QString("0 files"));
+    QCOMPARE(S.Footer(0), QString(u"0 files"_s));
     for (int Sum : {1, 2, 4, 6, 8, 10})
-        QCOMPARE(S.Footer(Sum), QString("0"));
+        QCOMPARE(S.Footer(Sum), QString(u"0"_s));
     // The ratios of the version shown before are gone, and none are written.
-    QCOMPARE(S.RatioFooters(), QStringList({"", "", "", "", ""}));
+    QCOMPARE(S.RatioFooters(), QStringList({u""_s, u""_s, u""_s, u""_s, u""_s}));
 }
 
 void TestCodeLineReport::ratioFootersFromVersionTotals_data()
@@ -336,10 +339,10 @@ void TestCodeLineReport::ratioFootersFromVersionTotals_data()
     QTest::addColumn<QList<int>>("Totals"); // nominal, source, comment, TODO, blank, mixed
     QTest::addColumn<QStringList>("Expected");
     QTest::newRow("quarter") << QList<int>{1000, 250, 125, 1, 333, 0}
-                             << QStringList{"25.00%", "12.50%", "0.10%", "33.30%", "0.00%"};
+                             << QStringList{u"25.00%"_s, u"12.50%"_s, u"0.10%"_s, u"33.30%"_s, u"0.00%"_s};
     QTest::newRow("rounded") << QList<int>{3, 2, 1, 0, 0, 3}
-                             << QStringList{"66.67%", "33.33%", "0.00%", "0.00%", "100.00%"};
-    QTest::newRow("no nominal lines") << QList<int>{0, 5, 5, 5, 5, 5} << QStringList{"", "", "", "", ""};
+                             << QStringList{u"66.67%"_s, u"33.33%"_s, u"0.00%"_s, u"0.00%"_s, u"100.00%"_s};
+    QTest::newRow("no nominal lines") << QList<int>{0, 5, 5, 5, 5, 5} << QStringList{u""_s, u""_s, u""_s, u""_s, u""_s};
 }
 
 void TestCodeLineReport::ratioFootersFromVersionTotals()
@@ -358,7 +361,7 @@ void TestCodeLineReport::ratioFootersFromVersionTotals()
     V->SetMixedLines(Totals[5]);
     TOpenSection S;
     QCOMPARE(S.RatioFooters(), Expected);
-    QCOMPARE(S.Footer(0), QString("3 files"));
+    QCOMPARE(S.Footer(0), QString(u"3 files"_s));
 }
 
 void TestCodeLineReport::deleteVersion_data()
@@ -367,9 +370,9 @@ void TestCodeLineReport::deleteVersion_data()
     QTest::addColumn<QStringList>("Remaining");
     QTest::addColumn<QString>("Selected");
     QTest::addColumn<QStringList>("Notified"); // the newest version at each notification
-    QTest::newRow("second of three") << 1 << QStringList{"v3", "v1"} << "v1" << QStringList();
-    QTest::newRow("oldest") << 2 << QStringList{"v3", "v2"} << "v2" << QStringList();
-    QTest::newRow("newest") << 0 << QStringList{"v2", "v1"} << "v2" << QStringList{"v2"};
+    QTest::newRow("second of three") << 1 << QStringList{u"v3"_s, u"v1"_s} << u"v1"_s << QStringList();
+    QTest::newRow("oldest") << 2 << QStringList{u"v3"_s, u"v2"_s} << u"v2"_s << QStringList();
+    QTest::newRow("newest") << 0 << QStringList{u"v2"_s, u"v1"_s} << u"v2"_s << QStringList{u"v2"_s};
 }
 
 void TestCodeLineReport::deleteVersion()
@@ -390,18 +393,18 @@ void TestCodeLineReport::deleteVersion()
     TDialogAnswers Answers;
     Answers.Answer(true);
     S.Section->DeleteAction->trigger();
-    QCOMPARE(Answers.Texts(), QStringList(QString("Are you sure you want to delete the [%1] version?").arg(Name)));
-    QCOMPARE(Answers.Requests[0].OKCaption, QString("&Yes"));
-    QCOMPARE(Answers.Requests[0].CancelCaption, QString("&No"));
+    QCOMPARE(Answers.Texts(), QStringList(QString(u"Are you sure you want to delete the [%1] version?"_s).arg(Name)));
+    QCOMPARE(Answers.Requests[0].OKCaption, QString(u"&Yes"_s));
+    QCOMPARE(Answers.Requests[0].CancelCaption, QString(u"&No"_s));
     QCOMPARE(Listener.NewestAtCall, Notified);
 
     QCOMPARE(S.VersionNames(), Remaining);
     QCOMPARE(S.Section->SelectedVersion()->Name(), Selected);
     // The files shown are the selected version's: v1 has one file, v2 two.
-    QCOMPARE(S.Section->SourceFileTable->RowCount(), Selected == "v1" ? 1 : Selected == "v2" ? 2 : 3);
+    QCOMPARE(S.Section->SourceFileTable->RowCount(), Selected == u"v1"_s ? 1 : Selected == u"v2"_s ? 2 : 3);
     QCOMPARE(QMKManager().ProjectVersionList().Count(), 2);
     QCOMPARE(QMKManager().LastVersion()->Name(), Remaining[0]);
-    auto Q = QMKManager().DataModule().OpenQuery("Select IsDelete From ProjectVersion Where ID = ?", {ID});
+    auto Q = QMKManager().DataModule().OpenQuery(u"Select IsDelete From ProjectVersion Where ID = ?"_s, {ID});
     QVERIFY(Q->Next());
     QCOMPARE(Q->AsInteger("IsDelete"), 1);
 }
@@ -409,28 +412,28 @@ void TestCodeLineReport::deleteVersion()
 void TestCodeLineReport::deleteRefusedOrDeclined()
 {
     TGuiTestEnvironment Env;
-    const QString Root = Env.MakeTree("p", {{"a.py", "x = 1\n"}});
-    QMKManager().NewProject("P", Root, QString());
-    CountVersion("only");
+    const QString Root = Env.MakeTree(u"p"_s, {{u"a.py"_s, "x = 1\n"}});
+    QMKManager().NewProject(u"P"_s, Root, QString());
+    CountVersion(u"only"_s);
     TOpenSection S;
     TListener Listener;
     S.Section->SetCurrentVersionChangeListener(&Listener);
     TDialogAnswers Answers;
     S.Section->DeleteAction->trigger();
-    QCOMPARE(Answers.Texts(), QStringList("This is the last one version, it can't be deleted!"));
+    QCOMPARE(Answers.Texts(), QStringList(u"This is the last one version, it can't be deleted!"_s));
     QCOMPARE(Answers.Requests[0].Kind, TDialogKind::dkInfo);
-    QCOMPARE(S.VersionNames(), QStringList("only"));
+    QCOMPARE(S.VersionNames(), QStringList(u"only"_s));
     QCOMPARE(QMKManager().ProjectVersionList().Count(), 1);
 
     // "&No" keeps the version.
-    TGuiTestEnvironment::WriteFile(Root + "/b.py", "y = 1\n");
-    CountVersion("second");
+    TGuiTestEnvironment::WriteFile(Root + u"/b.py"_s, "y = 1\n");
+    CountVersion(u"second"_s);
     S.Section->OpenSection();
     Answers.Clear();
     Answers.Answer(false);
     S.Section->DeleteAction->trigger();
-    QCOMPARE(Answers.Texts(), QStringList("Are you sure you want to delete the [second] version?"));
-    QCOMPARE(S.VersionNames(), QStringList({"second", "only"}));
+    QCOMPARE(Answers.Texts(), QStringList(u"Are you sure you want to delete the [second] version?"_s));
+    QCOMPARE(S.VersionNames(), QStringList({u"second"_s, u"only"_s}));
     QCOMPARE(QMKManager().ProjectVersionList().Count(), 2);
     QVERIFY(Listener.NewestAtCall.isEmpty());
     QVERIFY(Answers.Unexpected.isEmpty());
@@ -490,8 +493,9 @@ void TestCodeLineReport::columnWidthsKept()
     }
     QVERIFY(Widths[0] > 64);
     const QByteArray Ini = IniLoad(GetSettingsFileName());
-    QCOMPARE(IniLookup(Ini, "CodeLineReportSectionForm", "colFileName", QString()), QString::number(Widths[0]));
-    QCOMPARE(IniLookup(Ini, "CodeLineReportSectionForm", "colMixedLinesRatio", QString()), QString::number(Widths[12]));
+    QCOMPARE(IniLookup(Ini, u"CodeLineReportSectionForm"_s, u"colFileName"_s, QString()), QString::number(Widths[0]));
+    QCOMPARE(IniLookup(Ini, u"CodeLineReportSectionForm"_s, u"colMixedLinesRatio"_s, QString()),
+             QString::number(Widths[12]));
 
     TOpenSection Next;
     for (int Column = 0; Column < 13; ++Column)
@@ -507,11 +511,11 @@ void TestCodeLineReport::doubleClickOpensFile()
     QTableView *View = S.Section->SourceFileTable->Table();
     // Sorted by file name, newest last: the row maps back to the right file.
     View->sortByColumn(0, Qt::DescendingOrder);
-    QCOMPARE(S.Section->SourceFileTable->DisplayText(0, 0), QString("/c.js"));
+    QCOMPARE(S.Section->SourceFileTable->DisplayText(0, 0), QString(u"/c.js"_s));
     const QPoint Cell = View->visualRect(View->model()->index(1, 0)).center();
     QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, Cell);
     QTest::mouseDClick(View->viewport(), Qt::LeftButton, {}, Cell);
-    QCOMPARE(Env.VisitedLinks, QStringList(Root + "/b.py"));
+    QCOMPARE(Env.VisitedLinks, QStringList(Root + u"/b.py"_s));
 }
 
 void TestCodeLineReport::versionMenuOnRightButton()
@@ -527,7 +531,7 @@ void TestCodeLineReport::versionMenuOnRightButton()
     QTest::mouseRelease(View->viewport(), Qt::RightButton, {}, Cell);
     QVERIFY(S.Section->GroupPopupMenu->isVisible());
     // The menu's commands act on the version under the mouse.
-    QCOMPARE(S.Section->SelectedVersion()->Name(), QString("v2"));
+    QCOMPARE(S.Section->SelectedVersion()->Name(), QString(u"v2"_s));
     S.Section->GroupPopupMenu->close();
 }
 

@@ -17,6 +17,8 @@
 #include <QTableView>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using TSection = std::unique_ptr<TVersionCompareReportSectionForm>;
@@ -28,14 +30,14 @@ const QColor CGreen(0, 128, 0), CRed(255, 0, 0), CBlack(0, 0, 0), CSilver(192, 1
 QString ThreeVersions(TGuiTestEnvironment &AEnv)
 {
     const QString Root = AEnv.MakeTree(
-        "p", {{"a.py", "x = 1\n# one\n# two\n\n"}, {"gone.py", QByteArray("y = 2\n").repeated(1234)}});
-    QMKManager().NewProject("P", Root, QString());
-    CountVersion("Alpha");
-    CountVersion("Beta");
-    TGuiTestEnvironment::WriteFile(Root + "/a.py", "x = 1\n# one\n\n");
-    QFile::remove(Root + "/gone.py");
-    TGuiTestEnvironment::WriteFile(Root + "/new.js", "var z;\n// TODO: z\n\n");
-    CountVersion("Gamma");
+        u"p"_s, {{u"a.py"_s, "x = 1\n# one\n# two\n\n"}, {u"gone.py"_s, QByteArray("y = 2\n").repeated(1234)}});
+    QMKManager().NewProject(u"P"_s, Root, QString());
+    CountVersion(u"Alpha"_s);
+    CountVersion(u"Beta"_s);
+    TGuiTestEnvironment::WriteFile(Root + u"/a.py"_s, "x = 1\n# one\n\n");
+    QFile::remove(Root + u"/gone.py"_s);
+    TGuiTestEnvironment::WriteFile(Root + u"/new.js"_s, "var z;\n// TODO: z\n\n");
+    CountVersion(u"Gamma"_s);
     return Root;
 }
 
@@ -138,11 +140,11 @@ void TestCompareReport::sourceCompareDataSource()
 {
     TSourceCompareList List;
     TSourceCompareDataSource DS(List);
-    DS.SetCaptions(QStringList(14, "c"));
+    DS.SetCaptions(QStringList(14, u"c"_s));
     QAbstractItemModelTester Tester(&DS, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
     auto *R = new TSourceCompare;
-    R->SetFileName("/sub/a.py");
+    R->SetFileName(u"/sub/a.py"_s);
     const int Values[12] = {10, -1, 9, 2, 8, -3, 7, 0, 6, 4, 5, -5};
     R->SetNominalLines(Values[0]);
     R->SetNominalCompare(Values[1]);
@@ -160,14 +162,14 @@ void TestCompareReport::sourceCompareDataSource()
     List.Add(R);
     QCOMPARE(DS.rowCount(), 1);
 
-    QCOMPARE(DS.GetValue(0, 0), QVariant(QString("/sub/a.py")));
+    QCOMPARE(DS.GetValue(0, 0), QVariant(QString(u"/sub/a.py"_s)));
     for (int Column = 1; Column <= 12; ++Column) {
         QCOMPARE(DS.GetValue(0, Column).typeId(), int(QMetaType::Int)); // numbers for the sums and the spreadsheet
         QCOMPARE(DS.GetValue(0, Column).toInt(), Values[Column - 1]);
     }
-    QCOMPARE(DS.GetValue(0, 13), QVariant(QString("No")));
+    QCOMPARE(DS.GetValue(0, 13), QVariant(QString(u"No"_s)));
     R->SetIsModified(true);
-    QCOMPARE(DS.GetValue(0, 13), QVariant(QString("Yes")));
+    QCOMPARE(DS.GetValue(0, 13), QVariant(QString(u"Yes"_s)));
     QVERIFY(!DS.GetValue(0, 14).isValid());
 
     // The file name's header at the left, the others centred.
@@ -188,44 +190,44 @@ void TestCompareReport::layoutAndCaptions()
     TGuiTestEnvironment Env;
     TOpenSection S;
     TVersionCompareReportSectionForm *F = S.Section.get();
-    QCOMPARE(F->grpData->title(), QString("Version Comparison Report"));
+    QCOMPARE(F->grpData->title(), QString(u"Version Comparison Report"_s));
     QVERIFY(F->grpData->minimumWidth() >= 160);
-    QCOMPARE(F->lblCurrentVersion->text(), QString("&Current Version"));
+    QCOMPARE(F->lblCurrentVersion->text(), QString(u"&Current Version"_s));
     QCOMPARE(F->lblCurrentVersion->buddy(), F->cbbCurrentVersion);
     QVERIFY(!F->cbbCurrentVersion->isEditable());
     QVERIFY(F->lblCompare->font().bold());
     QCOMPARE(F->lblCompare->maximumHeight(), 20);
 
     QCOMPARE(F->HistoryVersionTable->ColumnCount(), 1);
-    QCOMPARE(F->HistoryVersionTable->Column(0).Name, QString("colHistoryVersion"));
-    QCOMPARE(F->HistoryVersionTable->Column(0).Caption, QString("History Version"));
+    QCOMPARE(F->HistoryVersionTable->Column(0).Name, QString(u"colHistoryVersion"_s));
+    QCOMPARE(F->HistoryVersionTable->Column(0).Caption, QString(u"History Version"_s));
     QVERIFY(!F->HistoryVersionTable->Table()->isSortingEnabled());
     QCOMPARE(F->HistoryVersionTable->Table()->contextMenuPolicy(), Qt::DefaultContextMenu);
     QVERIFY(F->CompareTable->Table()->isSortingEnabled());
 
-    const QStringList Names = {"colFileName",
-                               "colNominalLines",
-                               "colNominalLinesCompare",
-                               "colSourceCodeLines",
-                               "colSourceCodeLinesCompare",
-                               "colCommentLines",
-                               "colCommentLinesCompare",
-                               "colTODOLines",
-                               "colTODOLinesCompare",
-                               "colBlankLines",
-                               "colBlankLinesCompare",
-                               "colMixedLines",
-                               "colMixedLinesCompare",
-                               "colCompareIsModified"};
-    const QStringList Captions = {"File Name",      "Nominal Lines", "Nominal Compare", "Source Code Lines",
-                                  "Source Compare", "Comment Lines", "Comment Compare", "TODO Lines",
-                                  "TODO Compare",   "Blank Lines",   "Blank Compare",   "Mixed Lines",
-                                  "Mixed Compare",  "Modified"};
+    const QStringList Names = {u"colFileName"_s,
+                               u"colNominalLines"_s,
+                               u"colNominalLinesCompare"_s,
+                               u"colSourceCodeLines"_s,
+                               u"colSourceCodeLinesCompare"_s,
+                               u"colCommentLines"_s,
+                               u"colCommentLinesCompare"_s,
+                               u"colTODOLines"_s,
+                               u"colTODOLinesCompare"_s,
+                               u"colBlankLines"_s,
+                               u"colBlankLinesCompare"_s,
+                               u"colMixedLines"_s,
+                               u"colMixedLinesCompare"_s,
+                               u"colCompareIsModified"_s};
+    const QStringList Captions = {u"File Name"_s,      u"Nominal Lines"_s, u"Nominal Compare"_s, u"Source Code Lines"_s,
+                                  u"Source Compare"_s, u"Comment Lines"_s, u"Comment Compare"_s, u"TODO Lines"_s,
+                                  u"TODO Compare"_s,   u"Blank Lines"_s,   u"Blank Compare"_s,   u"Mixed Lines"_s,
+                                  u"Mixed Compare"_s,  u"Modified"_s};
     QCOMPARE(F->CompareTable->ColumnCount(), 14);
     for (int Column = 0; Column < 14; ++Column) {
         QCOMPARE(F->CompareTable->Column(Column).Name, Names[Column]);
         QCOMPARE(F->CompareTable->Column(Column).Caption, Captions[Column]);
-        const QString Format = Column == 0 || Column == 13 ? "" : Column % 2 ? ",0" : "+,0;-,0";
+        const QString Format = Column == 0 || Column == 13 ? u""_s : Column % 2 ? u",0"_s : u"+,0;-,0"_s;
         QCOMPARE(F->CompareTable->Column(Column).DisplayFormat, Format);
         QCOMPARE(F->CompareTable->DataSource()->headerData(Column, Qt::Horizontal).toString(), Captions[Column]);
     }
@@ -233,21 +235,21 @@ void TestCompareReport::layoutAndCaptions()
     // The file count, then the six sums of the changes in column order.
     QCOMPARE(F->CompareTable->FooterCount(), 7);
     QCOMPARE(F->CompareTable->Footer(0).Kind, TFooterKind::fkCount);
-    QCOMPARE(F->CompareTable->Footer(0).Format, QString(",0 files"));
+    QCOMPARE(F->CompareTable->Footer(0).Format, QString(u",0 files"_s));
     QCOMPARE(F->CompareTable->Footer(0).Column, 0);
     for (int I = 1; I < 7; ++I) {
         QCOMPARE(F->CompareTable->Footer(I).Kind, TFooterKind::fkSum);
-        QCOMPARE(F->CompareTable->Footer(I).Format, QString("+,0;-,0"));
+        QCOMPARE(F->CompareTable->Footer(I).Format, QString(u"+,0;-,0"_s));
         QCOMPARE(F->CompareTable->Footer(I).Column, 2 * I);
     }
-    QCOMPARE(S.Footer(0), QString("0 files"));
+    QCOMPARE(S.Footer(0), QString(u"0 files"_s));
 
     QStringList Exports;
     for (QAction *Action : F->MainPopupMenu->actions()) {
         Exports << Action->text();
         QVERIFY(Action->isEnabled());
     }
-    QCOMPARE(Exports, QStringList({"Export to E&xcel...", "Export to &HTML...", "Export to Plain &Text..."}));
+    QCOMPARE(Exports, QStringList({u"Export to E&xcel..."_s, u"Export to &HTML..."_s, u"Export to Plain &Text..."_s}));
     QCOMPARE(F->MainPopupMenu->actions(),
              QList<QAction *>({F->ExportExcelAction, F->ExportHTMLAction, F->ExportTXTAction}));
 
@@ -266,27 +268,27 @@ void TestCompareReport::choosingVersions()
     QStringList Items;
     for (int I = 0; I < F->cbbCurrentVersion->count(); ++I)
         Items << F->cbbCurrentVersion->itemText(I);
-    QCOMPARE(Items, QStringList({"Gamma", "Beta", "Alpha"}));
-    QCOMPARE(F->HistoryVersionTable->DisplayText(2, 0), QString("Alpha"));
-    QCOMPARE(S.Caption(), QString("Gamma <-> Beta"));
-    QCOMPARE(F->CurrentVersion()->Name(), QString("Gamma"));
+    QCOMPARE(Items, QStringList({u"Gamma"_s, u"Beta"_s, u"Alpha"_s}));
+    QCOMPARE(F->HistoryVersionTable->DisplayText(2, 0), QString(u"Alpha"_s));
+    QCOMPARE(S.Caption(), QString(u"Gamma <-> Beta"_s));
+    QCOMPARE(F->CurrentVersion()->Name(), QString(u"Gamma"_s));
     QCOMPARE(F->HistoryVersionIndex(), 1);
 
     F->HistoryVersionTable->FocusRow(2);
-    QCOMPARE(S.Caption(), QString("Gamma <-> Alpha"));
-    QCOMPARE(F->ExportFileName(), QString("Gamma-Alpha"));
+    QCOMPARE(S.Caption(), QString(u"Gamma <-> Alpha"_s));
+    QCOMPARE(F->ExportFileName(), QString(u"Gamma-Alpha"_s));
     QCOMPARE(F->CompareTable->FocusedRow(), 0);
 
     // The current version is the combo box's; comparing a version with a newer one works too.
     F->cbbCurrentVersion->setCurrentIndex(2);
-    QCOMPARE(S.Caption(), QString("Alpha <-> Alpha"));
+    QCOMPARE(S.Caption(), QString(u"Alpha <-> Alpha"_s));
     F->HistoryVersionTable->FocusRow(0);
-    QCOMPARE(S.Caption(), QString("Alpha <-> Gamma"));
-    QCOMPARE(F->ExportFileName(), QString("Alpha-Gamma"));
-    const int Gone = S.RowOf("/gone.py");
-    QCOMPARE(S.Row(Gone)[1], QString("1,234"));
-    QCOMPARE(S.Row(Gone)[2], QString("+1,234"));
-    QCOMPARE(S.Row(S.RowOf("/new.js"))[1], QString("0"));
+    QCOMPARE(S.Caption(), QString(u"Alpha <-> Gamma"_s));
+    QCOMPARE(F->ExportFileName(), QString(u"Alpha-Gamma"_s));
+    const int Gone = S.RowOf(u"/gone.py"_s);
+    QCOMPARE(S.Row(Gone)[1], QString(u"1,234"_s));
+    QCOMPARE(S.Row(Gone)[2], QString(u"+1,234"_s));
+    QCOMPARE(S.Row(S.RowOf(u"/new.js"_s))[1], QString(u"0"_s));
 }
 
 void TestCompareReport::openKeepsChoicesRefreshGoesBack()
@@ -297,26 +299,26 @@ void TestCompareReport::openKeepsChoicesRefreshGoesBack()
     TVersionCompareReportSectionForm *F = S.Section.get();
     F->HistoryVersionTable->FocusRow(2);
     F->cbbCurrentVersion->setCurrentIndex(1);
-    QCOMPARE(S.Caption(), QString("Beta <-> Alpha"));
+    QCOMPARE(S.Caption(), QString(u"Beta <-> Alpha"_s));
     F->OpenSection();
-    QCOMPARE(S.Caption(), QString("Beta <-> Alpha"));
+    QCOMPARE(S.Caption(), QString(u"Beta <-> Alpha"_s));
 
     // A new count moves every version down a place; the choices keep their positions and the
     // comparison follows the versions now there.
-    TGuiTestEnvironment::WriteFile(Root + "/d.css", "p {}\n");
-    CountVersion("Delta");
+    TGuiTestEnvironment::WriteFile(Root + u"/d.css"_s, "p {}\n");
+    CountVersion(u"Delta"_s);
     F->OpenSection();
     QCOMPARE(F->cbbCurrentVersion->count(), 4);
-    QCOMPARE(S.Caption(), QString("Gamma <-> Beta"));
+    QCOMPARE(S.Caption(), QString(u"Gamma <-> Beta"_s));
     QCOMPARE(F->CompareTable->RowCount(), 3);
 
     F->RefreshSection();
     QCOMPARE(F->cbbCurrentVersion->currentIndex(), 0);
     QCOMPARE(F->HistoryVersionIndex(), 1);
-    QCOMPARE(S.Caption(), QString("Delta <-> Gamma"));
-    QCOMPARE(S.Footer(0), QString("3 files"));
-    const int Added = S.RowOf("/d.css");
-    QCOMPARE(S.Row(Added).mid(1, 2), QStringList({"1", "+1"}));
+    QCOMPARE(S.Caption(), QString(u"Delta <-> Gamma"_s));
+    QCOMPARE(S.Footer(0), QString(u"3 files"_s));
+    const int Added = S.RowOf(u"/d.css"_s);
+    QCOMPARE(S.Row(Added).mid(1, 2), QStringList({u"1"_s, u"+1"_s}));
 }
 
 void TestCompareReport::rowsAndFooters()
@@ -325,48 +327,54 @@ void TestCompareReport::rowsAndFooters()
     ThreeVersions(Env);
     TOpenSection S;
     TVersionCompareReportSectionForm *F = S.Section.get();
-    QCOMPARE(S.Caption(), QString("Gamma <-> Beta"));
+    QCOMPARE(S.Caption(), QString(u"Gamma <-> Beta"_s));
     // The current version's files in their order, then the file only the history version has.
     QCOMPARE(F->CompareTable->RowCount(), 3);
-    QCOMPARE(S.Row(0), QStringList({"/a.py", "3", "-1", "1", "+0", "1", "-1", "0", "+0", "1", "+0", "0", "+0", "Yes"}));
-    QCOMPARE(
-        S.Row(2),
-        QStringList({"/gone.py", "0", "-1,234", "0", "-1,234", "0", "+0", "0", "+0", "0", "+0", "0", "+0", "Yes"}));
+    QCOMPARE(S.Row(0),
+             QStringList({u"/a.py"_s, u"3"_s, u"-1"_s, u"1"_s, u"+0"_s, u"1"_s, u"-1"_s, u"0"_s, u"+0"_s, u"1"_s,
+                          u"+0"_s, u"0"_s, u"+0"_s, u"Yes"_s}));
+    QCOMPARE(S.Row(2),
+             QStringList({u"/gone.py"_s, u"0"_s, u"-1,234"_s, u"0"_s, u"-1,234"_s, u"0"_s, u"+0"_s, u"0"_s, u"+0"_s,
+                          u"0"_s, u"+0"_s, u"0"_s, u"+0"_s, u"Yes"_s}));
     // The new file: every change equals its count.
     const QStringList Added = S.Row(1);
-    QCOMPARE(Added[0], QString("/new.js"));
-    QCOMPARE(Added[1], QString("3"));
+    QCOMPARE(Added[0], QString(u"/new.js"_s));
+    QCOMPARE(Added[1], QString(u"3"_s));
     for (int Column = 1; Column <= 11; Column += 2)
-        QCOMPARE(Added[Column + 1], "+" + Added[Column]);
-    QCOMPARE(Added[13], QString("Yes"));
+        QCOMPARE(Added[Column + 1], u"+"_s + Added[Column]);
+    QCOMPARE(Added[13], QString(u"Yes"_s));
 
-    QCOMPARE(S.Footer(0), QString("3 files"));
-    QCOMPARE(S.Footer(1), QString("-1,232")); // nominal: -1 + 3 - 1,234
-    QCOMPARE(Added[3], QString("1"));
-    QCOMPARE(S.Footer(2), QString("-1,233")); // source: +0 + 1 - 1,234
-    QCOMPARE(S.Footer(3), QString("+0")); // comment: -1 + 1
+    QCOMPARE(S.Footer(0), QString(u"3 files"_s));
+    QCOMPARE(S.Footer(1), QString(u"-1,232"_s)); // nominal: -1 + 3 - 1,234
+    QCOMPARE(Added[3], QString(u"1"_s));
+    QCOMPARE(S.Footer(2), QString(u"-1,233"_s)); // source: +0 + 1 - 1,234
+    QCOMPARE(S.Footer(3), QString(u"+0"_s)); // comment: -1 + 1
 
     // Unchanged files: Beta against Alpha.
     F->cbbCurrentVersion->setCurrentIndex(1);
     F->HistoryVersionTable->FocusRow(2);
-    QCOMPARE(S.Caption(), QString("Beta <-> Alpha"));
-    QCOMPARE(S.Row(0), QStringList({"/a.py", "4", "+0", "1", "+0", "2", "+0", "0", "+0", "1", "+0", "0", "+0", "No"}));
+    QCOMPARE(S.Caption(), QString(u"Beta <-> Alpha"_s));
+    QCOMPARE(S.Row(0),
+             QStringList({u"/a.py"_s, u"4"_s, u"+0"_s, u"1"_s, u"+0"_s, u"2"_s, u"+0"_s, u"0"_s, u"+0"_s, u"1"_s,
+                          u"+0"_s, u"0"_s, u"+0"_s, u"No"_s}));
     for (int I = 1; I < 7; ++I)
-        QCOMPARE(S.Footer(I), QString("+0"));
+        QCOMPARE(S.Footer(I), QString(u"+0"_s));
 }
 
 void TestCompareReport::singleVersionComparesWithItself()
 {
     TGuiTestEnvironment Env;
-    const QString Root = Env.MakeTree("p", {{"a.py", "x = 1\n"}, {"empty.py", ""}});
-    QMKManager().NewProject("P", Root, QString());
-    CountVersion("Only");
+    const QString Root = Env.MakeTree(u"p"_s, {{u"a.py"_s, "x = 1\n"}, {u"empty.py"_s, ""}});
+    QMKManager().NewProject(u"P"_s, Root, QString());
+    CountVersion(u"Only"_s);
     TOpenSection S;
-    QCOMPARE(S.Caption(), QString("Only <-> Only"));
+    QCOMPARE(S.Caption(), QString(u"Only <-> Only"_s));
     QCOMPARE(S.Section->HistoryVersionIndex(), 0);
-    QCOMPARE(S.Row(0), QStringList({"/a.py", "1", "+0", "1", "+0", "0", "+0", "0", "+0", "0", "+0", "0", "+0", "No"}));
-    QCOMPARE(S.Row(1)[13], QString("No"));
-    QCOMPARE(S.Section->ExportFileName(), QString("Only-Only"));
+    QCOMPARE(S.Row(0),
+             QStringList({u"/a.py"_s, u"1"_s, u"+0"_s, u"1"_s, u"+0"_s, u"0"_s, u"+0"_s, u"0"_s, u"+0"_s, u"0"_s,
+                          u"+0"_s, u"0"_s, u"+0"_s, u"No"_s}));
+    QCOMPARE(S.Row(1)[13], QString(u"No"_s));
+    QCOMPARE(S.Section->ExportFileName(), QString(u"Only-Only"_s));
 }
 
 void TestCompareReport::projectWithoutVersionsShowsNothingOfTheLastOne()
@@ -374,8 +382,8 @@ void TestCompareReport::projectWithoutVersionsShowsNothingOfTheLastOne()
     TGuiTestEnvironment Env;
     ThreeVersions(Env);
     TOpenSection S;
-    QCOMPARE(S.Caption(), QString("Gamma <-> Beta"));
-    QMKManager().NewProject("Q", Env.MakeTree("q", {}), QString());
+    QCOMPARE(S.Caption(), QString(u"Gamma <-> Beta"_s));
+    QMKManager().NewProject(u"Q"_s, Env.MakeTree(u"q"_s, {}), QString());
     QMKManager().OpenProjectByID(QMKManager().Project().ID());
     QCOMPARE(QMKManager().ProjectVersionList().Count(), 0);
     S.Section->OpenSection();
@@ -383,16 +391,16 @@ void TestCompareReport::projectWithoutVersionsShowsNothingOfTheLastOne()
     QCOMPARE(S.Section->HistoryVersionTable->RowCount(), 0);
     QVERIFY(S.Caption().isEmpty());
     QCOMPARE(S.Section->CompareTable->RowCount(), 0);
-    QCOMPARE(S.Footer(0), QString("0 files"));
-    QCOMPARE(S.Footer(1), QString("+0"));
+    QCOMPARE(S.Footer(0), QString(u"0 files"_s));
+    QCOMPARE(S.Footer(1), QString(u"+0"_s));
     QVERIFY(S.Section->CurrentVersion() == nullptr);
     QCOMPARE(S.Section->ExportFileName(), QString());
 
     // Its first count is compared with itself at once.
-    TGuiTestEnvironment::WriteFile(QMKManager().Project().Path() + "/a.py", "x = 1\n");
-    CountVersion("First");
+    TGuiTestEnvironment::WriteFile(QMKManager().Project().Path() + u"/a.py"_s, "x = 1\n");
+    CountVersion(u"First"_s);
     S.Section->OpenSection();
-    QCOMPARE(S.Caption(), QString("First <-> First"));
+    QCOMPARE(S.Caption(), QString(u"First <-> First"_s));
     QCOMPARE(S.Section->CompareTable->RowCount(), 1);
 }
 
@@ -405,25 +413,25 @@ void TestCompareReport::cellLook_data()
     QTest::addColumn<QColor>("Color");
     QTest::addColumn<bool>("Bold");
     // New in the current version (or no lines in the history one): the whole row green.
-    QTest::newRow("new, name") << 5 << 5 << 0 << QVariant("/n.py") << CGreen << true;
+    QTest::newRow("new, name") << 5 << 5 << 0 << QVariant(u"/n.py"_s) << CGreen << true;
     QTest::newRow("new, count") << 5 << 5 << 3 << QVariant(4) << CGreen << true;
     QTest::newRow("new, zero change") << 5 << 5 << 8 << QVariant(0) << CGreen << true;
     QTest::newRow("no lines in either") << 0 << 0 << 1 << QVariant(0) << CGreen << true;
     // Gone from the current version: the whole row red.
-    QTest::newRow("gone, name") << 0 << -5 << 0 << QVariant("/g.py") << CRed << true;
+    QTest::newRow("gone, name") << 0 << -5 << 0 << QVariant(u"/g.py"_s) << CRed << true;
     QTest::newRow("gone, zero change") << 0 << -5 << 6 << QVariant(0) << CRed << true;
     // Present in both: black, changes by their sign.
-    QTest::newRow("both, name") << 5 << 2 << 0 << QVariant("/a.py") << CBlack << false;
+    QTest::newRow("both, name") << 5 << 2 << 0 << QVariant(u"/a.py"_s) << CBlack << false;
     QTest::newRow("both, count") << 5 << 2 << 5 << QVariant(-7) << CBlack << false;
     QTest::newRow("both, grown") << 5 << 2 << 2 << QVariant(2) << CGreen << true;
     QTest::newRow("both, shrunk") << 5 << -2 << 6 << QVariant(-1) << CRed << true;
     QTest::newRow("both, unchanged") << 5 << 0 << 12 << QVariant(0) << CSilver << false;
     QTest::newRow("emptied, not gone") << 0 << 3 << 4 << QVariant(-3) << CRed << true;
     // The modified flag, whatever the row's colour.
-    QTest::newRow("modified in a new row") << 5 << 5 << 13 << QVariant("Yes") << CBlack << true;
-    QTest::newRow("unmodified in a new row") << 5 << 5 << 13 << QVariant("No") << CSilver << false;
-    QTest::newRow("modified in a gone row") << 0 << -5 << 13 << QVariant("Yes") << CBlack << true;
-    QTest::newRow("unmodified") << 5 << 0 << 13 << QVariant("No") << CSilver << false;
+    QTest::newRow("modified in a new row") << 5 << 5 << 13 << QVariant(u"Yes"_s) << CBlack << true;
+    QTest::newRow("unmodified in a new row") << 5 << 5 << 13 << QVariant(u"No"_s) << CSilver << false;
+    QTest::newRow("modified in a gone row") << 0 << -5 << 13 << QVariant(u"Yes"_s) << CBlack << true;
+    QTest::newRow("unmodified") << 5 << 0 << 13 << QVariant(u"No"_s) << CSilver << false;
 }
 
 void TestCompareReport::cellLook()
@@ -447,8 +455,8 @@ void TestCompareReport::paintedColours()
     TGridView *Grid = S.Section->CompareTable;
     // Sorted by the nominal change: gone.py, a.py, new.js; each row keeps its own colours.
     Grid->Table()->sortByColumn(2, Qt::AscendingOrder);
-    QCOMPARE(Grid->DisplayText(0, 0), QString("/gone.py"));
-    QCOMPARE(Grid->DisplayText(2, 0), QString("/new.js"));
+    QCOMPARE(Grid->DisplayText(0, 0), QString(u"/gone.py"_s));
+    QCOMPARE(Grid->DisplayText(2, 0), QString(u"/new.js"_s));
     const struct
     {
         int Row, Column;
@@ -460,10 +468,10 @@ void TestCompareReport::paintedColours()
         for (bool Selected : {false, true}) {
             const QColor Painted = PaintedTextColor(Grid, Cell.Row, Cell.Column, Selected);
             QVERIFY2(Near(Painted, Cell.Color),
-                     qPrintable(QString("row %1 column %2%3: %4")
+                     qPrintable(QString(u"row %1 column %2%3: %4"_s)
                                     .arg(Cell.Row)
                                     .arg(Cell.Column)
-                                    .arg(Selected ? " selected" : "")
+                                    .arg(Selected ? u" selected"_s : u""_s)
                                     .arg(Painted.name())));
         }
 }
@@ -491,11 +499,11 @@ void TestCompareReport::exports()
     QTemporaryDir Out;
     TDialogAnswers Answers;
     // The dialog offers the default name; the user takes it as it is, then does not open the file.
-    Answers.ChooseFile(Out.filePath("Gamma-Alpha"));
+    Answers.ChooseFile(Out.filePath(u"Gamma-Alpha"_s));
     Answers.Answer(false);
     (Action == 1 ? S.Section->ExportHTMLAction : S.Section->ExportTXTAction)->trigger();
     QCOMPARE(Answers.FileRequests.size(), 1);
-    QCOMPARE(Answers.FileRequests[0].DefaultName, QString("Gamma-Alpha"));
+    QCOMPARE(Answers.FileRequests[0].DefaultName, QString(u"Gamma-Alpha"_s));
     QCOMPARE(Answers.FileRequests[0].Filter, Filter);
     QCOMPARE(Answers.Requests.size(), 1);
     QCOMPARE(Answers.Requests[0].Kind, TDialogKind::dkOpenFile);
@@ -508,11 +516,11 @@ void TestCompareReport::exports()
          {"File Name", "Nominal Compare", "Modified", "/a.py", "/new.js", "/gone.py", "-1,234", "-1,232", "3 files"})
         QVERIFY2(Text.contains(QString::fromUtf8(Expected)), Expected);
     if (Action == 2) {
-        const QStringList Lines = Text.split('\n', Qt::SkipEmptyParts);
+        const QStringList Lines = Text.split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(Lines.size(), 5); // captions, three files, footer
-        QVERIFY(Lines[3].startsWith("/gone.py"));
-        QVERIFY(Lines[3].endsWith("Yes"));
-        QVERIFY(Lines[4].trimmed().startsWith("3 files"));
+        QVERIFY(Lines[3].startsWith(u"/gone.py"_s));
+        QVERIFY(Lines[3].endsWith(u"Yes"_s));
+        QVERIFY(Lines[4].trimmed().startsWith(u"3 files"_s));
     }
 }
 

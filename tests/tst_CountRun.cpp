@@ -13,6 +13,8 @@
 
 #include <utime.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class TRecorder : public ICountListener
@@ -112,7 +114,7 @@ private Q_SLOTS:
     {
         TRecorder Recorder;
         TCountThread(M(), &Recorder).Execute();
-        QCOMPARE(Recorder.Calls, (QStringList{"start", "end 2", "0 a.py", "1 b.js"}));
+        QCOMPARE(Recorder.Calls, (QStringList{u"start"_s, u"end 2"_s, u"0 a.py"_s, u"1 b.js"_s}));
         const TProjectVersion &V = *M().LastVersion();
         QCOMPARE(V.FileNumber(), 2);
         QCOMPARE(V.NominalLines(), 4);

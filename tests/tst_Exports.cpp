@@ -13,6 +13,8 @@
 #include <QTableView>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct TRow
@@ -70,24 +72,24 @@ private Q_SLOTS:
         FOut = std::make_unique<QTemporaryDir>();
         FGrid = std::make_unique<TGridView>();
         FGrid->resize(600, 300);
-        FGrid->AddColumn("colName", "File Name");
-        FGrid->AddColumn("colLines", "Nominal Lines", ",0");
-        FGrid->AddColumn("colRatio", "Ratio (%)", ",0.00%");
-        FGrid->AddColumn("colTime", "Count Time");
+        FGrid->AddColumn(u"colName"_s, u"File Name"_s);
+        FGrid->AddColumn(u"colLines"_s, u"Nominal Lines"_s, u",0"_s);
+        FGrid->AddColumn(u"colRatio"_s, u"Ratio (%)"_s, u",0.00%"_s);
+        FGrid->AddColumn(u"colTime"_s, u"Count Time"_s);
         FSource = std::make_unique<TRowDataSource>(FList);
         FGrid->SetDataSource(FSource.get());
         FGrid->SetSortingEnabled(true);
         FGrid->SetFooterVisible(true);
-        AddCountFooter(FGrid.get(), ",0 files", 0);
-        AddSumFooter(FGrid.get(), ",0", 1);
+        AddCountFooter(FGrid.get(), u",0 files"_s, 0);
+        AddSumFooter(FGrid.get(), u",0"_s, 1);
         AddEmptyFooter(FGrid.get(), 2);
-        FList.Add(new TRow{"b <&> \"q\".py", 1200, 12.5, QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7))});
-        FList.Add(new TRow{"a — ünï.py", 34, 100, QDateTime()});
-        FGrid->SetFooterText(2, "25.00%");
+        FList.Add(new TRow{u"b <&> \"q\".py"_s, 1200, 12.5, QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7))});
+        FList.Add(new TRow{u"a — ünï.py"_s, 34, 100, QDateTime()});
+        FGrid->SetFooterText(2, u"25.00%"_s);
     }
     void cleanup()
     {
-        QVERIFY2(FAnswers->Unexpected.isEmpty(), qPrintable(FAnswers->Unexpected.join(" | ")));
+        QVERIFY2(FAnswers->Unexpected.isEmpty(), qPrintable(FAnswers->Unexpected.join(u" | "_s)));
         FGrid.reset();
         FSource.reset();
         FList.Clear();
@@ -127,32 +129,32 @@ void TestExports::selectExportFileNames()
     QFETCH(QString, Chosen);
     QFETCH(QString, Expected);
     FAnswers->ChooseFile(FOut->filePath(Chosen));
-    QCOMPARE(SelectExportFile("Excel Files(*.xls)|*.xls", ".xls", "1.0"), FOut->filePath(Expected));
-    QCOMPARE(FAnswers->FileRequests[0].Filter, QString("Excel Files(*.xls)|*.xls"));
-    QCOMPARE(FAnswers->FileRequests[0].DefaultName, QString("1.0"));
+    QCOMPARE(SelectExportFile(u"Excel Files(*.xls)|*.xls"_s, u".xls"_s, u"1.0"_s), FOut->filePath(Expected));
+    QCOMPARE(FAnswers->FileRequests[0].Filter, QString(u"Excel Files(*.xls)|*.xls"_s));
+    QCOMPARE(FAnswers->FileRequests[0].DefaultName, QString(u"1.0"_s));
     QVERIFY(FAnswers->FileRequests[0].DefaultExt.isEmpty());
     FAnswers->ChooseFile(QString());
-    QCOMPARE(SelectExportFile("Excel Files(*.xls)|*.xls", ".xls", "1.0"), QString());
+    QCOMPARE(SelectExportFile(u"Excel Files(*.xls)|*.xls"_s, u".xls"_s, u"1.0"_s), QString());
 }
 
 void TestExports::existingFileAsksBeforeOverwrite()
 {
-    const QString Target = FOut->filePath("report.txt");
+    const QString Target = FOut->filePath(u"report.txt"_s);
     TGuiTestEnvironment::WriteFile(Target, "old");
-    FAnswers->ChooseFile(FOut->filePath("report"));
+    FAnswers->ChooseFile(FOut->filePath(u"report"_s));
     FAnswers->Answer(false);
-    ExportGridToTextFile(FGrid.get(), "x");
-    QCOMPARE(ReadText(Target), QString("old"));
-    QCOMPARE(FAnswers->Texts(), QStringList({"File [report.txt] exists. Overwrite?"}));
-    QCOMPARE(FAnswers->Requests[0].OKCaption, QString("&Yes"));
-    QCOMPARE(FAnswers->Requests[0].CancelCaption, QString("&No"));
+    ExportGridToTextFile(FGrid.get(), u"x"_s);
+    QCOMPARE(ReadText(Target), QString(u"old"_s));
+    QCOMPARE(FAnswers->Texts(), QStringList({u"File [report.txt] exists. Overwrite?"_s}));
+    QCOMPARE(FAnswers->Requests[0].OKCaption, QString(u"&Yes"_s));
+    QCOMPARE(FAnswers->Requests[0].CancelCaption, QString(u"&No"_s));
 
     FAnswers->Clear();
     FAnswers->ChooseFile(Target);
     FAnswers->Answer(true); // overwrite
     FAnswers->Answer(false); // do not open
-    ExportGridToTextFile(FGrid.get(), "x");
-    QVERIFY(ReadText(Target).startsWith("File Name"));
+    ExportGridToTextFile(FGrid.get(), u"x"_s);
+    QVERIFY(ReadText(Target).startsWith(u"File Name"_s));
     QCOMPARE(FAnswers->Requests.size(), 2);
     QCOMPARE(FAnswers->Requests[1].Kind, TDialogKind::dkOpenFile);
     QVERIFY(FEnv->VisitedLinks.isEmpty());
@@ -160,51 +162,51 @@ void TestExports::existingFileAsksBeforeOverwrite()
 
 void TestExports::htmlHoldsTheGridAsShown()
 {
-    const QString Target = FOut->filePath("r.html");
+    const QString Target = FOut->filePath(u"r.html"_s);
     FAnswers->ChooseFile(Target);
     FAnswers->Answer(false);
-    ExportGridToHtmlFile(FGrid.get(), "r");
+    ExportGridToHtmlFile(FGrid.get(), u"r"_s);
     QDomDocument Doc;
     // The page is well-formed markup apart from its doctype line.
     QString Html = ReadText(Target);
-    Html.remove(QRegularExpression("<!DOCTYPE[^>]*>"));
-    Html.replace("<meta charset=\"utf-8\">", "<meta charset=\"utf-8\"/>");
+    Html.remove(QRegularExpression(u"<!DOCTYPE[^>]*>"_s));
+    Html.replace(u"<meta charset=\"utf-8\">"_s, u"<meta charset=\"utf-8\"/>"_s);
     QVERIFY2(Doc.setContent(Html), qPrintable(Html.left(300)));
-    const QDomNodeList Headers = Doc.elementsByTagName("th");
+    const QDomNodeList Headers = Doc.elementsByTagName(u"th"_s);
     QCOMPARE(Headers.count(), 4);
-    QCOMPARE(Headers.at(1).toElement().text(), QString("Nominal Lines"));
-    const QDomNodeList Cells = Doc.elementsByTagName("td");
+    QCOMPARE(Headers.at(1).toElement().text(), QString(u"Nominal Lines"_s));
+    const QDomNodeList Cells = Doc.elementsByTagName(u"td"_s);
     QCOMPARE(Cells.count(), 12);
-    QCOMPARE(Cells.at(0).toElement().text(), QString("b <&> \"q\".py"));
-    QCOMPARE(Cells.at(1).toElement().text(), QString("1,200"));
-    QCOMPARE(Cells.at(2).toElement().text(), QString("12.50%"));
-    QCOMPARE(Cells.at(3).toElement().text(), QString("2026-03-01 09:05:07"));
-    QCOMPARE(Cells.at(4).toElement().text(), QString("a — ünï.py"));
+    QCOMPARE(Cells.at(0).toElement().text(), QString(u"b <&> \"q\".py"_s));
+    QCOMPARE(Cells.at(1).toElement().text(), QString(u"1,200"_s));
+    QCOMPARE(Cells.at(2).toElement().text(), QString(u"12.50%"_s));
+    QCOMPARE(Cells.at(3).toElement().text(), QString(u"2026-03-01 09:05:07"_s));
+    QCOMPARE(Cells.at(4).toElement().text(), QString(u"a — ünï.py"_s));
     QCOMPARE(Cells.at(7).toElement().text(), QString());
-    QCOMPARE(Cells.at(8).toElement().text(), QString("2 files"));
-    QCOMPARE(Cells.at(9).toElement().text(), QString("1,234"));
-    QCOMPARE(Cells.at(10).toElement().text(), QString("25.00%"));
+    QCOMPARE(Cells.at(8).toElement().text(), QString(u"2 files"_s));
+    QCOMPARE(Cells.at(9).toElement().text(), QString(u"1,234"_s));
+    QCOMPARE(Cells.at(10).toElement().text(), QString(u"25.00%"_s));
 }
 
 void TestExports::textLinesUp()
 {
-    const QString Target = FOut->filePath("r.txt");
+    const QString Target = FOut->filePath(u"r.txt"_s);
     FAnswers->ChooseFile(Target);
     FAnswers->Answer(false);
-    ExportGridToTextFile(FGrid.get(), "r");
-    const QStringList Lines = ReadText(Target).split('\n', Qt::SkipEmptyParts);
+    ExportGridToTextFile(FGrid.get(), u"r"_s);
+    const QStringList Lines = ReadText(Target).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(Lines.size(), 4);
-    QVERIFY(Lines[0].startsWith("File Name"));
-    QVERIFY(Lines[1].contains("1,200") && Lines[1].contains("12.50%"));
-    QVERIFY(Lines[3].contains("2 files") && Lines[3].contains("25.00%"));
+    QVERIFY(Lines[0].startsWith(u"File Name"_s));
+    QVERIFY(Lines[1].contains(u"1,200"_s) && Lines[1].contains(u"12.50%"_s));
+    QVERIFY(Lines[3].contains(u"2 files"_s) && Lines[3].contains(u"25.00%"_s));
     // Columns start at the same place on every line.
-    const qsizetype Second = Lines[0].indexOf("Nominal Lines");
+    const qsizetype Second = Lines[0].indexOf(u"Nominal Lines"_s);
     QCOMPARE(Lines[1].at(Second - 1), QChar(u' '));
     QCOMPARE(Lines[1].at(Second - 2), QChar(u' '));
-    QVERIFY(Lines[2].startsWith("a — ünï.py"));
-    const qsizetype Ratio = Lines[0].indexOf("Ratio (%)");
-    QCOMPARE(Lines[1].indexOf("12.50%") + 6, Lines[2].indexOf("100.00%") + 7);
-    QVERIFY(Lines[1].indexOf("12.50%") >= Ratio);
+    QVERIFY(Lines[2].startsWith(u"a — ünï.py"_s));
+    const qsizetype Ratio = Lines[0].indexOf(u"Ratio (%)"_s);
+    QCOMPARE(Lines[1].indexOf(u"12.50%"_s) + 6, Lines[2].indexOf(u"100.00%"_s) + 7);
+    QVERIFY(Lines[1].indexOf(u"12.50%"_s) >= Ratio);
 }
 
 void TestExports::failuresAreToldAndNothingElse_data()
@@ -217,7 +219,7 @@ void TestExports::failuresAreToldAndNothingElse_data()
 void TestExports::failuresAreToldAndNothingElse()
 {
     QFETCH(bool, ReadOnlyFile);
-    const QString Target = FOut->filePath("locked.html");
+    const QString Target = FOut->filePath(u"locked.html"_s);
     if (ReadOnlyFile) {
         TGuiTestEnvironment::WriteFile(Target, "keep");
         QFile::setPermissions(Target, QFile::ReadOwner);
@@ -228,10 +230,10 @@ void TestExports::failuresAreToldAndNothingElse()
     }
     FAnswers->ChooseFile(Target);
     FAnswers->Answer(true); // overwrite
-    ExportGridToHtmlFile(FGrid.get(), "x");
-    QCOMPARE(FAnswers->Texts().last(), QString("Failure exporting to the read-only/opening file"));
+    ExportGridToHtmlFile(FGrid.get(), u"x"_s);
+    QCOMPARE(FAnswers->Texts().last(), QString(u"Failure exporting to the read-only/opening file"_s));
     if (ReadOnlyFile)
-        QCOMPARE(ReadText(Target), QString("keep"));
+        QCOMPARE(ReadText(Target), QString(u"keep"_s));
     else
         QVERIFY(QFileInfo(Target).isDir());
     QCOMPARE(FAnswers->Requests.size(), 2); // the overwrite question and the failure, no open offer
@@ -239,10 +241,10 @@ void TestExports::failuresAreToldAndNothingElse()
 
 void TestExports::excelExportWritesAWorkbook()
 {
-    FAnswers->ChooseFile(FOut->filePath("book"));
+    FAnswers->ChooseFile(FOut->filePath(u"book"_s));
     FAnswers->Answer(false);
-    ExportGridToExcelFile(FGrid.get(), "1.0");
-    QFile Book(FOut->filePath("book.xls"));
+    ExportGridToExcelFile(FGrid.get(), u"1.0"_s);
+    QFile Book(FOut->filePath(u"book.xls"_s));
     QVERIFY(Book.open(QIODevice::ReadOnly));
     // A compound file, as Excel 97-2003 workbooks are.
     QCOMPARE(Book.read(8), QByteArray::fromHex("D0CF11E0A1B11AE1"));
@@ -252,32 +254,32 @@ void TestExports::excelExportWritesAWorkbook()
 
 void TestExports::openOfferOpensTheFile()
 {
-    const QString Target = FOut->filePath("open.txt");
+    const QString Target = FOut->filePath(u"open.txt"_s);
     FAnswers->ChooseFile(Target);
-    FAnswers->Answer(true); // "&Open"
-    ExportGridToTextFile(FGrid.get(), "x");
+    FAnswers->Answer(true); // u"&Open"_s
+    ExportGridToTextFile(FGrid.get(), u"x"_s);
     QCOMPARE(FEnv->VisitedLinks, QStringList({Target}));
 }
 
 void TestExports::chartBitmapHasTheWidgetsSize()
 {
-    QLabel Chart("chart");
+    QLabel Chart(u"chart"_s);
     Chart.resize(320, 200);
     Chart.show();
-    const QString Target = FOut->filePath("chart.bmp");
-    FAnswers->ChooseFile(FOut->filePath("chart"));
+    const QString Target = FOut->filePath(u"chart.bmp"_s);
+    FAnswers->ChooseFile(FOut->filePath(u"chart"_s));
     FAnswers->Answer(false);
-    ExportChartToBitmapFile(&Chart, "x");
-    QCOMPARE(FAnswers->FileRequests[0].Filter, QString("Bitmap Files(*.bmp)|*.bmp"));
+    ExportChartToBitmapFile(&Chart, u"x"_s);
+    QCOMPARE(FAnswers->FileRequests[0].Filter, QString(u"Bitmap Files(*.bmp)|*.bmp"_s));
     QImage Image(Target);
     QVERIFY(!Image.isNull());
     QCOMPARE(Image.size(), QSize(320, 200) * Chart.devicePixelRatio());
 
     // A folder that cannot be written: the bitmap's own failure text.
     FAnswers->Clear();
-    FAnswers->ChooseFile(FOut->filePath("no/such/folder/chart.bmp"));
-    ExportChartToBitmapFile(&Chart, "x");
-    QCOMPARE(FAnswers->Texts(), QStringList({"Failure exporting to the read-only file"}));
+    FAnswers->ChooseFile(FOut->filePath(u"no/such/folder/chart.bmp"_s));
+    ExportChartToBitmapFile(&Chart, u"x"_s);
+    QCOMPARE(FAnswers->Texts(), QStringList({u"Failure exporting to the read-only file"_s}));
 }
 
 void TestExports::reportTableFollowsScreenOrder()
@@ -285,14 +287,14 @@ void TestExports::reportTableFollowsScreenOrder()
     FGrid->Table()->sortByColumn(1, Qt::AscendingOrder);
     FGrid->Table()->horizontalHeader()->moveSection(3, 0);
     const TReportTable Table = GridToReportTable(FGrid.get());
-    QCOMPARE(Table.Captions, QStringList({"Count Time", "File Name", "Nominal Lines", "Ratio (%)"}));
+    QCOMPARE(Table.Captions, QStringList({u"Count Time"_s, u"File Name"_s, u"Nominal Lines"_s, u"Ratio (%)"_s}));
     QCOMPARE(Table.Rows.size(), 2);
-    QCOMPARE(Table.Rows[0][1].Value.toString(), QString("a — ünï.py"));
+    QCOMPARE(Table.Rows[0][1].Value.toString(), QString(u"a — ünï.py"_s));
     QCOMPARE(Table.Rows[0][2].Value.typeId(), int(QMetaType::Int));
-    QCOMPARE(Table.Rows[0][2].Format, QString(",0"));
+    QCOMPARE(Table.Rows[0][2].Format, QString(u",0"_s));
     QCOMPARE(Table.Footer.size(), 4);
     QVERIFY(!Table.Footer[0].Value.isValid());
-    QCOMPARE(TReportTable::CellText(Table.Footer[1]), QString("2 files"));
+    QCOMPARE(TReportTable::CellText(Table.Footer[1]), QString(u"2 files"_s));
     QCOMPARE(Table.Footer[2].Value.toDouble(), 1234.0);
 }
 

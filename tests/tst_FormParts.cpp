@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 class TFormPartsTest : public QObject
 {
     Q_OBJECT
@@ -163,7 +165,7 @@ void TFormPartsTest::fillPeriodItemsKeepsIndex_data()
     QTest::newRow("empty box") << QStringList{} << -1;
     QTest::newRow("filled, This week") << PeriodTexts() << 2;
     QTest::newRow("filled, Customized") << PeriodTexts() << 7;
-    QTest::newRow("other items") << QStringList{"a", "b", "c", "d"} << 3;
+    QTest::newRow("other items") << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s} << 3;
 }
 
 void TFormPartsTest::fillPeriodItemsKeepsIndex()
@@ -227,7 +229,7 @@ void TFormPartsTest::applyPeriod()
     ApplyPeriodOn(&FromDate, &ToDate, &Box, Today);
     QCOMPARE(FromDate.Date(), From);
     QCOMPARE(ToDate.Date(), To);
-    QCOMPARE(FromDate.text(), From.isValid() ? From.toString("yyyy-MM-dd") : QString());
+    QCOMPARE(FromDate.text(), From.isValid() ? From.toString(u"yyyy-MM-dd"_s) : QString());
     QCOMPARE(Box.currentIndex(), Period);
     QCOMPARE(Box.currentText(), PeriodTexts().at(Period));
 }

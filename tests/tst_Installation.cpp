@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QByteArray Hash(const QString &AFileName)
@@ -110,7 +112,7 @@ private Q_SLOTS:
         QCOMPARE(IniReadString(Program + QStringLiteral("/Install.ini"), QStringLiteral("Setup"),
                                QStringLiteral("Language"), QString()),
                  QStringLiteral("en"));
-        QCOMPARE(ProjectNames(), QStringList{"Stored"});
+        QCOMPARE(ProjectNames(), QStringList{u"Stored"_s});
     }
 
     void installerFailures_data()
@@ -165,7 +167,7 @@ private Q_SLOTS:
         SetDataFolderOverride(Path(QStringLiteral("copy")));
         QDir().mkpath(GetDataFolder());
         QVERIFY(QFile::copy(During, GetDataFolder() + QStringLiteral("QMK.mdb")));
-        QCOMPARE(ProjectNames(), QStringList{"Before"});
+        QCOMPARE(ProjectNames(), QStringList{u"Before"_s});
     }
 
     void restore()
@@ -197,7 +199,7 @@ private Q_SLOTS:
         QVERIFY(GetDBName().startsWith(QStringLiteral("QMK2")) && GetDBName().endsWith(QStringLiteral(".mdb")));
         QVERIFY(QFile::exists(GetDataFolder() + QStringLiteral("QMK.mdb"))); // the old file stays
         QCOMPARE(Hash(Backup), BackupHash);
-        QCOMPARE(ProjectNames(), QStringList{"Backed up"}); // the next start opens the restored data
+        QCOMPARE(ProjectNames(), QStringList{u"Backed up"_s}); // the next start opens the restored data
     }
 
     void commandLine()
@@ -250,7 +252,7 @@ private Q_SLOTS:
         QCOMPARE(Run(Program + QStringLiteral("/Bramlet"), &Err), 0);
         QVERIFY2(Err.isEmpty(), Err.constData());
         QVERIFY2(QFileInfo(Database).size() < Before / 4, qPrintable(QString::number(QFileInfo(Database).size())));
-        QCOMPARE(ProjectNames(), QStringList{"Kept"});
+        QCOMPARE(ProjectNames(), QStringList{u"Kept"_s});
 
         // Something that is not our database is left exactly as it is.
         QFile::remove(Database);

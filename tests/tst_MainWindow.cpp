@@ -22,6 +22,8 @@
 
 #include <utime.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Names the version in the completion dialog and closes it with OK.
@@ -68,9 +70,9 @@ private:
     // A project with one counted version "1" over a small tree.
     QString MakeCountedProject()
     {
-        const QString Root = FEnv->MakeTree("src", {{"a.py", "x = 1\n# c\n\n"}, {"b.js", "var y;\n"}});
-        FEnv->Manager().NewProject("Demo", Root, "");
-        CountVersion("1");
+        const QString Root = FEnv->MakeTree(u"src"_s, {{u"a.py"_s, "x = 1\n# c\n\n"}, {u"b.js"_s, "var y;\n"}});
+        FEnv->Manager().NewProject(u"Demo"_s, Root, u""_s);
+        CountVersion(u"1"_s);
         return Root;
     }
 
@@ -91,7 +93,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        QVERIFY2(FAnswers->Unexpected.isEmpty(), qPrintable(FAnswers->Unexpected.join(" | ")));
+        QVERIFY2(FAnswers->Unexpected.isEmpty(), qPrintable(FAnswers->Unexpected.join(u" | "_s)));
         TDirectorySelectForm::ChooseHook = nullptr;
         FAnswers.reset();
         FEnv.reset();
@@ -114,7 +116,7 @@ private Q_SLOTS:
 void TestMainWindow::firstStartWithEmptyDatabase()
 {
     auto Form = StartWindow();
-    QCOMPARE(Form->windowTitle(), QString("Quillmark Pro - Python Version 7.5"));
+    QCOMPARE(Form->windowTitle(), QString(u"Quillmark Pro - Python Version 7.5"_s));
     QVERIFY(qobject_cast<TFirstProjectSectionForm *>(Form->ActiveSection()));
     for (QAction *A :
          {Form->NewProjectAction, Form->OpenProjectAction, Form->EditProjectInfoAction, Form->ChangePathAction,
@@ -127,13 +129,13 @@ void TestMainWindow::firstStartWithEmptyDatabase()
     for (QAction *A : {Form->BackupDBAction, Form->RestoreDBAction, Form->SettingsAction, Form->HelpAction,
                        Form->AboutAction, Form->RefreshAction})
         QVERIFY2(A->isEnabled(), qPrintable(A->text()));
-    QCOMPARE(Form->Ribbon()->tabText(0), QString("Project"));
-    QCOMPARE(Form->Ribbon()->tabText(1), QString("Start"));
+    QCOMPARE(Form->Ribbon()->tabText(0), QString(u"Project"_s));
+    QCOMPARE(Form->Ribbon()->tabText(1), QString(u"Start"_s));
     QCOMPARE(Form->Ribbon()->currentIndex(), 1);
     QCOMPARE(Form->ButtonOf(Form->EditProjectInfoAction)->ScreenTipHeader(),
-             QString("Edit Current Project Information"));
+             QString(u"Edit Current Project Information"_s));
     QCOMPARE(Form->ButtonOf(Form->CodeLineReportAction)->ScreenTipDescription(),
-             QString("You can get all code line reports of your source code files"));
+             QString(u"You can get all code line reports of your source code files"_s));
     QVERIFY(Form->ButtonOf(Form->PieChartAction)->HasScreenTipPicture());
     QCOMPARE(Form->HelpAction->shortcut(), QKeySequence(Qt::Key_F1));
     QCOMPARE(Form->RefreshAction->shortcut(), QKeySequence(Qt::Key_F5));
@@ -144,7 +146,7 @@ void TestMainWindow::firstStartWithEmptyDatabase()
 
 void TestMainWindow::firstRunCountsTheDemoProject()
 {
-    const QString Root = FEnv->MakeTree("demo", {{"main.py", "import os\n# TODO: more\n\nx = 1  # one\n"}});
+    const QString Root = FEnv->MakeTree(u"demo"_s, {{u"main.py"_s, "import os\n# TODO: more\n\nx = 1  # one\n"}});
     auto Form = StartWindow();
     auto *FirstRun = qobject_cast<TFirstProjectSectionForm *>(Form->ActiveSection());
     QVERIFY(FirstRun);
@@ -153,21 +155,21 @@ void TestMainWindow::firstRunCountsTheDemoProject()
     FirstRun->btnBrowse->click();
 
     QCOMPARE(FAnswers->Texts(),
-             QStringList({"Now, Quillmark Pro will count all source files of your DEMO Project, "
-                          "it will take some time to complete the counting processing, please "
-                          "wait a while."}));
+             QStringList({u"Now, Quillmark Pro will count all source files of your DEMO Project, "_s
+                          u"it will take some time to complete the counting processing, please "_s
+                          u"wait a while."_s}));
     TProjectList Projects;
     FEnv->Manager().RefreshProjectList(Projects);
     QCOMPARE(Projects.Count(), 1);
-    QCOMPARE(Projects.Items(0)->Name(), QString("DEMO Project"));
+    QCOMPARE(Projects.Items(0)->Name(), QString(u"DEMO Project"_s));
     QCOMPARE(FEnv->Manager().ProjectVersionList().Count(), 1);
-    QCOMPARE(FEnv->Manager().LastVersion()->Name(), QString("1"));
+    QCOMPARE(FEnv->Manager().LastVersion()->Name(), QString(u"1"_s));
     auto *Report = qobject_cast<TCodeLineReportSectionForm *>(Form->ActiveSection());
     QVERIFY(Report);
     QVERIFY(Form->CodeLineReportAction->isChecked());
     QVERIFY(Form->CountItAction->isEnabled() && Form->NewProjectAction->isEnabled());
     QCOMPARE(Report->SourceFileTable->RowCount(), 1);
-    QCOMPARE(Report->SourceFileTable->DisplayText(0, 0), QString("/main.py"));
+    QCOMPARE(Report->SourceFileTable->DisplayText(0, 0), QString(u"/main.py"_s));
     QVERIFY(!Form->HintVisible());
 }
 
@@ -178,7 +180,7 @@ void TestMainWindow::countItOnUnchangedProjectStoresNothing()
     QVERIFY(FAnswers->Requests.isEmpty());
     QVERIFY(!Form->HintVisible());
     QVERIFY(WaitCheck(Form.get(), [&] { Form->CountItAction->trigger(); }));
-    QCOMPARE(FAnswers->Texts(), QStringList({"The current project has no changes."}));
+    QCOMPARE(FAnswers->Texts(), QStringList({u"The current project has no changes."_s}));
     QVERIFY(WaitCheck(Form.get(), [&] { Form->CheckModificationsAction->trigger(); }));
     QCOMPARE(FAnswers->Texts().size(), 2);
     QCOMPARE(FEnv->Manager().ProjectVersionList().Count(), 1);
@@ -187,14 +189,14 @@ void TestMainWindow::countItOnUnchangedProjectStoresNothing()
 void TestMainWindow::laterShowsHintAndClickingItCounts()
 {
     const QString Root = MakeCountedProject();
-    Touch(Root + "/a.py");
+    Touch(Root + u"/a.py"_s);
     FAnswers->Answer(false); // "&Later"
     auto Form = StartWindow();
     QCOMPARE(FAnswers->Requests.size(), 1);
-    QCOMPARE(FAnswers->Requests[0].OKCaption, QString("&Re-count It"));
-    QCOMPARE(FAnswers->Requests[0].CancelCaption, QString("&Later"));
+    QCOMPARE(FAnswers->Requests[0].OKCaption, QString(u"&Re-count It"_s));
+    QCOMPARE(FAnswers->Requests[0].CancelCaption, QString(u"&Later"_s));
     QVERIFY(Form->HintVisible());
-    QCOMPARE(Form->HintText(), QString("The current project has been modified, please click here to re-count it."));
+    QCOMPARE(Form->HintText(), QString(u"The current project has been modified, please click here to re-count it."_s));
     QCOMPARE(Form->statusBar()->cursor().shape(), Qt::PointingHandCursor);
 
     AcceptCompletion();
@@ -204,19 +206,19 @@ void TestMainWindow::laterShowsHintAndClickingItCounts()
     // Same content: the new version has the same totals.
     QCOMPARE(FEnv->Manager().ProjectVersionList().Items(0)->NominalLines(),
              FEnv->Manager().ProjectVersionList().Items(1)->NominalLines());
-    QCOMPARE(FEnv->Manager().LastVersion()->Name(), QString("2"));
+    QCOMPARE(FEnv->Manager().LastVersion()->Name(), QString(u"2"_s));
 }
 
 void TestMainWindow::failedCountIsReported()
 {
     const QString Root = MakeCountedProject();
-    QVERIFY(QFile::link(Root + "/gone.py", Root + "/broken.py"));
+    QVERIFY(QFile::link(Root + u"/gone.py"_s, Root + u"/broken.py"_s));
     FAnswers->Answer(true); // "&Re-count It"
     auto Form = StartWindow();
     QCOMPARE(FAnswers->Requests.size(), 2);
-    QVERIFY2(FAnswers->Requests[1].Info.startsWith("The counting failed and nothing has been stored"),
+    QVERIFY2(FAnswers->Requests[1].Info.startsWith(u"The counting failed and nothing has been stored"_s),
              qPrintable(FAnswers->Requests[1].Info));
-    QVERIFY(FAnswers->Requests[1].Info.contains("broken.py"));
+    QVERIFY(FAnswers->Requests[1].Info.contains(u"broken.py"_s));
     QCOMPARE(FEnv->Manager().ProjectVersionList().Count(), 1);
 }
 
@@ -230,15 +232,15 @@ void TestMainWindow::pressedReportButtonDoesNotReopen()
     // Renamed behind the section's back: only a reopen would show the new name.
     TProjectVersion Renamed;
     Renamed.Clone(*FEnv->Manager().LastVersion());
-    Renamed.SetName("renamed");
+    Renamed.SetName(u"renamed"_s);
     FEnv->Manager().UpdateProjectVersionName(Renamed);
     Form->ButtonOf(Form->CodeLineReportAction)->click();
     QCOMPARE(Form->ActiveSection(), Report);
     QVERIFY(Form->CodeLineReportAction->isChecked());
-    QCOMPARE(Report->VersionTable->DisplayText(0, 0), QString("1"));
+    QCOMPARE(Report->VersionTable->DisplayText(0, 0), QString(u"1"_s));
     // F5 reloads the shown section.
     QTest::keyClick(Form.get(), Qt::Key_F5);
-    QCOMPARE(Report->VersionTable->DisplayText(0, 0), QString("renamed"));
+    QCOMPARE(Report->VersionTable->DisplayText(0, 0), QString(u"renamed"_s));
     QCOMPARE(Form->Section(TMainForm::skCodeLineReport), Report);
 }
 
@@ -281,23 +283,23 @@ void TestMainWindow::codeLineReportExportsSelectedVersion()
     auto *Report = qobject_cast<TCodeLineReportSectionForm *>(Form->ActiveSection());
     QVERIFY(Report);
     QTemporaryDir Out;
-    FAnswers->ChooseFile(Out.filePath("files"));
+    FAnswers->ChooseFile(Out.filePath(u"files"_s));
     FAnswers->Answer(false);
     Report->ExportTXTAction->trigger();
-    QCOMPARE(FAnswers->FileRequests[0].DefaultName, QString("1"));
-    QFile Text(Out.filePath("files.txt"));
+    QCOMPARE(FAnswers->FileRequests[0].DefaultName, QString(u"1"_s));
+    QFile Text(Out.filePath(u"files.txt"_s));
     QVERIFY(Text.open(QIODevice::ReadOnly));
-    const QStringList Lines = QString::fromUtf8(Text.readAll()).split('\n', Qt::SkipEmptyParts);
+    const QStringList Lines = QString::fromUtf8(Text.readAll()).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(Lines.size(), 4); // captions, two files, footer
-    QVERIFY(Lines[0].startsWith("File Name"));
-    QVERIFY(Lines[3].contains("2 files"));
+    QVERIFY(Lines[0].startsWith(u"File Name"_s));
+    QVERIFY(Lines[3].contains(u"2 files"_s));
 }
 
 void TestMainWindow::deletingNewestVersionStartsCheck()
 {
     const QString Root = MakeCountedProject();
-    FEnv->WriteFile(Root + "/c.py", "z = 3\n");
-    CountVersion("2");
+    FEnv->WriteFile(Root + u"/c.py"_s, "z = 3\n");
+    CountVersion(u"2"_s);
     auto Form = StartWindow();
     QVERIFY(!Form->HintVisible());
     auto *Report = qobject_cast<TCodeLineReportSectionForm *>(Form->ActiveSection());
@@ -313,10 +315,10 @@ void TestMainWindow::deletingNewestVersionStartsCheck()
 void TestMainWindow::newProjectCountsAndSetsTitle()
 {
     MakeCountedProject();
-    const QString Other = FEnv->MakeTree("other", {{"x.css", "a { }\n"}});
+    const QString Other = FEnv->MakeTree(u"other"_s, {{u"x.css"_s, "a { }\n"}});
     auto Form = StartWindow();
     const QString Title = Form->windowTitle();
-    QCOMPARE(Title, QString("Demo - Quillmark Pro - Python Version 7.5"));
+    QCOMPARE(Title, QString(u"Demo - Quillmark Pro - Python Version 7.5"_s));
 
     WhenModal<TProjectEditForm>([](TProjectEditForm *Edit) { Edit->reject(); });
     Form->NewProjectAction->trigger();
@@ -327,16 +329,16 @@ void TestMainWindow::newProjectCountsAndSetsTitle()
 
     TDirectorySelectForm::ChooseHook = [Other] { return Other; };
     WhenModal<TProjectEditForm>([](TProjectEditForm *Edit) {
-        Edit->edtName->setText("  Styles  ");
+        Edit->edtName->setText(u"  Styles  "_s);
         Edit->btnBrowse->click();
         Edit->btnOK->click();
     });
-    AcceptCompletion("first");
+    AcceptCompletion(u"first"_s);
     Form->NewProjectAction->trigger();
-    QCOMPARE(Form->windowTitle(), QString("Styles - Quillmark Pro - Python Version 7.5"));
-    QCOMPARE(FEnv->Manager().Project().Name(), QString("Styles"));
+    QCOMPARE(Form->windowTitle(), QString(u"Styles - Quillmark Pro - Python Version 7.5"_s));
+    QCOMPARE(FEnv->Manager().Project().Name(), QString(u"Styles"_s));
     QCOMPARE(FEnv->Manager().ProjectVersionList().Count(), 1);
-    QCOMPARE(FEnv->Manager().LastVersion()->Name(), QString("first"));
+    QCOMPARE(FEnv->Manager().LastVersion()->Name(), QString(u"first"_s));
 }
 
 void TestMainWindow::backupAndRestoreMessages()
@@ -344,35 +346,35 @@ void TestMainWindow::backupAndRestoreMessages()
     MakeCountedProject();
     auto Form = StartWindow();
     QTemporaryDir Out;
-    const QString Backup = Out.filePath("copy.bak");
+    const QString Backup = Out.filePath(u"copy.bak"_s);
     FAnswers->ChooseFile(Backup);
     Form->BackupDBAction->trigger();
     FAnswers->ChooseFile(Backup);
     Form->BackupDBAction->trigger();
     FAnswers->ChooseFile(QString());
     Form->BackupDBAction->trigger();
-    QCOMPARE(
-        FAnswers->Texts(),
-        QStringList({"The backup operation has been completed successfully.", "Failed to backup, Please try again."}));
-    QCOMPARE(FAnswers->FileRequests[0].Filter, QString("QMK Database Backup Files(*.bak)|*.bak"));
-    QCOMPARE(FAnswers->FileRequests[0].DefaultExt, QString("bak"));
-    QVERIFY(FAnswers->FileRequests[0].DefaultName.startsWith("QMK"));
+    QCOMPARE(FAnswers->Texts(),
+             QStringList({u"The backup operation has been completed successfully."_s,
+                          u"Failed to backup, Please try again."_s}));
+    QCOMPARE(FAnswers->FileRequests[0].Filter, QString(u"QMK Database Backup Files(*.bak)|*.bak"_s));
+    QCOMPARE(FAnswers->FileRequests[0].DefaultExt, QString(u"bak"_s));
+    QVERIFY(FAnswers->FileRequests[0].DefaultName.startsWith(u"QMK"_s));
     QVERIFY(QFile::exists(Backup));
 
     FAnswers->Clear();
-    const QString Text = Out.filePath("notes.bak");
+    const QString Text = Out.filePath(u"notes.bak"_s);
     FEnv->WriteFile(Text, "not a database");
     FAnswers->ChooseFile(Text);
     Form->RestoreDBAction->trigger();
-    QCOMPARE(GetDBName(), QString("QMK.mdb"));
+    QCOMPARE(GetDBName(), QString(u"QMK.mdb"_s));
     FAnswers->ChooseFile(Backup);
     Form->RestoreDBAction->trigger();
     QCOMPARE(FAnswers->Texts(),
-             QStringList({"Failed to restore, Please try again.",
-                          "The restore operation has been completed successfully, please restart "
-                          "the application."}));
+             QStringList({u"Failed to restore, Please try again."_s,
+                          u"The restore operation has been completed successfully, please restart "_s
+                          u"the application."_s}));
     QVERIFY(!FAnswers->FileRequests[0].Save);
-    QVERIFY(GetDBName() != "QMK.mdb");
+    QVERIFY(GetDBName() != u"QMK.mdb"_s);
     QVERIFY(QFile::exists(FEnv->DataFolder() + GetDBName()));
 }
 
@@ -381,14 +383,14 @@ void TestMainWindow::helpAboutAndShutDown()
     MakeCountedProject();
     auto Form = StartWindow();
     QTest::keyClick(Form.get(), Qt::Key_F1);
-    QCOMPARE(FEnv->VisitedLinks, QStringList({GetProgramFolder() + "pythonscreenshot.htm"}));
+    QCOMPARE(FEnv->VisitedLinks, QStringList({GetProgramFolder() + u"pythonscreenshot.htm"_s}));
     QString AboutCaption;
     WhenModal<TAboutForm>([&](TAboutForm *About) {
         AboutCaption = About->windowTitle();
         About->accept();
     });
     Form->AboutAction->trigger();
-    QCOMPARE(AboutCaption, QString("About Quillmark Pro - Python Version"));
+    QCOMPARE(AboutCaption, QString(u"About Quillmark Pro - Python Version"_s));
     QCOMPARE(FCompactions, 0);
     Form.reset();
     QCOMPARE(FCompactions, 1);

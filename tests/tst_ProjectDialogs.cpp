@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QTreeView>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class TFakeCommandListener : public ICommandListener
@@ -237,7 +239,7 @@ private Q_SLOTS:
         });
         Form.btnAdd->click();
         QCOMPARE(Form.result(), int(QDialog::Rejected));
-        QCOMPARE(StoredNames(Env.Manager()), QStringList({"Alpha", "Beta", "Gamma"}));
+        QCOMPARE(StoredNames(Env.Manager()), QStringList({u"Alpha"_s, u"Beta"_s, u"Gamma"_s}));
 
         QString Caption;
         WhenModal<TProjectEditForm>([&Caption](TProjectEditForm *AEdit) {
@@ -249,7 +251,7 @@ private Q_SLOTS:
         Form.btnAdd->click();
         QCOMPARE(Caption, QStringLiteral("New Project"));
         QCOMPARE(Form.result(), int(QDialog::Accepted));
-        QCOMPARE(StoredNames(Env.Manager()), QStringList({"Alpha", "Beta", "Delta", "Gamma"}));
+        QCOMPARE(StoredNames(Env.Manager()), QStringList({u"Alpha"_s, u"Beta"_s, u"Delta"_s, u"Gamma"_s}));
         QCOMPARE(OpenedName(Env.Manager()), QStringLiteral("Delta"));
         QCOMPARE(Env.Manager().Project().Name(), QStringLiteral("Delta"));
         QCOMPARE(Env.Manager().Project().Path(), Env.DataFolder() + QStringLiteral("Delta"));
@@ -315,9 +317,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("Remaining");
         QTest::addColumn<QString>("Focused");
         QTest::newRow("first row: the next takes its place")
-            << "Alpha" << true << QStringList{"Beta", "Gamma"} << "Beta";
-        QTest::newRow("last row: the new last row") << "Gamma" << true << QStringList{"Alpha", "Beta"} << "Beta";
-        QTest::newRow("refused") << "Gamma" << false << QStringList{"Alpha", "Beta", "Gamma"} << "Gamma";
+            << u"Alpha"_s << true << QStringList{u"Beta"_s, u"Gamma"_s} << u"Beta"_s;
+        QTest::newRow("last row: the new last row")
+            << u"Gamma"_s << true << QStringList{u"Alpha"_s, u"Beta"_s} << u"Beta"_s;
+        QTest::newRow("refused") << u"Gamma"_s << false << QStringList{u"Alpha"_s, u"Beta"_s, u"Gamma"_s} << u"Gamma"_s;
     }
 
     void explorerDeletes()

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 class TestQuillmarkCli : public QObject
 {
     Q_OBJECT
@@ -103,11 +105,11 @@ private Q_SLOTS:
         QCOMPARE(Totals.value(QStringLiteral("MixedLines")).toInt(), 1);
 
         // Keys come in the documented order.
-        const QStringList Keys{"FileName",          "DisplayName",       "LangIndex",        "LangName",
-                               "NominalLines",      "SourceLines",       "SourceLinesRatio", "CommentLines",
-                               "CommentLinesRatio", "ToDoLines",         "ToDoLinesRatio",   "BlankLines",
-                               "BlankLinesRatio",   "MixedLines",        "MixedLinesRatio",  "FileMD5",
-                               "FileSize",          "FileLastWriteTime", "DisplayOrder"};
+        const QStringList Keys{u"FileName"_s,          u"DisplayName"_s,       u"LangIndex"_s,        u"LangName"_s,
+                               u"NominalLines"_s,      u"SourceLines"_s,       u"SourceLinesRatio"_s, u"CommentLines"_s,
+                               u"CommentLinesRatio"_s, u"ToDoLines"_s,         u"ToDoLinesRatio"_s,   u"BlankLines"_s,
+                               u"BlankLinesRatio"_s,   u"MixedLines"_s,        u"MixedLinesRatio"_s,  u"FileMD5"_s,
+                               u"FileSize"_s,          u"FileLastWriteTime"_s, u"DisplayOrder"_s};
         const QByteArray FirstObject = R.Out.mid(R.Out.indexOf('{', 1), R.Out.indexOf('}') - R.Out.indexOf('{', 1));
         qsizetype At = 0;
         for (const QString &Key : Keys) {
@@ -161,13 +163,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         const QString Missing = FTemp.filePath(QStringLiteral("missing"));
         const QString Broken = FTemp.filePath(QStringLiteral("broken"));
-        QTest::newRow("missing path") << QStringList{"count", Missing} << 1 << Missing;
-        QTest::newRow("unreadable file") << QStringList{"count", "--json", Broken} << 1 << Broken + "/gone.py";
-        QTest::newRow("no path") << QStringList{"count"} << 2 << "no PATH";
-        QTest::newRow("unknown option") << QStringList{"count", "--fast", "."} << 2 << "--fast";
-        QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2 << "frobnicate";
+        QTest::newRow("missing path") << QStringList{u"count"_s, Missing} << 1 << Missing;
+        QTest::newRow("unreadable file") << QStringList{u"count"_s, u"--json"_s, Broken} << 1 << Broken + u"/gone.py"_s;
+        QTest::newRow("no path") << QStringList{u"count"_s} << 2 << u"no PATH"_s;
+        QTest::newRow("unknown option") << QStringList{u"count"_s, u"--fast"_s, u"."_s} << 2 << u"--fast"_s;
+        QTest::newRow("unknown command") << QStringList{u"frobnicate"_s} << 2 << u"frobnicate"_s;
         QTest::newRow("no command") << QStringList{} << 2 << "no command";
-        QTest::newRow("data folder without folder") << QStringList{"--data-folder"} << 2 << "--data-folder";
+        QTest::newRow("data folder without folder") << QStringList{u"--data-folder"_s} << 2 << u"--data-folder"_s;
     }
 
     void errors()
@@ -208,7 +210,7 @@ private Q_SLOTS:
                 Result.append(F.toObject().value(QStringLiteral("DisplayName")).toString());
             return Result;
         };
-        QCOMPARE(Names(CountJson({P})), QStringList{"/a.py"});
+        QCOMPARE(Names(CountJson({P})), QStringList{u"/a.py"_s});
 
         // --data-folder
         const QString Data = FTemp.filePath(QStringLiteral("data"));
@@ -216,11 +218,11 @@ private Q_SLOTS:
         const TRun R = Run(
             {QStringLiteral("--data-folder=") + Data, QStringLiteral("count"), QStringLiteral("--json"), P});
         QCOMPARE(Names(QJsonDocument::fromJson(R.Out).object().value(QStringLiteral("files")).toArray()),
-                 QStringList{"/b.pyx"});
+                 QStringList{u"/b.pyx"_s});
 
         // The default folder below XDG_DATA_HOME
         Write(FTemp.filePath(QStringLiteral("xdg/Morvane/QMKPy/QMK.ini")), "[CSS]\nExts=.scss\n");
-        QCOMPARE(Names(CountJson({P})), (QStringList{"/a.py", "/d.scss"}));
+        QCOMPARE(Names(CountJson({P})), (QStringList{u"/a.py"_s, u"/d.scss"_s}));
 
         // Install.ini beside the program names the folder
         const QString Bin = FTemp.filePath(QStringLiteral("bin"));
@@ -229,7 +231,7 @@ private Q_SLOTS:
         const QString Installed = FTemp.filePath(QStringLiteral("installed")) + u'/';
         Write(Installed + QStringLiteral("QMK.ini"), "[JavaScript]\nExts=.mjs\n[Python]\nExts=\n");
         Write(Bin + QStringLiteral("/Install.ini"), "[Install]\nDBFolder=" + Installed.toUtf8() + "\n");
-        QCOMPARE(Names(CountJson({P}, Bin + QStringLiteral("/quillmark"))), QStringList{"/c.mjs"});
+        QCOMPARE(Names(CountJson({P}, Bin + QStringLiteral("/quillmark"))), QStringList{u"/c.mjs"_s});
     }
 };
 

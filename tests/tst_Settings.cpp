@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 class TestSettings : public QObject
 {
     Q_OBJECT
@@ -60,19 +62,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("list");
         QTest::newRow("empty") << "" << QStringList{};
-        QTest::newRow("one") << ".py" << QStringList{".py"};
-        QTest::newRow("empty entry kept") << ".py;;.pyw" << QStringList{".py", "", ".pyw"};
-        QTest::newRow("final separator") << ".py;" << QStringList{".py", ""};
-        QTest::newRow("separator then blank") << ".py; " << QStringList{".py"};
-        QTest::newRow("lone separator") << ";" << QStringList{"", ""};
-        QTest::newRow("blank separates") << ".py .pyw" << QStringList{".py", ".pyw"};
-        QTest::newRow("blanks skipped") << " \t.py \n; .js " << QStringList{".py", ".js"};
-        QTest::newRow("quoted") << "\".a b\";.c" << QStringList{".a b", ".c"};
-        QTest::newRow("doubled quote") << "\"a\"\"b\"" << QStringList{"a\"b"};
-        QTest::newRow("quoted empty") << "\"\"" << QStringList{""};
-        QTest::newRow("unterminated quote") << "\"a;b" << QStringList{"a;b"};
-        QTest::newRow("text after quote") << "\"a\"b" << QStringList{"a", "b"};
-        QTest::newRow("NUL ends the text") << QStringLiteral(".py;\u0000.js") << QStringList{".py", ""};
+        QTest::newRow("one") << u".py"_s << QStringList{u".py"_s};
+        QTest::newRow("empty entry kept") << u".py;;.pyw"_s << QStringList{u".py"_s, u""_s, u".pyw"_s};
+        QTest::newRow("final separator") << u".py;"_s << QStringList{u".py"_s, u""_s};
+        QTest::newRow("separator then blank") << u".py; "_s << QStringList{u".py"_s};
+        QTest::newRow("lone separator") << u";"_s << QStringList{u""_s, u""_s};
+        QTest::newRow("blank separates") << u".py .pyw"_s << QStringList{u".py"_s, u".pyw"_s};
+        QTest::newRow("blanks skipped") << u" \t.py \n; .js "_s << QStringList{u".py"_s, u".js"_s};
+        QTest::newRow("quoted") << u"\".a b\";.c"_s << QStringList{u".a b"_s, u".c"_s};
+        QTest::newRow("doubled quote") << u"\"a\"\"b\""_s << QStringList{u"a\"b"_s};
+        QTest::newRow("quoted empty") << u"\"\""_s << QStringList{u""_s};
+        QTest::newRow("unterminated quote") << u"\"a;b"_s << QStringList{u"a;b"_s};
+        QTest::newRow("text after quote") << u"\"a\"b"_s << QStringList{u"a"_s, u"b"_s};
+        QTest::newRow("NUL ends the text") << QStringLiteral(".py;\u0000.js") << QStringList{u".py"_s, u""_s};
     }
 
     void readExtList()
@@ -87,13 +89,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("list");
         QTest::addColumn<QString>("text");
         QTest::newRow("empty list") << QStringList{} << "";
-        QTest::newRow("two") << QStringList{".py", ".pyw"} << ".py;.pyw";
-        QTest::newRow("only entry empty") << QStringList{""} << "\"\"";
-        QTest::newRow("last entry empty") << QStringList{".py", ""} << ".py;";
-        QTest::newRow("first entry empty") << QStringList{"", ".py"} << ";.py";
-        QTest::newRow("blank") << QStringList{".a b"} << "\".a b\"";
-        QTest::newRow("quote") << QStringList{"a\"b"} << "\"a\"\"b\"";
-        QTest::newRow("separator") << QStringList{"a;b", ".c"} << "\"a;b\";.c";
+        QTest::newRow("two") << QStringList{u".py"_s, u".pyw"_s} << u".py;.pyw"_s;
+        QTest::newRow("only entry empty") << QStringList{u""_s} << u"\"\""_s;
+        QTest::newRow("last entry empty") << QStringList{u".py"_s, u""_s} << u".py;"_s;
+        QTest::newRow("first entry empty") << QStringList{u""_s, u".py"_s} << u";.py"_s;
+        QTest::newRow("blank") << QStringList{u".a b"_s} << u"\".a b\""_s;
+        QTest::newRow("quote") << QStringList{u"a\"b"_s} << u"\"a\"\"b\""_s;
+        QTest::newRow("separator") << QStringList{u"a;b"_s, u".c"_s} << u"\"a;b\";.c"_s;
         QTest::newRow("control character") << QStringList{QStringLiteral("a\u0001")} << QStringLiteral("\"a\u0001\"");
     }
 
@@ -225,7 +227,7 @@ private Q_SLOTS:
     {
         TCounterRegistry Registry;
         Registry.AddStandardCounters();
-        QCOMPARE(Registry.GetExts(), (QStringList{".py", ".js", ".css", ".htm", ".html", ".shtml"}));
+        QCOMPARE(Registry.GetExts(), (QStringList{u".py"_s, u".js"_s, u".css"_s, u".htm"_s, u".html"_s, u".shtml"_s}));
         QCOMPARE(Registry.CounterList().Count(), 4);
         QCOMPARE(Registry.CounterList().FindItemByName(QStringLiteral("CSS")), Registry.CounterList().Items(2));
         QCOMPARE(Registry.CounterList().FindItemByName(QStringLiteral("css")), nullptr);
@@ -249,7 +251,7 @@ private Q_SLOTS:
         Readme.close();
         TCounterRegistry Registry;
         Registry.AddStandardCounters();
-        QCOMPARE(Registry.GetExts(), (QStringList{".py", "", ".js", ".PY", ".html"}));
+        QCOMPARE(Registry.GetExts(), (QStringList{u".py"_s, u""_s, u".js"_s, u".PY"_s, u".html"_s}));
         const TSourceFile F = CountNamed(Registry, Readme.fileName());
         QCOMPARE(F.LangIndex(), 3);
         QCOMPARE(F.CommentLines(), 1);
@@ -263,14 +265,15 @@ private Q_SLOTS:
         Registry.AddStandardCounters();
         IBaseCounter *Python = Registry.CounterList().Items(0)->Counter();
         Python->SetExts(QStringLiteral(".py; .pyw"));
-        QCOMPARE(Python->GetExts(), (QStringList{".py", ".pyw"}));
+        QCOMPARE(Python->GetExts(), (QStringList{u".py"_s, u".pyw"_s}));
         QCOMPARE(IniReadString(GetSettingsFileName(), QStringLiteral("Python"), QStringLiteral("Exts"), QString()),
                  QStringLiteral(".py;.pyw"));
         QCOMPARE(Registry.GetExts().size(), 6); // the union changes only through UpdateExts
         Registry.UpdateExts();
-        QCOMPARE(Registry.GetExts(), (QStringList{".py", ".pyw", ".js", ".css", ".htm", ".html", ".shtml"}));
+        QCOMPARE(Registry.GetExts(),
+                 (QStringList{u".py"_s, u".pyw"_s, u".js"_s, u".css"_s, u".htm"_s, u".html"_s, u".shtml"_s}));
         // A fresh counter reads what was saved.
-        QCOMPARE(TPythonCounter().GetExts(), (QStringList{".py", ".pyw"}));
+        QCOMPARE(TPythonCounter().GetExts(), (QStringList{u".py"_s, u".pyw"_s}));
     }
 
     void setExtsFailure()
@@ -283,7 +286,7 @@ private Q_SLOTS:
         } catch (const EQMKError &E) {
             QCOMPARE(E.Message(), QStringLiteral("Unable to write to %1").arg(GetSettingsFileName()));
         }
-        QCOMPARE(Python.GetExts(), QStringList{".pyx"}); // the new list holds anyway
+        QCOMPARE(Python.GetExts(), QStringList{u".pyx"_s}); // the new list holds anyway
     }
 
     void formatNumber_data()

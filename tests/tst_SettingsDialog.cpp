@@ -19,6 +19,8 @@
 #include <QTableView>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString CMissing = QStringLiteral("<missing>");
@@ -132,8 +134,10 @@ void TSettingsDialogTest::defaultRows()
     QCOMPARE(Page->gbExts->title(), QStringLiteral("Source File Extensions"));
     QAbstractItemModelTester Tester(Page->ExtGrid->DataSource(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
-    const QList<QPair<QString, QString>> Expected = {
-        {"Python", ".py"}, {"JavaScript", ".js"}, {"CSS", ".css"}, {"HTML", ".htm;.html;.shtml"}};
+    const QList<QPair<QString, QString>> Expected = {{u"Python"_s, u".py"_s},
+                                                     {u"JavaScript"_s, u".js"_s},
+                                                     {u"CSS"_s, u".css"_s},
+                                                     {u"HTML"_s, u".htm;.html;.shtml"_s}};
     QCOMPARE(Page->ExtGrid->RowCount(), int(Expected.size()));
     QCOMPARE(Page->ExtGrid->DataSource()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Language"));
     QCOMPARE(Page->ExtGrid->DataSource()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Extension"));
@@ -158,10 +162,10 @@ void TSettingsDialogTest::okWithoutEditsRewritesEveryKey()
     Form.btnOK->click();
     QCOMPARE(Form.result(), int(QDialog::Accepted));
     QVERIFY(!Form.isVisible());
-    QCOMPARE(ReadIniString("Python", "Exts", CMissing), QStringLiteral(".py"));
-    QCOMPARE(ReadIniString("JavaScript", "Exts", CMissing), QStringLiteral(".js"));
-    QCOMPARE(ReadIniString("CSS", "Exts", CMissing), QStringLiteral(".css"));
-    QCOMPARE(ReadIniString("HTML", "Exts", CMissing), QStringLiteral(".htm;.html;.shtml"));
+    QCOMPARE(ReadIniString(u"Python"_s, u"Exts"_s, CMissing), QStringLiteral(".py"));
+    QCOMPARE(ReadIniString(u"JavaScript"_s, u"Exts"_s, CMissing), QStringLiteral(".js"));
+    QCOMPARE(ReadIniString(u"CSS"_s, u"Exts"_s, CMissing), QStringLiteral(".css"));
+    QCOMPARE(ReadIniString(u"HTML"_s, u"Exts"_s, CMissing), QStringLiteral(".htm;.html;.shtml"));
     QVERIFY(Answers.Requests.isEmpty());
 }
 
@@ -175,12 +179,13 @@ void TSettingsDialogTest::editAndOk_data()
     QTest::addColumn<QStringList>("Union");
 
     QTest::newRow("python, two entries with a blank")
-        << 0 << ".py; .pyw" << true << ".py;.pyw" << QStringList{".py", ".pyw"}
-        << QStringList{".py", ".pyw", ".js", ".css", ".htm", ".html", ".shtml"};
-    QTest::newRow("html emptied") << 3 << "" << true << "" << QStringList{} << QStringList{".py", ".js", ".css"};
+        << 0 << u".py; .pyw"_s << true << u".py;.pyw"_s << QStringList{u".py"_s, u".pyw"_s}
+        << QStringList{u".py"_s, u".pyw"_s, u".js"_s, u".css"_s, u".htm"_s, u".html"_s, u".shtml"_s};
+    QTest::newRow("html emptied") << 3 << u""_s << true << u""_s << QStringList{}
+                                  << QStringList{u".py"_s, u".js"_s, u".css"_s};
     QTest::newRow("css, editor still open on OK")
-        << 2 << ".css;.scss" << false << ".css;.scss" << QStringList{".css", ".scss"}
-        << QStringList{".py", ".js", ".css", ".scss", ".htm", ".html", ".shtml"};
+        << 2 << u".css;.scss"_s << false << u".css;.scss"_s << QStringList{u".css"_s, u".scss"_s}
+        << QStringList{u".py"_s, u".js"_s, u".css"_s, u".scss"_s, u".htm"_s, u".html"_s, u".shtml"_s};
 }
 
 void TSettingsDialogTest::editAndOk()
@@ -211,12 +216,12 @@ void TSettingsDialogTest::editAndOk()
     }
     QCOMPARE(CounterExts(Row), Before);
     const QString Section = QMKManager().CounterList().Items(Row)->Counter()->GetName();
-    QCOMPARE(ReadIniString(Section, "Exts", CMissing), CMissing);
+    QCOMPARE(ReadIniString(Section, u"Exts"_s, CMissing), CMissing);
 
     // As the keyboard shortcut does: the button is pressed without a click that moves the focus.
     Form.btnOK->click();
     QCOMPARE(Form.result(), int(QDialog::Accepted));
-    QCOMPARE(ReadIniString(Section, "Exts", CMissing), Stored);
+    QCOMPARE(ReadIniString(Section, u"Exts"_s, CMissing), Stored);
     QCOMPARE(CounterExts(Row), CounterList);
     QCOMPARE(QMKManager().GetExts(), Union);
     QVERIFY(Answers.Requests.isEmpty());
@@ -237,7 +242,7 @@ void TSettingsDialogTest::editAndCancelChangesNothing()
 
     Form.btnCancel->click();
     QCOMPARE(Form.result(), int(QDialog::Rejected));
-    QCOMPARE(CounterExts(0), QStringList{".py"});
+    QCOMPARE(CounterExts(0), QStringList{u".py"_s});
     QCOMPARE(QMKManager().GetExts(), UnionBefore);
     QVERIFY(!QFile::exists(GetSettingsFileName()));
 }
@@ -295,7 +300,7 @@ void TSettingsDialogTest::okAppliesModifiedPagesOnly()
     Form.show();
     Form.btnOK->click();
     QCOMPARE(Probe->ApplyCount, 1);
-    QCOMPARE(ReadIniString("Python", "Exts", CMissing), QStringLiteral(".py"));
+    QCOMPARE(ReadIniString(u"Python"_s, u"Exts"_s, CMissing), QStringLiteral(".py"));
 }
 
 void TSettingsDialogTest::unwritableSettingsFile()
@@ -317,8 +322,8 @@ void TSettingsDialogTest::unwritableSettingsFile()
     // agrees with them.
     QVERIFY(Form.isVisible());
     QCOMPARE(Form.result(), int(QDialog::Rejected));
-    QCOMPARE(CounterExts(0), QStringList{".pyw"});
-    QCOMPARE(QMKManager().GetExts(), (QStringList{".pyw", ".js", ".css", ".htm", ".html", ".shtml"}));
+    QCOMPARE(CounterExts(0), QStringList{u".pyw"_s});
+    QCOMPARE(QMKManager().GetExts(), (QStringList{u".pyw"_s, u".js"_s, u".css"_s, u".htm"_s, u".html"_s, u".shtml"_s}));
 
     // Pressing OK again reports once more and still does not crash.
     Answers.Clear();

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 TSourceFile *NewFile(const QString &AName, int ASize, TDateTime ATime)
@@ -101,17 +103,17 @@ private Q_SLOTS:
     void findAndDifferences()
     {
         TSourceFileList Stored, Scanned;
-        QCOMPARE(Stored.FindSameFile(*std::unique_ptr<TSourceFile>(NewFile("/p/a.py", 1, CBase))), nullptr);
+        QCOMPARE(Stored.FindSameFile(*std::unique_ptr<TSourceFile>(NewFile(u"/p/a.py"_s, 1, CBase))), nullptr);
         QVERIFY(!Stored.HasDifferentFile(Scanned));
 
-        Stored.Add(NewFile("/p/a.py", 1, CBase));
-        Stored.Add(NewFile("/p/b.py", 2, CBase));
-        Stored.Add(NewFile("/p/a.py", 1, CBase + 0.0001)); // same name twice: the first one wins
-        Scanned.Add(NewFile("/p/b.py", 2, CBase));
-        Scanned.Add(NewFile("/p/a.py", 1, CBase + 0.0002));
+        Stored.Add(NewFile(u"/p/a.py"_s, 1, CBase));
+        Stored.Add(NewFile(u"/p/b.py"_s, 2, CBase));
+        Stored.Add(NewFile(u"/p/a.py"_s, 1, CBase + 0.0001)); // same name twice: the first one wins
+        Scanned.Add(NewFile(u"/p/b.py"_s, 2, CBase));
+        Scanned.Add(NewFile(u"/p/a.py"_s, 1, CBase + 0.0002));
         QCOMPARE(Stored.FindSameFile(*Scanned.Items(1)), Stored.Items(0));
         QVERIFY(Stored.HasDifferentFile(Scanned)); // counts differ
-        Scanned.Add(NewFile("/p/a.py", 1, CBase));
+        Scanned.Add(NewFile(u"/p/a.py"_s, 1, CBase));
         QVERIFY(!Stored.HasDifferentFile(Scanned));
         Scanned.Items(0)->SetFileSize(3);
         QVERIFY(Stored.HasDifferentFile(Scanned));
@@ -121,11 +123,11 @@ private Q_SLOTS:
     {
         TSourceFileList Source, Copy;
         Source.SetBasePath(QStringLiteral("/p"));
-        Source.Add(NewFile("/p/a.py", 1, CBase));
+        Source.Add(NewFile(u"/p/a.py"_s, 1, CBase));
         Source.Items(0)->SetFileMD5(QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
-        Source.Add(NewFile("/p/b.py", 2, CBase));
+        Source.Add(NewFile(u"/p/b.py"_s, 2, CBase));
         Copy.SetBasePath(QStringLiteral("/other"));
-        Copy.Add(NewFile("/old.py", 9, CBase));
+        Copy.Add(NewFile(u"/old.py"_s, 9, CBase));
 
         QList<TListNotification> Seen;
         Copy.OnNotify = [&](void *, TListNotification AAction) { Seen.append(AAction); };
@@ -141,7 +143,7 @@ private Q_SLOTS:
         QCOMPARE(Source.Items(0)->FileName(), QStringLiteral("/p/a.py"));
 
         Seen.clear();
-        Copy.Insert(0, NewFile("/p/c.py", 3, CBase));
+        Copy.Insert(0, NewFile(u"/p/c.py"_s, 3, CBase));
         Copy.Delete(1);
         QCOMPARE(Copy.Items(0)->FileName(), QStringLiteral("/p/c.py"));
         QCOMPARE(Copy.Items(1)->FileName(), QStringLiteral("/p/b.py"));

@@ -9,12 +9,14 @@
 #include <unistd.h>
 #include <utime.h>
 
+using namespace Qt::StringLiterals;
+
 class TestSourceScan : public QObject
 {
     Q_OBJECT
 
 private:
-    const QStringList FExts{".py", ".js", ".css", ".htm", ".html", ".shtml"};
+    const QStringList FExts{u".py"_s, u".js"_s, u".css"_s, u".htm"_s, u".html"_s, u".shtml"_s};
 
     static void Touch(const QString &AFileName, const QByteArray &AContent = "x\n")
     {
@@ -44,8 +46,8 @@ private Q_SLOTS:
               ".hidden.py", ".git/f.py", "x.py/g.js", "A.PY", "noext", "page.shtml.bak", "lib/.cache/h.py"})
             Touch(P + u'/' + QString::fromLatin1(Name));
         QCOMPARE(Scan(P, FExts),
-                 (QStringList{"/A.PY", "/a.py", "/B.js", "/b.js", "/y.py", "/Z.py", "/Alpha/e.HTML", "/lib/c.py",
-                              "/lib/sub/d.css", "/x.py/g.js"}));
+                 (QStringList{u"/A.PY"_s, u"/a.py"_s, u"/B.js"_s, u"/b.js"_s, u"/y.py"_s, u"/Z.py"_s,
+                              u"/Alpha/e.HTML"_s, u"/lib/c.py"_s, u"/lib/sub/d.css"_s, u"/x.py/g.js"_s}));
     }
 
     void links()
@@ -76,7 +78,7 @@ private Q_SLOTS:
         QVERIFY(Scan(Dir.filePath(QStringLiteral("missing")), FExts).isEmpty());
         QVERIFY(Scan(QStringLiteral(" \t"), FExts).isEmpty());
         QVERIFY(Scan(Dir.path(), {}).isEmpty());
-        QCOMPARE(Scan(Dir.path(), {QStringLiteral(".PY")}), QStringList{"/a.py"});
+        QCOMPARE(Scan(Dir.path(), {QStringLiteral(".PY")}), QStringList{u"/a.py"_s});
     }
 
     void sizeAndTime()
@@ -105,12 +107,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("exts");
         QTest::addColumn<bool>("matches");
-        QTest::newRow("upper case name") << "A.PY" << QStringList{".py"} << true;
-        QTest::newRow("upper case list") << "a.py" << QStringList{".PY"} << true;
-        QTest::newRow("other extension") << "a.pyw" << QStringList{".py"} << false;
-        QTest::newRow("no extension, no empty entry") << "README" << QStringList{".py"} << false;
-        QTest::newRow("no extension, empty entry") << "README" << QStringList{".py", ""} << true;
-        QTest::newRow("only the last dot") << "a.py.txt" << QStringList{".py"} << false;
+        QTest::newRow("upper case name") << u"A.PY"_s << QStringList{u".py"_s} << true;
+        QTest::newRow("upper case list") << u"a.py"_s << QStringList{u".PY"_s} << true;
+        QTest::newRow("other extension") << u"a.pyw"_s << QStringList{u".py"_s} << false;
+        QTest::newRow("no extension, no empty entry") << u"README"_s << QStringList{u".py"_s} << false;
+        QTest::newRow("no extension, empty entry") << u"README"_s << QStringList{u".py"_s, u""_s} << true;
+        QTest::newRow("only the last dot") << u"a.py.txt"_s << QStringList{u".py"_s} << false;
         QTest::newRow("non-ASCII letters exact")
             << QString::fromUtf8("a.\xC3\xA9") << QStringList{QString::fromUtf8(".\xC3\x89")} << false;
     }

@@ -13,6 +13,8 @@
 #define SQLITE_HAS_CODEC
 #include <sqlcipher/sqlite3.h>
 
+using namespace Qt::StringLiterals;
+
 class TestStore : public QObject
 {
     Q_OBJECT
@@ -424,7 +426,8 @@ private Q_SLOTS:
         for (const auto &R : Rows)
             Names << R->FileName() + (R->IsModified() ? u'*' : u' ');
         QCOMPARE(Names,
-                 (QStringList{"/added.py*", "/case.py*", "/edited.py*", "/same.py ", "/Case.py*", "/removed.py*"}));
+                 (QStringList{u"/added.py*"_s, u"/case.py*"_s, u"/edited.py*"_s, u"/same.py "_s, u"/Case.py*"_s,
+                              u"/removed.py*"_s}));
         const TSourceCompare *Added = Rows.Items(0), *Edited = Rows.Items(2), *Removed = Rows.Items(5);
         QCOMPARE(Added->NominalLines(), 3);
         QCOMPARE(Added->NominalCompare(), 3);
@@ -470,14 +473,14 @@ private Q_SLOTS:
             return Result;
         };
         const TDateTime Day9 = EncodeDateTime(2024, 3, 9, 0, 0, 0), Day10 = Day9 + 1;
-        QCOMPARE(Names(0, 0, QString(), QString()), (QStringList{"beta 2", "alpha", "Beta 1"}));
-        QCOMPARE(Names(Day9, 0, QString(), QString()), (QStringList{"beta 2", "alpha"})); // midnight left out
-        QCOMPARE(Names(0, Day10, QString(), QString()), (QStringList{"alpha", "Beta 1"})); // 23:59:59 left out
-        QCOMPARE(Names(0, 0, QStringLiteral("BETA"), QString()), (QStringList{"beta 2", "Beta 1"}));
-        QCOMPARE(Names(0, 0, QStringLiteral("b_ta"), QString()), (QStringList{"beta 2", "Beta 1"}));
-        QCOMPARE(Names(0, 0, QString(), QStringLiteral("100%")), QStringList{"Beta 1"});
-        QCOMPARE(Names(0, 0, QString(), QStringLiteral("\xC3\xA9t\xC3\xA9")), QStringList{"alpha"});
-        QCOMPARE(Names(0, 0, QString(), QStringLiteral("'")), QStringList{"alpha"});
+        QCOMPARE(Names(0, 0, QString(), QString()), (QStringList{u"beta 2"_s, u"alpha"_s, u"Beta 1"_s}));
+        QCOMPARE(Names(Day9, 0, QString(), QString()), (QStringList{u"beta 2"_s, u"alpha"_s})); // midnight left out
+        QCOMPARE(Names(0, Day10, QString(), QString()), (QStringList{u"alpha"_s, u"Beta 1"_s})); // 23:59:59 left out
+        QCOMPARE(Names(0, 0, QStringLiteral("BETA"), QString()), (QStringList{u"beta 2"_s, u"Beta 1"_s}));
+        QCOMPARE(Names(0, 0, QStringLiteral("b_ta"), QString()), (QStringList{u"beta 2"_s, u"Beta 1"_s}));
+        QCOMPARE(Names(0, 0, QString(), QStringLiteral("100%")), QStringList{u"Beta 1"_s});
+        QCOMPARE(Names(0, 0, QString(), QStringLiteral("\xC3\xA9t\xC3\xA9")), QStringList{u"alpha"_s});
+        QCOMPARE(Names(0, 0, QString(), QStringLiteral("'")), QStringList{u"alpha"_s});
         QCOMPARE(Names(Day10, Day9, QString(), QString()), QStringList{});
 
         const auto Increments = [&](TDateTime AFrom, TDateTime ATo, const QString &AName) {
@@ -488,11 +491,11 @@ private Q_SLOTS:
                 Result << QStringLiteral("%1:%2").arg(R->Name()).arg(R->NominalLines());
             return Result;
         };
-        QCOMPARE(Increments(0, 0, QString()), (QStringList{"Beta 1:0", "alpha:50", "beta 2:-30"}));
-        QCOMPARE(Increments(0, 0, QStringLiteral("eta")), (QStringList{"Beta 1:0", "beta 2:20"}));
-        QCOMPARE(Increments(0, 0, QStringLiteral("beta")), QStringList{"beta 2:0"}); // letter case counts here
-        QCOMPARE(Increments(Day9, Day9, QString()), (QStringList{"Beta 1:0", "alpha:50"})); // midnight kept
-        QCOMPARE(Increments(Day10, Day10, QString()), QStringList{"beta 2:0"});
+        QCOMPARE(Increments(0, 0, QString()), (QStringList{u"Beta 1:0"_s, u"alpha:50"_s, u"beta 2:-30"_s}));
+        QCOMPARE(Increments(0, 0, QStringLiteral("eta")), (QStringList{u"Beta 1:0"_s, u"beta 2:20"_s}));
+        QCOMPARE(Increments(0, 0, QStringLiteral("beta")), QStringList{u"beta 2:0"_s}); // letter case counts here
+        QCOMPARE(Increments(Day9, Day9, QString()), (QStringList{u"Beta 1:0"_s, u"alpha:50"_s})); // midnight kept
+        QCOMPARE(Increments(Day10, Day10, QString()), QStringList{u"beta 2:0"_s});
     }
 
     void periods_data()

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A data folder holding one open project whose directory is Dir.
@@ -114,23 +116,25 @@ private Q_SLOTS:
 
         FMain = NewProject(QStringLiteral("Main"));
         QVERIFY(QDir().mkpath(FMain.Dir + QStringLiteral("/../other")));
-        QVERIFY(Ok(Run(FMain.Data, {"project", "new", "Other", FMain.Dir + "/../other"})));
-        QVERIFY(Ok(Run(FMain.Data, {"project", "open", "Main"})));
+        QVERIFY(Ok(Run(FMain.Data, {u"project"_s, u"new"_s, u"Other"_s, FMain.Dir + u"/../other"_s})));
+        QVERIFY(Ok(Run(FMain.Data, {u"project"_s, u"open"_s, u"Main"_s})));
         Write(FMain.Dir + QStringLiteral("/a.py"), Lines(1));
-        QVERIFY(Ok(Run(FMain.Data, {"recount", "--name", "V2", "--comment", "first"})));
-        QVERIFY(Ok(Run(FMain.Data, {"recount", "--force", "--name", "x"})));
-        QVERIFY(Ok(Run(FMain.Data, {"recount", "--force", "--name", "v1"})));
-        QVERIFY(Ok(Run(FMain.Data, {"version", "rename", "x", "v1"})));
+        QVERIFY(Ok(Run(FMain.Data, {u"recount"_s, u"--name"_s, u"V2"_s, u"--comment"_s, u"first"_s})));
+        QVERIFY(Ok(Run(FMain.Data, {u"recount"_s, u"--force"_s, u"--name"_s, u"x"_s})));
+        QVERIFY(Ok(Run(FMain.Data, {u"recount"_s, u"--force"_s, u"--name"_s, u"v1"_s})));
+        QVERIFY(Ok(Run(FMain.Data, {u"version"_s, u"rename"_s, u"x"_s, u"v1"_s})));
         Write(FMain.Dir + QStringLiteral("/a.py"), Lines(2));
         const QJsonArray Main = Versions(FMain.Data);
-        QCOMPARE(Values(Main), (QStringList{"v1", "v1", "V2"}));
+        QCOMPARE(Values(Main), (QStringList{u"v1"_s, u"v1"_s, u"V2"_s}));
         FTwinIDs = Values(Main, QStringLiteral("ID")).mid(0, 2);
 
         FFilters = NewProject(QStringLiteral("Filters"));
         Write(FFilters.Dir + QStringLiteral("/a.py"), Lines(1));
-        QVERIFY(Ok(Run(FFilters.Data, {"recount", "--name", "Beta 1", "--comment", "50% done"})));
-        QVERIFY(Ok(Run(FFilters.Data, {"recount", "--force", "--name", "beta 2", "--comment", "a_b"})));
-        QVERIFY(Ok(Run(FFilters.Data, {"recount", "--force", "--name", "Gamma", "--comment", "axb \u00e9t\u00e9"})));
+        QVERIFY(Ok(Run(FFilters.Data, {u"recount"_s, u"--name"_s, u"Beta 1"_s, u"--comment"_s, u"50% done"_s})));
+        QVERIFY(
+            Ok(Run(FFilters.Data, {u"recount"_s, u"--force"_s, u"--name"_s, u"beta 2"_s, u"--comment"_s, u"a_b"_s})));
+        QVERIFY(Ok(Run(FFilters.Data,
+                       {u"recount"_s, u"--force"_s, u"--name"_s, u"Gamma"_s, u"--comment"_s, u"axb \u00e9t\u00e9"_s})));
     }
 
     void projects()
@@ -143,18 +147,20 @@ private Q_SLOTS:
 
         // Nothing yet: an empty list, and the commands that need an open project refuse.
         QCOMPARE(Projects(Data), QJsonArray());
-        for (const QStringList &Args : {QStringList{"check"}, QStringList{"recount"}, QStringList{"versions"}}) {
+        for (const QStringList &Args :
+             {QStringList{u"check"_s}, QStringList{u"recount"_s}, QStringList{u"versions"_s}}) {
             const TRun R = Run(Data, Args);
             QVERIFY2(R.ExitCode == 1, qPrintable(Args.join(u' ')));
             QVERIFY(!R.Err.isEmpty());
         }
 
-        QVERIFY(Ok(Run(Data, {"project", "new", "  Zeta \t", Alpha + "/", "--notes", "first\nsecond"})));
+        QVERIFY(
+            Ok(Run(Data, {u"project"_s, u"new"_s, u"  Zeta \t"_s, Alpha + u"/"_s, u"--notes"_s, u"first\nsecond"_s})));
         // A relative DIR is stored absolute.
-        QVERIFY(Ok(Run(Data, {"project", "new", "Alpha", "projects/../projects/beta"})));
+        QVERIFY(Ok(Run(Data, {u"project"_s, u"new"_s, u"Alpha"_s, u"projects/../projects/beta"_s})));
 
         QJsonArray List = Projects(Data);
-        QCOMPARE(Values(List), (QStringList{"Alpha", "Zeta"}));
+        QCOMPARE(Values(List), (QStringList{u"Alpha"_s, u"Zeta"_s}));
         const QJsonObject A = List[0].toObject(), Z = List[1].toObject();
         QCOMPARE(A.value(QStringLiteral("Path")).toString(), Beta);
         QCOMPARE(Z.value(QStringLiteral("Path")).toString(), Alpha);
@@ -170,33 +176,34 @@ private Q_SLOTS:
         QVERIFY(ZetaID != A.value(QStringLiteral("ID")).toString());
 
         // Open by ID: exactly one project is open.
-        QVERIFY(Ok(Run(Data, {"project", "open", ZetaID})));
+        QVERIFY(Ok(Run(Data, {u"project"_s, u"open"_s, ZetaID})));
         List = Projects(Data);
         QVERIFY(!Opened(List[0].toObject()));
         QVERIFY(Opened(List[1].toObject()));
 
         // Edit by name; the list stays ordered by name.
-        QVERIFY(
-            Ok(Run(Data, {"project", "edit", "Zeta", "--name", " Aardvark ", "--dir", Beta + "//", "--notes", ""})));
+        QVERIFY(Ok(Run(Data,
+                       {u"project"_s, u"edit"_s, u"Zeta"_s, u"--name"_s, u" Aardvark "_s, u"--dir"_s, Beta + u"//"_s,
+                        u"--notes"_s, u""_s})));
         List = Projects(Data);
-        QCOMPARE(Values(List), (QStringList{"Aardvark", "Alpha"}));
+        QCOMPARE(Values(List), (QStringList{u"Aardvark"_s, u"Alpha"_s}));
         QCOMPARE(List[0].toObject().value(QStringLiteral("ID")).toString(), ZetaID);
         QCOMPARE(List[0].toObject().value(QStringLiteral("Path")).toString(), Beta);
         QCOMPARE(List[0].toObject().value(QStringLiteral("Notes")).toString(), QString());
         QVERIFY(Opened(List[0].toObject()));
 
         // The open project cannot be deleted; another one can, and is gone for good.
-        TRun R = Run(Data, {"project", "delete", ZetaID});
+        TRun R = Run(Data, {u"project"_s, u"delete"_s, ZetaID});
         QCOMPARE(R.ExitCode, 1);
         QCOMPARE(Projects(Data).size(), 2);
-        QVERIFY(Ok(Run(Data, {"project", "delete", "Alpha"})));
-        QCOMPARE(Values(Projects(Data)), QStringList{"Aardvark"});
-        R = Run(Data, {"project", "open", "Alpha"});
+        QVERIFY(Ok(Run(Data, {u"project"_s, u"delete"_s, u"Alpha"_s})));
+        QCOMPARE(Values(Projects(Data)), QStringList{u"Aardvark"_s});
+        R = Run(Data, {u"project"_s, u"open"_s, u"Alpha"_s});
         QCOMPARE(R.ExitCode, 1);
         QVERIFY2(R.Err.contains("Alpha"), R.Err.constData());
 
         // The table marks the open project.
-        R = Run(Data, {"project", "list"});
+        R = Run(Data, {u"project"_s, u"list"_s});
         QVERIFY(Ok(R));
         QVERIFY(
             QRegularExpression(QStringLiteral("(^|\n)\\*\\s+Aardvark\\s")).match(QString::fromUtf8(R.Out)).hasMatch());
@@ -208,11 +215,11 @@ private Q_SLOTS:
         Write(F.Dir + QStringLiteral("/a.py"), "x = 1\n# c\n\n");
         Write(F.Dir + QStringLiteral("/sub/b.js"), "var a; // TODO: b\n");
 
-        TRun R = Run(F.Data, {"check"});
+        TRun R = Run(F.Data, {u"check"_s});
         QCOMPARE(R.ExitCode, 3);
         QVERIFY(R.Out.contains("modified"));
 
-        QVERIFY(Ok(Run(F.Data, {"recount", "--comment", "first"})));
+        QVERIFY(Ok(Run(F.Data, {u"recount"_s, u"--comment"_s, u"first"_s})));
         QJsonArray List = Versions(F.Data);
         QCOMPARE(List.size(), 1);
         const QJsonObject V = List[0].toObject();
@@ -235,32 +242,32 @@ private Q_SLOTS:
         QVERIFY(CDateTime.match(P.value(QStringLiteral("LastCountTime")).toString()).hasMatch());
 
         // Unchanged: nothing is stored unless forced.
-        R = Run(F.Data, {"check"});
+        R = Run(F.Data, {u"check"_s});
         QCOMPARE(R.ExitCode, 0);
         QCOMPARE(R.Out, QByteArray("The current project has no changes.\n"));
-        R = Run(F.Data, {"recount", "--name", "unused"});
+        R = Run(F.Data, {u"recount"_s, u"--name"_s, u"unused"_s});
         QVERIFY(Ok(R));
         QVERIFY(R.Out.contains("The current project has no changes."));
         QCOMPARE(Versions(F.Data), List);
-        QVERIFY(Ok(Run(F.Data, {"recount", "--force"})));
-        QCOMPARE(Values(Versions(F.Data)), (QStringList{"2", "1"}));
+        QVERIFY(Ok(Run(F.Data, {u"recount"_s, u"--force"_s})));
+        QCOMPARE(Values(Versions(F.Data)), (QStringList{u"2"_s, u"1"_s}));
 
         // What counts as a change: a new size, a new file, a removed file, a new write time.
         Write(F.Dir + QStringLiteral("/a.py"), "x = 1\n# c\n\ny = 2\n");
-        QCOMPARE(Run(F.Data, {"check"}).ExitCode, 3);
-        QVERIFY(Ok(Run(F.Data, {"recount"})));
+        QCOMPARE(Run(F.Data, {u"check"_s}).ExitCode, 3);
+        QVERIFY(Ok(Run(F.Data, {u"recount"_s})));
         QCOMPARE(Versions(F.Data)[0].toObject().value(QStringLiteral("NominalLines")).toInt(), 5);
-        QCOMPARE(Run(F.Data, {"check"}).ExitCode, 0);
+        QCOMPARE(Run(F.Data, {u"check"_s}).ExitCode, 0);
 
         Write(F.Dir + QStringLiteral("/c.css"), "/* c */\n");
-        QCOMPARE(Run(F.Data, {"check"}).ExitCode, 3);
-        QVERIFY(Ok(Run(F.Data, {"recount"})));
+        QCOMPARE(Run(F.Data, {u"check"_s}).ExitCode, 3);
+        QVERIFY(Ok(Run(F.Data, {u"recount"_s})));
         QCOMPARE(Versions(F.Data)[0].toObject().value(QStringLiteral("FileNumber")).toInt(), 3);
 
         QVERIFY(QFile::remove(F.Dir + QStringLiteral("/c.css")));
-        QCOMPARE(Run(F.Data, {"check"}).ExitCode, 3);
-        QVERIFY(Ok(Run(F.Data, {"recount"})));
-        QCOMPARE(Run(F.Data, {"check"}).ExitCode, 0);
+        QCOMPARE(Run(F.Data, {u"check"_s}).ExitCode, 3);
+        QVERIFY(Ok(Run(F.Data, {u"recount"_s})));
+        QCOMPARE(Run(F.Data, {u"check"_s}).ExitCode, 0);
 
         {
             QFile A(F.Dir + QStringLiteral("/a.py"));
@@ -268,24 +275,24 @@ private Q_SLOTS:
             QVERIFY(A.setFileTime(A.fileTime(QFileDevice::FileModificationTime).addSecs(-3600),
                                   QFileDevice::FileModificationTime));
         }
-        QCOMPARE(Run(F.Data, {"check"}).ExitCode, 3);
-        QVERIFY(Ok(Run(F.Data, {"recount"})));
-        QCOMPARE(Values(Versions(F.Data)), (QStringList{"6", "5", "4", "3", "2", "1"}));
+        QCOMPARE(Run(F.Data, {u"check"_s}).ExitCode, 3);
+        QVERIFY(Ok(Run(F.Data, {u"recount"_s})));
+        QCOMPARE(Values(Versions(F.Data)), (QStringList{u"6"_s, u"5"_s, u"4"_s, u"3"_s, u"2"_s, u"1"_s}));
 
         // A vanished directory is a change while the newest version has files.
         const QString Away = F.Dir + QStringLiteral("-away");
         QVERIFY(QDir().rename(F.Dir, Away));
-        R = Run(F.Data, {"check"});
+        R = Run(F.Data, {u"check"_s});
         QCOMPARE(R.ExitCode, 3);
         QVERIFY(R.Out.contains("modified"));
         QVERIFY(QDir().rename(Away, F.Dir));
-        QCOMPARE(Run(F.Data, {"check"}).ExitCode, 0);
+        QCOMPARE(Run(F.Data, {u"check"_s}).ExitCode, 0);
 
         const TFixture Empty = NewProject();
-        QVERIFY(Ok(Run(Empty.Data, {"recount", "--force"})));
+        QVERIFY(Ok(Run(Empty.Data, {u"recount"_s, u"--force"_s})));
         QCOMPARE(Versions(Empty.Data)[0].toObject().value(QStringLiteral("FileNumber")).toInt(-1), 0);
         QVERIFY(QDir().rmdir(Empty.Dir));
-        R = Run(Empty.Data, {"check"});
+        R = Run(Empty.Data, {u"check"_s});
         QCOMPARE(R.ExitCode, 0);
         QCOMPARE(R.Out, QByteArray("The current project has no changes.\n"));
     }
@@ -318,8 +325,8 @@ private Q_SLOTS:
         const TFixture F = NewProject();
         Write(F.Dir + QStringLiteral("/a.py"), Lines(1));
         if (!previous.isEmpty())
-            QVERIFY(Ok(Run(F.Data, {"recount", "--name", previous})));
-        QVERIFY(Ok(Run(F.Data, {"recount", "--force"})));
+            QVERIFY(Ok(Run(F.Data, {u"recount"_s, u"--name"_s, previous})));
+        QVERIFY(Ok(Run(F.Data, {u"recount"_s, u"--force"_s})));
         QCOMPARE(Versions(F.Data)[0].toObject().value(QStringLiteral("Name")).toString(), next);
         QCOMPARE(Projects(F.Data)[0].toObject().value(QStringLiteral("LastVersion")).toString(), next);
     }
@@ -337,72 +344,82 @@ private Q_SLOTS:
             + QRegularExpression::escape(FTwinIDs.value(1));
 
         QTest::newRow("new: no such DIR")
-            << QStringList{"project", "new", "N", Missing} << 1 << QRegularExpression::escape(Missing);
+            << QStringList{u"project"_s, u"new"_s, u"N"_s, Missing} << 1 << QRegularExpression::escape(Missing);
         QTest::newRow("new: DIR is a file")
-            << QStringList{"project", "new", "N", File} << 1 << QRegularExpression::escape(File);
-        QTest::newRow("new: blank name") << QStringList{"project", "new", " \t ", FMain.Dir} << 1 << "";
-        QTest::newRow("open: no such project") << QStringList{"project", "open", "Nobody"} << 1 << "Nobody";
+            << QStringList{u"project"_s, u"new"_s, u"N"_s, File} << 1 << QRegularExpression::escape(File);
+        QTest::newRow("new: blank name") << QStringList{u"project"_s, u"new"_s, u" \t "_s, FMain.Dir} << 1 << u""_s;
+        QTest::newRow("open: no such project") << QStringList{u"project"_s, u"open"_s, u"Nobody"_s} << 1 << u"Nobody"_s;
         QTest::newRow("edit: no such project")
-            << QStringList{"project", "edit", "Nobody", "--notes", "n"} << 1 << "Nobody";
-        QTest::newRow("edit: no such DIR") << QStringList{"project", "edit", "Other", "--notes", "n", "--dir", Missing}
-                                           << 1 << QRegularExpression::escape(Missing);
-        QTest::newRow("edit: blank name") << QStringList{"project", "edit", "Other", "--name", "  "} << 1 << "";
-        QTest::newRow("delete: the open one") << QStringList{"project", "delete", "Main"} << 1 << "Main";
-        QTest::newRow("delete: no such project") << QStringList{"project", "delete", "Nobody"} << 1 << "Nobody";
+            << QStringList{u"project"_s, u"edit"_s, u"Nobody"_s, u"--notes"_s, u"n"_s} << 1 << u"Nobody"_s;
+        QTest::newRow("edit: no such DIR")
+            << QStringList{u"project"_s, u"edit"_s, u"Other"_s, u"--notes"_s, u"n"_s, u"--dir"_s, Missing} << 1
+            << QRegularExpression::escape(Missing);
+        QTest::newRow("edit: blank name")
+            << QStringList{u"project"_s, u"edit"_s, u"Other"_s, u"--name"_s, u"  "_s} << 1 << u""_s;
+        QTest::newRow("delete: the open one") << QStringList{u"project"_s, u"delete"_s, u"Main"_s} << 1 << u"Main"_s;
+        QTest::newRow("delete: no such project")
+            << QStringList{u"project"_s, u"delete"_s, u"Nobody"_s} << 1 << u"Nobody"_s;
         QTest::newRow("move: no such DIR")
-            << QStringList{"project", "move", Missing} << 1 << QRegularExpression::escape(Missing);
+            << QStringList{u"project"_s, u"move"_s, Missing} << 1 << QRegularExpression::escape(Missing);
 
         QTest::newRow("recount: blank name")
-            << QStringList{"recount", "--name", " \t"} << 1 << "The version is required";
-        QTest::newRow("recount: empty name") << QStringList{"recount", "--name="} << 1 << "The version is required";
+            << QStringList{u"recount"_s, u"--name"_s, u" \t"_s} << 1 << u"The version is required"_s;
+        QTest::newRow("recount: empty name")
+            << QStringList{u"recount"_s, u"--name="_s} << 1 << u"The version is required"_s;
         QTest::newRow("recount: name in other case")
-            << QStringList{"recount", "--name", "v2"} << 1 << "This version exists";
+            << QStringList{u"recount"_s, u"--name"_s, u"v2"_s} << 1 << u"This version exists"_s;
         QTest::newRow("recount: name with spaces")
-            << QStringList{"recount", "--name", " V1 "} << 1 << "This version exists";
+            << QStringList{u"recount"_s, u"--name"_s, u" V1 "_s} << 1 << u"This version exists"_s;
         QTest::newRow("recount: forced, taken name")
-            << QStringList{"recount", "--force", "--name", "V2"} << 1 << "This version exists";
+            << QStringList{u"recount"_s, u"--force"_s, u"--name"_s, u"V2"_s} << 1 << u"This version exists"_s;
         // After "v1" comes "v2", which "V2" already is.
         QTest::newRow("recount: default name taken")
-            << QStringList{"recount", "--comment", "c"} << 1 << "This version exists";
+            << QStringList{u"recount"_s, u"--comment"_s, u"c"_s} << 1 << u"This version exists"_s;
 
-        QTest::newRow("files: unknown version") << QStringList{"files", "v3"} << 1 << "v3";
-        QTest::newRow("files: shared name") << QStringList{"files", "v1"} << 1 << Twins;
-        QTest::newRow("compare: unknown version") << QStringList{"compare", "V2", "nope"} << 1 << "nope";
-        QTest::newRow("compare: shared name") << QStringList{"compare", "V2", "v1"} << 1 << Twins;
-        QTest::newRow("rename: unknown version") << QStringList{"version", "rename", "nope", "n"} << 1 << "nope";
-        QTest::newRow("rename: shared name") << QStringList{"version", "rename", "v1", "n"} << 1 << Twins;
+        QTest::newRow("files: unknown version") << QStringList{u"files"_s, u"v3"_s} << 1 << u"v3"_s;
+        QTest::newRow("files: shared name") << QStringList{u"files"_s, u"v1"_s} << 1 << Twins;
+        QTest::newRow("compare: unknown version") << QStringList{u"compare"_s, u"V2"_s, u"nope"_s} << 1 << u"nope"_s;
+        QTest::newRow("compare: shared name") << QStringList{u"compare"_s, u"V2"_s, u"v1"_s} << 1 << Twins;
+        QTest::newRow("rename: unknown version")
+            << QStringList{u"version"_s, u"rename"_s, u"nope"_s, u"n"_s} << 1 << u"nope"_s;
+        QTest::newRow("rename: shared name") << QStringList{u"version"_s, u"rename"_s, u"v1"_s, u"n"_s} << 1 << Twins;
         QTest::newRow("edit: unknown version")
-            << QStringList{"version", "edit", "nope", "--comment", "c"} << 1 << "nope";
-        QTest::newRow("edit: shared name") << QStringList{"version", "edit", "v1", "--comment", "c"} << 1 << Twins;
+            << QStringList{u"version"_s, u"edit"_s, u"nope"_s, u"--comment"_s, u"c"_s} << 1 << u"nope"_s;
+        QTest::newRow("edit: shared name")
+            << QStringList{u"version"_s, u"edit"_s, u"v1"_s, u"--comment"_s, u"c"_s} << 1 << Twins;
         QTest::newRow("edit: taken name")
-            << QStringList{"version", "edit", "V2", "--name", "V1", "--comment", "c"} << 1 << "This version exists";
+            << QStringList{u"version"_s, u"edit"_s, u"V2"_s, u"--name"_s, u"V1"_s, u"--comment"_s, u"c"_s} << 1
+            << u"This version exists"_s;
         QTest::newRow("edit: blank name")
-            << QStringList{"version", "edit", "V2", "--name", " "} << 1 << "The version is required";
-        QTest::newRow("delete: unknown version") << QStringList{"version", "delete", "nope"} << 1 << "nope";
-        QTest::newRow("delete: shared name") << QStringList{"version", "delete", "v1"} << 1 << Twins;
+            << QStringList{u"version"_s, u"edit"_s, u"V2"_s, u"--name"_s, u" "_s} << 1 << u"The version is required"_s;
+        QTest::newRow("delete: unknown version") << QStringList{u"version"_s, u"delete"_s, u"nope"_s} << 1 << u"nope"_s;
+        QTest::newRow("delete: shared name") << QStringList{u"version"_s, u"delete"_s, u"v1"_s} << 1 << Twins;
 
-        QTest::newRow("project alone") << QStringList{"project"} << 2 << "";
-        QTest::newRow("project: unknown") << QStringList{"project", "rename", "Main"} << 2 << "";
-        QTest::newRow("new: no DIR") << QStringList{"project", "new", "N"} << 2 << "";
-        QTest::newRow("new: extra argument") << QStringList{"project", "new", "N", FMain.Dir, "x"} << 2 << "";
+        QTest::newRow("project alone") << QStringList{u"project"_s} << 2 << u""_s;
+        QTest::newRow("project: unknown") << QStringList{u"project"_s, u"rename"_s, u"Main"_s} << 2 << u""_s;
+        QTest::newRow("new: no DIR") << QStringList{u"project"_s, u"new"_s, u"N"_s} << 2 << u""_s;
+        QTest::newRow("new: extra argument")
+            << QStringList{u"project"_s, u"new"_s, u"N"_s, FMain.Dir, u"x"_s} << 2 << u""_s;
         QTest::newRow("new: --notes without text")
-            << QStringList{"project", "new", "N", FMain.Dir, "--notes"} << 2 << "--notes";
-        QTest::newRow("open: no project") << QStringList{"project", "open"} << 2 << "";
+            << QStringList{u"project"_s, u"new"_s, u"N"_s, FMain.Dir, u"--notes"_s} << 2 << u"--notes"_s;
+        QTest::newRow("open: no project") << QStringList{u"project"_s, u"open"_s} << 2 << u""_s;
         QTest::newRow("edit: unknown option")
-            << QStringList{"project", "edit", "Other", "--path", FMain.Dir} << 2 << "--path";
-        QTest::newRow("move: no DIR") << QStringList{"project", "move"} << 2 << "";
-        QTest::newRow("check: extra argument") << QStringList{"check", "now"} << 2 << "";
-        QTest::newRow("recount: extra argument") << QStringList{"recount", "now"} << 2 << "";
-        QTest::newRow("recount: --name without text") << QStringList{"recount", "--name"} << 2 << "--name";
-        QTest::newRow("recount: unknown option") << QStringList{"recount", "--quick"} << 2 << "--quick";
-        QTest::newRow("versions: bad date") << QStringList{"versions", "--from", "2024-13-01"} << 2 << "2024-13-01";
-        QTest::newRow("increments: bad date") << QStringList{"increments", "--to", "yesterday"} << 2 << "yesterday";
-        QTest::newRow("files: two versions") << QStringList{"files", "V2", "x"} << 2 << "";
-        QTest::newRow("compare: three versions") << QStringList{"compare", "V2", "x", "y"} << 2 << "";
-        QTest::newRow("version alone") << QStringList{"version"} << 2 << "";
-        QTest::newRow("version: unknown") << QStringList{"version", "copy", "V2"} << 2 << "";
-        QTest::newRow("rename: no new name") << QStringList{"version", "rename", "V2"} << 2 << "";
-        QTest::newRow("delete: no version") << QStringList{"version", "delete"} << 2 << "";
+            << QStringList{u"project"_s, u"edit"_s, u"Other"_s, u"--path"_s, FMain.Dir} << 2 << u"--path"_s;
+        QTest::newRow("move: no DIR") << QStringList{u"project"_s, u"move"_s} << 2 << u""_s;
+        QTest::newRow("check: extra argument") << QStringList{u"check"_s, u"now"_s} << 2 << u""_s;
+        QTest::newRow("recount: extra argument") << QStringList{u"recount"_s, u"now"_s} << 2 << u""_s;
+        QTest::newRow("recount: --name without text") << QStringList{u"recount"_s, u"--name"_s} << 2 << u"--name"_s;
+        QTest::newRow("recount: unknown option") << QStringList{u"recount"_s, u"--quick"_s} << 2 << u"--quick"_s;
+        QTest::newRow("versions: bad date")
+            << QStringList{u"versions"_s, u"--from"_s, u"2024-13-01"_s} << 2 << u"2024-13-01"_s;
+        QTest::newRow("increments: bad date")
+            << QStringList{u"increments"_s, u"--to"_s, u"yesterday"_s} << 2 << u"yesterday"_s;
+        QTest::newRow("files: two versions") << QStringList{u"files"_s, u"V2"_s, u"x"_s} << 2 << u""_s;
+        QTest::newRow("compare: three versions") << QStringList{u"compare"_s, u"V2"_s, u"x"_s, u"y"_s} << 2 << u""_s;
+        QTest::newRow("version alone") << QStringList{u"version"_s} << 2 << u""_s;
+        QTest::newRow("version: unknown") << QStringList{u"version"_s, u"copy"_s, u"V2"_s} << 2 << u""_s;
+        QTest::newRow("rename: no new name") << QStringList{u"version"_s, u"rename"_s, u"V2"_s} << 2 << u""_s;
+        QTest::newRow("delete: no version") << QStringList{u"version"_s, u"delete"_s} << 2 << u""_s;
     }
 
     void refusedCommandChangesNothing()
@@ -418,7 +435,7 @@ private Q_SLOTS:
         QVERIFY(!R.Err.isEmpty());
         QVERIFY2(QRegularExpression(message).match(QString::fromUtf8(R.Err)).hasMatch(), R.Err.constData());
         QCOMPARE(Snapshot(FMain.Data), Before);
-        QCOMPARE(Run(FMain.Data, {"check"}).ExitCode, 3);
+        QCOMPARE(Run(FMain.Data, {u"check"_s}).ExitCode, 3);
     }
 
     void filters_data()
@@ -426,35 +443,44 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QStringList>("names");
         const QString Today = QDate::currentDate().toString(Qt::ISODate);
-        const QStringList All{"Gamma", "beta 2", "Beta 1"};
-        QTest::newRow("all") << QStringList{"versions"} << All;
-        QTest::newRow("name, any case") << QStringList{"versions", "--name", "BETA"} << QStringList{"beta 2", "Beta 1"};
-        QTest::newRow("name: _ is any character") << QStringList{"versions", "--name", "ta_1"} << QStringList{"Beta 1"};
-        QTest::newRow("name: % is any text") << QStringList{"versions", "--name", "b%2"} << QStringList{"beta 2"};
-        QTest::newRow("name: nothing") << QStringList{"versions", "--name", "delta"} << QStringList{};
+        const QStringList All{u"Gamma"_s, u"beta 2"_s, u"Beta 1"_s};
+        QTest::newRow("all") << QStringList{u"versions"_s} << All;
+        QTest::newRow("name, any case") << QStringList{u"versions"_s, u"--name"_s, u"BETA"_s}
+                                        << QStringList{u"beta 2"_s, u"Beta 1"_s};
+        QTest::newRow("name: _ is any character")
+            << QStringList{u"versions"_s, u"--name"_s, u"ta_1"_s} << QStringList{u"Beta 1"_s};
+        QTest::newRow("name: % is any text")
+            << QStringList{u"versions"_s, u"--name"_s, u"b%2"_s} << QStringList{u"beta 2"_s};
+        QTest::newRow("name: nothing") << QStringList{u"versions"_s, u"--name"_s, u"delta"_s} << QStringList{};
         QTest::newRow("comment: _ is any character")
-            << QStringList{"versions", "--comment", "a_b"} << QStringList{"Gamma", "beta 2"};
-        QTest::newRow("comment: %") << QStringList{"versions", "--comment", "50%"} << QStringList{"Beta 1"};
+            << QStringList{u"versions"_s, u"--comment"_s, u"a_b"_s} << QStringList{u"Gamma"_s, u"beta 2"_s};
+        QTest::newRow("comment: %") << QStringList{u"versions"_s, u"--comment"_s, u"50%"_s} << QStringList{u"Beta 1"_s};
         QTest::newRow("comment: non-ASCII")
-            << QStringList{"versions", "--comment", "\u00e9t\u00e9"} << QStringList{"Gamma"};
+            << QStringList{u"versions"_s, u"--comment"_s, u"\u00e9t\u00e9"_s} << QStringList{u"Gamma"_s};
         QTest::newRow("comment: only ASCII case is ignored")
-            << QStringList{"versions", "--comment", "\u00c9T\u00c9"} << QStringList{};
+            << QStringList{u"versions"_s, u"--comment"_s, u"\u00c9T\u00c9"_s} << QStringList{};
         QTest::newRow("name and comment")
-            << QStringList{"versions", "--name", "beta", "--comment", "done"} << QStringList{"Beta 1"};
-        QTest::newRow("dates around") << QStringList{"versions", "--from", "2000-01-01", "--to", "2999-12-31"} << All;
-        QTest::newRow("today") << QStringList{"versions", "--from", Today, "--to", Today} << All;
-        QTest::newRow("from later") << QStringList{"versions", "--from", "2999-01-01"} << QStringList{};
-        QTest::newRow("to earlier") << QStringList{"versions", "--to", "2000-01-01"} << QStringList{};
+            << QStringList{u"versions"_s, u"--name"_s, u"beta"_s, u"--comment"_s, u"done"_s}
+            << QStringList{u"Beta 1"_s};
+        QTest::newRow("dates around") << QStringList{u"versions"_s, u"--from"_s, u"2000-01-01"_s, u"--to"_s,
+                                                     u"2999-12-31"_s}
+                                      << All;
+        QTest::newRow("today") << QStringList{u"versions"_s, u"--from"_s, Today, u"--to"_s, Today} << All;
+        QTest::newRow("from later") << QStringList{u"versions"_s, u"--from"_s, u"2999-01-01"_s} << QStringList{};
+        QTest::newRow("to earlier") << QStringList{u"versions"_s, u"--to"_s, u"2000-01-01"_s} << QStringList{};
 
-        QTest::newRow("increments: all") << QStringList{"increments"} << QStringList{"Beta 1", "beta 2", "Gamma"};
+        QTest::newRow("increments: all") << QStringList{u"increments"_s}
+                                         << QStringList{u"Beta 1"_s, u"beta 2"_s, u"Gamma"_s};
         QTest::newRow("increments: name, case kept")
-            << QStringList{"increments", "--name", "beta"} << QStringList{"beta 2"};
-        QTest::newRow("increments: other case") << QStringList{"increments", "--name", "Beta"} << QStringList{"Beta 1"};
+            << QStringList{u"increments"_s, u"--name"_s, u"beta"_s} << QStringList{u"beta 2"_s};
+        QTest::newRow("increments: other case")
+            << QStringList{u"increments"_s, u"--name"_s, u"Beta"_s} << QStringList{u"Beta 1"_s};
         QTest::newRow("increments: _ is itself")
-            << QStringList{"increments", "--comment", "a_b"} << QStringList{"beta 2"};
-        QTest::newRow("increments: today")
-            << QStringList{"increments", "--from", Today, "--to", Today} << QStringList{"Beta 1", "beta 2", "Gamma"};
-        QTest::newRow("increments: to earlier") << QStringList{"increments", "--to", "2000-01-01"} << QStringList{};
+            << QStringList{u"increments"_s, u"--comment"_s, u"a_b"_s} << QStringList{u"beta 2"_s};
+        QTest::newRow("increments: today") << QStringList{u"increments"_s, u"--from"_s, Today, u"--to"_s, Today}
+                                           << QStringList{u"Beta 1"_s, u"beta 2"_s, u"Gamma"_s};
+        QTest::newRow("increments: to earlier")
+            << QStringList{u"increments"_s, u"--to"_s, u"2000-01-01"_s} << QStringList{};
     }
 
     void filters()
@@ -468,19 +494,19 @@ private Q_SLOTS:
     void files()
     {
         const TFixture F = NewProject();
-        QCOMPARE(Run(F.Data, {"files"}).ExitCode, 1); // no version yet
+        QCOMPARE(Run(F.Data, {u"files"_s}).ExitCode, 1); // no version yet
         Write(F.Dir + QStringLiteral("/a.py"), "x = 1\n# c\n\n");
-        QVERIFY(Ok(Run(F.Data, {"recount", "--name", "one"})));
+        QVERIFY(Ok(Run(F.Data, {u"recount"_s, u"--name"_s, u"one"_s})));
         Write(F.Dir + QStringLiteral("/sub/c.js"), "var a; // TODO: b\n");
-        QVERIFY(Ok(Run(F.Data, {"recount", "--name", "two"})));
+        QVERIFY(Ok(Run(F.Data, {u"recount"_s, u"--name"_s, u"two"_s})));
 
         // The newest by default; its records are those a plain count prints.
-        const QJsonObject Two = Json(F.Data, {"files"});
+        const QJsonObject Two = Json(F.Data, {u"files"_s});
         QCOMPARE(Two.value(QStringLiteral("version")).toObject(), Versions(F.Data)[0].toObject());
         const QJsonArray Files = Two.value(QStringLiteral("files")).toArray();
-        QCOMPARE(Values(Files, QStringLiteral("DisplayName")), (QStringList{"/a.py", "/sub/c.js"}));
-        QCOMPARE(Values(Files, QStringLiteral("LangName")), (QStringList{"Python", "JavaScript"}));
-        QCOMPARE(Files, Json(F.Data, {"count", F.Dir}).value(QStringLiteral("files")).toArray());
+        QCOMPARE(Values(Files, QStringLiteral("DisplayName")), (QStringList{u"/a.py"_s, u"/sub/c.js"_s}));
+        QCOMPARE(Values(Files, QStringLiteral("LangName")), (QStringList{u"Python"_s, u"JavaScript"_s}));
+        QCOMPARE(Files, Json(F.Data, {u"count"_s, F.Dir}).value(QStringLiteral("files")).toArray());
         const QJsonObject Footer = Two.value(QStringLiteral("footer")).toObject();
         QCOMPARE(Footer.value(QStringLiteral("FileNumber")).toInt(), 2);
         QCOMPARE(Footer.value(QStringLiteral("NominalLines")).toInt(), 4);
@@ -493,7 +519,7 @@ private Q_SLOTS:
         QCOMPARE(Footer.value(QStringLiteral("MixedLinesRatio")).toDouble(), 25.0);
 
         // An older version by name: its own files, and footer ratios from its totals, unrounded.
-        const QJsonObject One = Json(F.Data, {"files", "one"});
+        const QJsonObject One = Json(F.Data, {u"files"_s, u"one"_s});
         QCOMPARE(One.value(QStringLiteral("version")).toObject().value(QStringLiteral("Name")).toString(),
                  QStringLiteral("one"));
         QCOMPARE(Values(One.value(QStringLiteral("files")).toArray(), QStringLiteral("FileName")),
@@ -504,13 +530,13 @@ private Q_SLOTS:
         QCOMPARE(OneFooter.value(QStringLiteral("ToDoLinesRatio")).toDouble(-1), 0.0);
         // ... and by ID.
         const QString OneID = One.value(QStringLiteral("version")).toObject().value(QStringLiteral("ID")).toString();
-        QCOMPARE(Json(F.Data, {"files", OneID}), One);
+        QCOMPARE(Json(F.Data, {u"files"_s, OneID}), One);
 
         // No lines at all: the footer ratios are null.
         const TFixture Empty = NewProject();
         Write(Empty.Dir + QStringLiteral("/e.py"), "");
-        QVERIFY(Ok(Run(Empty.Data, {"recount"})));
-        const QJsonObject EmptyFooter = Json(Empty.Data, {"files"}).value(QStringLiteral("footer")).toObject();
+        QVERIFY(Ok(Run(Empty.Data, {u"recount"_s})));
+        const QJsonObject EmptyFooter = Json(Empty.Data, {u"files"_s}).value(QStringLiteral("footer")).toObject();
         QCOMPARE(EmptyFooter.value(QStringLiteral("FileNumber")).toInt(), 1);
         QCOMPARE(EmptyFooter.value(QStringLiteral("NominalLines")).toInt(-1), 0);
         for (const char *Key :
@@ -524,23 +550,23 @@ private Q_SLOTS:
         Write(F.Dir + QStringLiteral("/keep.py"), "x = 1\n");
         Write(F.Dir + QStringLiteral("/mod.py"), "x = 1\n# c\n\n");
         Write(F.Dir + QStringLiteral("/gone.js"), "var a;\nvar b;\n");
-        QVERIFY(Ok(Run(F.Data, {"recount", "--name", "old"})));
-        QCOMPARE(Run(F.Data, {"compare"}).ExitCode, 1); // one version only
+        QVERIFY(Ok(Run(F.Data, {u"recount"_s, u"--name"_s, u"old"_s})));
+        QCOMPARE(Run(F.Data, {u"compare"_s}).ExitCode, 1); // one version only
         Write(F.Dir + QStringLiteral("/mod.py"), "x = 1\n# c\n\ny = 2\nz = 3\n");
         QVERIFY(QFile::remove(F.Dir + QStringLiteral("/gone.js")));
         Write(F.Dir + QStringLiteral("/new.css"), "/* c */\n");
-        QVERIFY(Ok(Run(F.Data, {"recount", "--name", "new"})));
+        QVERIFY(Ok(Run(F.Data, {u"recount"_s, u"--name"_s, u"new"_s})));
 
-        const QJsonObject Cmp = Json(F.Data, {"compare"});
+        const QJsonObject Cmp = Json(F.Data, {u"compare"_s});
         const QJsonArray List = Versions(F.Data);
         QCOMPARE(Cmp.value(QStringLiteral("current")).toObject(), List[0].toObject());
         QCOMPARE(Cmp.value(QStringLiteral("history")).toObject(), List[1].toObject());
-        QCOMPARE(Json(F.Data, {"compare", "new", "old"}), Cmp);
+        QCOMPARE(Json(F.Data, {u"compare"_s, u"new"_s, u"old"_s}), Cmp);
 
         const QJsonArray Rows = Cmp.value(QStringLiteral("rows")).toArray();
-        const QStringList NewFiles = Values(Json(F.Data, {"files"}).value(QStringLiteral("files")).toArray(),
+        const QStringList NewFiles = Values(Json(F.Data, {u"files"_s}).value(QStringLiteral("files")).toArray(),
                                             QStringLiteral("DisplayName"));
-        QCOMPARE(Values(Rows, QStringLiteral("FileName")), NewFiles + QStringList{"/gone.js"});
+        QCOMPARE(Values(Rows, QStringLiteral("FileName")), NewFiles + QStringList{u"/gone.js"_s});
         QHash<QString, QJsonObject> Row;
         for (const QJsonValue &R : Rows)
             Row.insert(R.toObject().value(QStringLiteral("FileName")).toString(), R.toObject());
@@ -555,10 +581,10 @@ private Q_SLOTS:
                 && R.value(QStringLiteral("BlankCompare")).toInt(-99) == 0
                 && R.value(QStringLiteral("IsModified")).toBool(!AModified) == AModified;
         };
-        QVERIFY(Check("/keep.py", 1, 0, 1, 0, 0, false));
-        QVERIFY(Check("/mod.py", 5, 2, 3, 2, 0, true));
-        QVERIFY(Check("/new.css", 1, 1, 0, 0, 1, true));
-        QVERIFY(Check("/gone.js", 0, -2, 0, -2, 0, true));
+        QVERIFY(Check(u"/keep.py"_s, 1, 0, 1, 0, 0, false));
+        QVERIFY(Check(u"/mod.py"_s, 5, 2, 3, 2, 0, true));
+        QVERIFY(Check(u"/new.css"_s, 1, 1, 0, 0, 1, true));
+        QVERIFY(Check(u"/gone.js"_s, 0, -2, 0, -2, 0, true));
         for (qsizetype I = 0; I < Rows.size(); ++I)
             QCOMPARE(Rows[I].toObject().value(QStringLiteral("ID")).toInt(), I + 1);
         const QJsonObject Footer = Cmp.value(QStringLiteral("footer")).toObject();
@@ -569,20 +595,20 @@ private Q_SLOTS:
         QCOMPARE(Footer.value(QStringLiteral("BlankCompare")).toInt(-99), 0);
 
         // The other way round: the old version's files first, then the new file.
-        const QJsonObject Back = Json(F.Data, {"compare", "old", "new"});
+        const QJsonObject Back = Json(F.Data, {u"compare"_s, u"old"_s, u"new"_s});
         const QJsonArray BackRows = Back.value(QStringLiteral("rows")).toArray();
         QCOMPARE(Values(BackRows, QStringLiteral("FileName")).last(), QStringLiteral("/new.css"));
         QCOMPARE(BackRows.size(), 4);
         Row.clear();
         for (const QJsonValue &R : BackRows)
             Row.insert(R.toObject().value(QStringLiteral("FileName")).toString(), R.toObject());
-        QVERIFY(Check("/gone.js", 2, 2, 2, 2, 0, true));
-        QVERIFY(Check("/new.css", 0, -1, 0, 0, -1, true));
-        QVERIFY(Check("/mod.py", 3, -2, 1, -2, 0, true));
+        QVERIFY(Check(u"/gone.js"_s, 2, 2, 2, 2, 0, true));
+        QVERIFY(Check(u"/new.css"_s, 0, -1, 0, 0, -1, true));
+        QVERIFY(Check(u"/mod.py"_s, 3, -2, 1, -2, 0, true));
         QCOMPARE(Back.value(QStringLiteral("footer")).toObject().value(QStringLiteral("NominalCompare")).toInt(), -1);
 
         // The table says Yes/No in its last column.
-        const TRun Table = Run(F.Data, {"compare"});
+        const TRun Table = Run(F.Data, {u"compare"_s});
         QVERIFY(Ok(Table));
         const QString Text = QString::fromUtf8(Table.Out);
         QVERIFY(Text.contains(QStringLiteral("Modified")));
@@ -595,11 +621,11 @@ private Q_SLOTS:
     {
         const TFixture F = NewProject();
         Write(F.Dir + QStringLiteral("/a.py"), Lines(100));
-        QVERIFY(Ok(Run(F.Data, {"recount", "--name", "r1", "--comment", "keep"})));
+        QVERIFY(Ok(Run(F.Data, {u"recount"_s, u"--name"_s, u"r1"_s, u"--comment"_s, u"keep"_s})));
         Write(F.Dir + QStringLiteral("/b.py"), Lines(50));
-        QVERIFY(Ok(Run(F.Data, {"recount", "--name", "r2", "--comment", "skip"})));
+        QVERIFY(Ok(Run(F.Data, {u"recount"_s, u"--name"_s, u"r2"_s, u"--comment"_s, u"skip"_s})));
         Write(F.Dir + QStringLiteral("/a.py"), Lines(70));
-        QVERIFY(Ok(Run(F.Data, {"recount", "--name", "r3", "--comment", "keep"})));
+        QVERIFY(Ok(Run(F.Data, {u"recount"_s, u"--name"_s, u"r3"_s, u"--comment"_s, u"keep"_s})));
 
         const auto Column = [](const QJsonArray &ARows, const char *AKey) {
             QList<int> Result;
@@ -607,20 +633,20 @@ private Q_SLOTS:
                 Result.append(R.toObject().value(QLatin1String(AKey)).toInt(-999));
             return Result;
         };
-        const QJsonArray All = Json(F.Data, {"increments"}).value(QStringLiteral("increments")).toArray();
-        QCOMPARE(Values(All), (QStringList{"r1", "r2", "r3"}));
+        const QJsonArray All = Json(F.Data, {u"increments"_s}).value(QStringLiteral("increments")).toArray();
+        QCOMPARE(Values(All), (QStringList{u"r1"_s, u"r2"_s, u"r3"_s}));
         QCOMPARE(Column(All, "NominalLines"), (QList<int>{0, 50, -30}));
         QCOMPARE(Column(All, "SourceLines"), (QList<int>{0, 50, -30}));
         QCOMPARE(Column(All, "CommentLines"), (QList<int>{0, 0, 0}));
         QCOMPARE(Column(All, "FileNumber"), (QList<int>{0, 1, 0}));
-        QCOMPARE(Values(All, QStringLiteral("Comment")), (QStringList{"keep", "skip", "keep"}));
+        QCOMPARE(Values(All, QStringLiteral("Comment")), (QStringList{u"keep"_s, u"skip"_s, u"keep"_s}));
         QCOMPARE(All[0].toObject().value(QStringLiteral("CountTime")),
                  Versions(F.Data)[2].toObject().value(QStringLiteral("CountTime")));
 
         // Against the previous listed version, not the previous stored one.
         const QJsonArray Kept =
-            Json(F.Data, {"increments", "--comment", "keep"}).value(QStringLiteral("increments")).toArray();
-        QCOMPARE(Values(Kept), (QStringList{"r1", "r3"}));
+            Json(F.Data, {u"increments"_s, u"--comment"_s, u"keep"_s}).value(QStringLiteral("increments")).toArray();
+        QCOMPARE(Values(Kept), (QStringList{u"r1"_s, u"r3"_s}));
         QCOMPARE(Column(Kept, "NominalLines"), (QList<int>{0, -30 + 50}));
         QCOMPARE(Column(Kept, "FileNumber"), (QList<int>{0, 1}));
     }
@@ -629,56 +655,56 @@ private Q_SLOTS:
     {
         const TFixture F = NewProject();
         Write(F.Dir + QStringLiteral("/a.py"), Lines(1));
-        QVERIFY(Ok(Run(F.Data, {"recount", "--name", "r1"})));
-        TRun R = Run(F.Data, {"version", "delete", "r1"});
+        QVERIFY(Ok(Run(F.Data, {u"recount"_s, u"--name"_s, u"r1"_s})));
+        TRun R = Run(F.Data, {u"version"_s, u"delete"_s, u"r1"_s});
         QCOMPARE(R.ExitCode, 1);
         QVERIFY2(R.Err.contains("This is the last one version, it can't be deleted!"), R.Err.constData());
-        QCOMPARE(Values(Versions(F.Data)), QStringList{"r1"});
+        QCOMPARE(Values(Versions(F.Data)), QStringList{u"r1"_s});
 
         Write(F.Dir + QStringLiteral("/b.py"), Lines(1));
-        QVERIFY(Ok(Run(F.Data, {"recount", "--name", "r2"})));
+        QVERIFY(Ok(Run(F.Data, {u"recount"_s, u"--name"_s, u"r2"_s})));
         Write(F.Dir + QStringLiteral("/c.py"), Lines(1));
-        QVERIFY(Ok(Run(F.Data, {"recount", "--name", "r3"})));
+        QVERIFY(Ok(Run(F.Data, {u"recount"_s, u"--name"_s, u"r3"_s})));
 
         // Edit: a new comment, and a new case of the version's own name is no clash.
         const QString Comment = QStringLiteral("said \"50%_off\" \u2014 \u00e7a");
-        QVERIFY(Ok(Run(F.Data, {"version", "edit", "r2", "--comment", Comment})));
-        QVERIFY(Ok(Run(F.Data, {"version", "edit", "r2", "--name", "R2"})));
+        QVERIFY(Ok(Run(F.Data, {u"version"_s, u"edit"_s, u"r2"_s, u"--comment"_s, Comment})));
+        QVERIFY(Ok(Run(F.Data, {u"version"_s, u"edit"_s, u"r2"_s, u"--name"_s, u"R2"_s})));
         QJsonArray List = Versions(F.Data);
-        QCOMPARE(Values(List), (QStringList{"r3", "R2", "r1"}));
+        QCOMPARE(Values(List), (QStringList{u"r3"_s, u"R2"_s, u"r1"_s}));
         QCOMPARE(List[1].toObject().value(QStringLiteral("Comment")).toString(), Comment);
 
         // Rename checks nothing; the shared name then needs an ID.
-        QVERIFY(Ok(Run(F.Data, {"version", "rename", "r1", "R2"})));
-        QCOMPARE(Values(Versions(F.Data)), (QStringList{"r3", "R2", "R2"}));
-        R = Run(F.Data, {"files", "R2"});
+        QVERIFY(Ok(Run(F.Data, {u"version"_s, u"rename"_s, u"r1"_s, u"R2"_s})));
+        QCOMPARE(Values(Versions(F.Data)), (QStringList{u"r3"_s, u"R2"_s, u"R2"_s}));
+        R = Run(F.Data, {u"files"_s, u"R2"_s});
         QCOMPARE(R.ExitCode, 1);
         const QString OldID = Versions(F.Data)[2].toObject().value(QStringLiteral("ID")).toString();
         QVERIFY2(R.Err.contains(OldID.toUtf8()), R.Err.constData());
-        QVERIFY(Ok(Run(F.Data, {"version", "rename", OldID, "r1"})));
-        QCOMPARE(Values(Versions(F.Data)), (QStringList{"r3", "R2", "r1"}));
+        QVERIFY(Ok(Run(F.Data, {u"version"_s, u"rename"_s, OldID, u"r1"_s})));
+        QCOMPARE(Values(Versions(F.Data)), (QStringList{u"r3"_s, u"R2"_s, u"r1"_s}));
 
         // Deleting the newest: the next one is the newest, for the list and for default names.
-        QVERIFY(Ok(Run(F.Data, {"version", "delete", "r3"})));
-        QCOMPARE(Values(Versions(F.Data)), (QStringList{"R2", "r1"}));
+        QVERIFY(Ok(Run(F.Data, {u"version"_s, u"delete"_s, u"r3"_s})));
+        QCOMPARE(Values(Versions(F.Data)), (QStringList{u"R2"_s, u"r1"_s}));
         QJsonObject P = Projects(F.Data)[0].toObject();
         QCOMPARE(P.value(QStringLiteral("LastVersion")).toString(), QStringLiteral("R2"));
         QCOMPARE(P.value(QStringLiteral("LastFileNumber")).toInt(), 2);
-        QCOMPARE(Json(F.Data, {"files"})
+        QCOMPARE(Json(F.Data, {u"files"_s})
                      .value(QStringLiteral("version"))
                      .toObject()
                      .value(QStringLiteral("Name"))
                      .toString(),
                  QStringLiteral("R2"));
-        QCOMPARE(Run(F.Data, {"check"}).ExitCode, 3); // c.py is not in R2
+        QCOMPARE(Run(F.Data, {u"check"_s}).ExitCode, 3); // c.py is not in R2
         // The deleted version's name is free again.
-        QVERIFY(Ok(Run(F.Data, {"recount"})));
-        QCOMPARE(Values(Versions(F.Data)), (QStringList{"R3", "R2", "r1"}));
+        QVERIFY(Ok(Run(F.Data, {u"recount"_s})));
+        QCOMPARE(Values(Versions(F.Data)), (QStringList{u"R3"_s, u"R2"_s, u"r1"_s}));
 
         // By ID, an older one.
         const QString R1 = Versions(F.Data)[2].toObject().value(QStringLiteral("ID")).toString();
-        QVERIFY(Ok(Run(F.Data, {"version", "delete", R1})));
-        QCOMPARE(Values(Versions(F.Data)), (QStringList{"R3", "R2"}));
+        QVERIFY(Ok(Run(F.Data, {u"version"_s, u"delete"_s, R1})));
+        QCOMPARE(Values(Versions(F.Data)), (QStringList{u"R3"_s, u"R2"_s}));
         P = Projects(F.Data)[0].toObject();
         QCOMPARE(P.value(QStringLiteral("LastVersion")).toString(), QStringLiteral("R3"));
         QCOMPARE(P.value(QStringLiteral("LastFileNumber")).toInt(), 3);
@@ -688,28 +714,28 @@ private Q_SLOTS:
     {
         const TFixture F = NewProject();
         Write(F.Dir + QStringLiteral("/sub/a.py"), Lines(2));
-        QVERIFY(Ok(Run(F.Data, {"recount", "--name", "before"})));
+        QVERIFY(Ok(Run(F.Data, {u"recount"_s, u"--name"_s, u"before"_s})));
         const QString Moved = F.Dir + QStringLiteral("-moved");
         QVERIFY(QDir().rename(F.Dir, Moved));
 
-        QVERIFY(Ok(Run(F.Data, {"project", "move", Moved + "/"})));
+        QVERIFY(Ok(Run(F.Data, {u"project"_s, u"move"_s, Moved + u"/"_s})));
         QCOMPARE(Projects(F.Data)[0].toObject().value(QStringLiteral("Path")).toString(), Moved);
-        QVERIFY(Ok(Run(F.Data, {"recount", "--force", "--name", "after"})));
+        QVERIFY(Ok(Run(F.Data, {u"recount"_s, u"--force"_s, u"--name"_s, u"after"_s})));
 
-        const QJsonObject Before = Json(F.Data, {"files", "before"});
+        const QJsonObject Before = Json(F.Data, {u"files"_s, u"before"_s});
         QCOMPARE(Before.value(QStringLiteral("version")).toObject().value(QStringLiteral("Path")).toString(), F.Dir);
         QCOMPARE(Values(Before.value(QStringLiteral("files")).toArray(), QStringLiteral("DisplayName")),
-                 QStringList{"/sub/a.py"});
+                 QStringList{u"/sub/a.py"_s});
         QCOMPARE(Values(Before.value(QStringLiteral("files")).toArray(), QStringLiteral("FileName")),
                  QStringList{F.Dir + QStringLiteral("/sub/a.py")});
-        const QJsonObject After = Json(F.Data, {"files"});
+        const QJsonObject After = Json(F.Data, {u"files"_s});
         QCOMPARE(After.value(QStringLiteral("version")).toObject().value(QStringLiteral("Path")).toString(), Moved);
         QCOMPARE(Values(After.value(QStringLiteral("files")).toArray(), QStringLiteral("FileName")),
                  QStringList{Moved + QStringLiteral("/sub/a.py")});
 
         // Files are matched by their names below each version's own root.
-        const QJsonArray Rows = Json(F.Data, {"compare"}).value(QStringLiteral("rows")).toArray();
-        QCOMPARE(Values(Rows, QStringLiteral("FileName")), QStringList{"/sub/a.py"});
+        const QJsonArray Rows = Json(F.Data, {u"compare"_s}).value(QStringLiteral("rows")).toArray();
+        QCOMPARE(Values(Rows, QStringLiteral("FileName")), QStringList{u"/sub/a.py"_s});
         QCOMPARE(Rows[0].toObject().value(QStringLiteral("IsModified")).toBool(true), false);
     }
 
@@ -721,27 +747,29 @@ private Q_SLOTS:
         const QString Version = QStringLiteral("R\u00e9l \"1\" 10%_a");
         const QString Comment = QStringLiteral("it's \"fine\" 5%_ \u00df\t\u2713");
         const TFixture F = NewProject(Name);
-        QVERIFY(Ok(Run(F.Data, {"project", "edit", Name, "--notes", Notes})));
+        QVERIFY(Ok(Run(F.Data, {u"project"_s, u"edit"_s, Name, u"--notes"_s, Notes})));
         Write(F.Dir + QStringLiteral("/a.py"), Lines(1));
-        QVERIFY(Ok(Run(F.Data, {"recount", "--name", Version, "--comment", Comment})));
+        QVERIFY(Ok(Run(F.Data, {u"recount"_s, u"--name"_s, Version, u"--comment"_s, Comment})));
 
         const QJsonObject P = Projects(F.Data)[0].toObject();
         QCOMPARE(P.value(QStringLiteral("Name")).toString(), Name);
         QCOMPARE(P.value(QStringLiteral("Notes")).toString(), Notes);
         QCOMPARE(P.value(QStringLiteral("LastVersion")).toString(), Version);
-        QVERIFY(Ok(Run(F.Data, {"project", "open", Name})));
+        QVERIFY(Ok(Run(F.Data, {u"project"_s, u"open"_s, Name})));
 
-        const QJsonObject V = Versions(F.Data, {"--name", "10%_a", "--comment", "5%_"})[0].toObject();
+        const QJsonObject V = Versions(F.Data, {u"--name"_s, u"10%_a"_s, u"--comment"_s, u"5%_"_s})[0].toObject();
         QCOMPARE(V.value(QStringLiteral("Name")).toString(), Version);
         QCOMPARE(V.value(QStringLiteral("Comment")).toString(), Comment);
         QCOMPARE(V.value(QStringLiteral("Project")).toString(), Name);
-        QCOMPARE(Json(F.Data, {"files", Version}).value(QStringLiteral("version")).toObject(), V);
-        const QJsonObject I =
-            Json(F.Data, {"increments", "--name", Version}).value(QStringLiteral("increments")).toArray()[0].toObject();
+        QCOMPARE(Json(F.Data, {u"files"_s, Version}).value(QStringLiteral("version")).toObject(), V);
+        const QJsonObject I = Json(F.Data, {u"increments"_s, u"--name"_s, Version})
+                                  .value(QStringLiteral("increments"))
+                                  .toArray()[0]
+                                  .toObject();
         QCOMPARE(I.value(QStringLiteral("Name")).toString(), Version);
         QCOMPARE(I.value(QStringLiteral("Comment")).toString(), Comment);
 
-        const TRun Table = Run(F.Data, {"versions"});
+        const TRun Table = Run(F.Data, {u"versions"_s});
         QVERIFY(Ok(Table));
         QVERIFY(QString::fromUtf8(Table.Out).contains(Version));
     }

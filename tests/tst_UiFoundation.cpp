@@ -23,6 +23,8 @@
 #include <QTableView>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct TRow
@@ -97,19 +99,19 @@ void TestUiFoundation::confirmDialogButtons()
         OK = Form->btnOK->text();
         Cancel = Form->btnCancel->text();
         Bold = Form->btnOK->font().bold() && Form->lblInfo->font().bold() && !Form->btnCancel->font().bold();
-        if (How == "ok")
+        if (How == u"ok"_s)
             Form->btnOK->click();
-        else if (How == "cancel")
+        else if (How == u"cancel"_s)
             Form->btnCancel->click();
-        else if (How == "esc")
+        else if (How == u"esc"_s)
             QTest::keyClick(Form, Qt::Key_Escape);
         else
             Form->close();
     });
-    QCOMPARE(ShowConfirmDialog("Question?", "&Re-count It", "&Later"), Expected);
-    QCOMPARE(Caption, QString("Quillmark Pro - Python Version"));
-    QCOMPARE(OK, QString("&Re-count It"));
-    QCOMPARE(Cancel, QString("&Later"));
+    QCOMPARE(ShowConfirmDialog(u"Question?"_s, u"&Re-count It"_s, u"&Later"_s), Expected);
+    QCOMPARE(Caption, QString(u"Quillmark Pro - Python Version"_s));
+    QCOMPARE(OK, QString(u"&Re-count It"_s));
+    QCOMPARE(Cancel, QString(u"&Later"_s));
     QVERIFY(Bold);
 }
 
@@ -123,9 +125,9 @@ void TestUiFoundation::infoDialog()
         Size = Form->size();
         Form->btnOK->click();
     });
-    ShowInfoDialog("Something happened.");
-    QCOMPARE(Text, QString("Something happened."));
-    QCOMPARE(Button, QString("&OK"));
+    ShowInfoDialog(u"Something happened."_s);
+    QCOMPARE(Text, QString(u"Something happened."_s));
+    QCOMPARE(Button, QString(u"&OK"_s));
     QCOMPARE(Size, QSize(444, 146));
 }
 
@@ -136,9 +138,9 @@ void TestUiFoundation::formHelpers()
     auto *Memo = new QPlainTextEdit(&Container);
     auto *Inner = new QWidget(&Container);
     auto *Nested = new QLineEdit(Inner);
-    auto *Required = new QLabel("Project &Name *", &Container);
-    auto *Optional = new QLabel("No&tes", &Container);
-    auto *NestedRequired = new QLabel("Deep *", Inner);
+    auto *Required = new QLabel(u"Project &Name *"_s, &Container);
+    auto *Optional = new QLabel(u"No&tes"_s, &Container);
+    auto *NestedRequired = new QLabel(u"Deep *"_s, Inner);
     const int DefaultLength = Nested->maxLength();
     LimitEditLengths(&Container);
     BoldRequiredLabels(&Container);
@@ -160,7 +162,7 @@ void TestUiFoundation::formHelpers()
     QWidget Form;
     ApplyStandardFont(&Form);
     QCOMPARE(Form.font().pointSize(), 8);
-    QCOMPARE(Form.font().families().value(0), QString("Tahoma"));
+    QCOMPARE(Form.font().families().value(0), QString(u"Tahoma"_s));
 }
 
 void TestUiFoundation::gridFormatsAndFooters()
@@ -168,40 +170,40 @@ void TestUiFoundation::gridFormatsAndFooters()
     TRowList List;
     TGridView Grid;
     Grid.resize(400, 200);
-    Grid.AddColumn("colName", "Name");
-    Grid.AddColumn("colLines", "Lines", ",0");
-    Grid.AddColumn("colRatio", "Ratio", ",0.00%");
+    Grid.AddColumn(u"colName"_s, u"Name"_s);
+    Grid.AddColumn(u"colLines"_s, u"Lines"_s, u",0"_s);
+    Grid.AddColumn(u"colRatio"_s, u"Ratio"_s, u",0.00%"_s);
     TRowDataSource Source(List);
     QAbstractItemModelTester Tester(&Source, QAbstractItemModelTester::FailureReportingMode::QtTest);
     Grid.SetDataSource(&Source);
     Grid.SetFooterVisible(true);
-    AddCountFooter(&Grid, ",0 files", 0);
-    AddSumFooter(&Grid, ",0", 1);
+    AddCountFooter(&Grid, u",0 files"_s, 0);
+    AddSumFooter(&Grid, u",0"_s, 1);
     AddEmptyFooter(&Grid, 2);
-    QCOMPARE(Grid.Footer(0).Text, QString("0 files"));
-    QCOMPARE(Grid.Footer(1).Text, QString("0"));
+    QCOMPARE(Grid.Footer(0).Text, QString(u"0 files"_s));
+    QCOMPARE(Grid.Footer(1).Text, QString(u"0"_s));
     QCOMPARE(Grid.Footer(2).Text, QString());
 
-    List.Add(Row("a.py", 1200, 12.5));
-    List.Add(Row("b.py", 300, 100));
-    Grid.SetFooterText(2, "25.00%");
-    List.Add(Row("c.py", 0, 0));
+    List.Add(Row(u"a.py"_s, 1200, 12.5));
+    List.Add(Row(u"b.py"_s, 300, 100));
+    Grid.SetFooterText(2, u"25.00%"_s);
+    List.Add(Row(u"c.py"_s, 0, 0));
     QCOMPARE(Grid.RowCount(), 3);
-    QCOMPARE(Grid.DisplayText(0, 1), QString("1,200"));
-    QCOMPARE(Grid.DisplayText(0, 2), QString("12.50%"));
-    QCOMPARE(Grid.DisplayText(2, 2), QString("0.00%"));
-    QCOMPARE(Grid.Footer(0).Text, QString("3 files"));
-    QCOMPARE(Grid.Footer(1).Text, QString("1,500"));
+    QCOMPARE(Grid.DisplayText(0, 1), QString(u"1,200"_s));
+    QCOMPARE(Grid.DisplayText(0, 2), QString(u"12.50%"_s));
+    QCOMPARE(Grid.DisplayText(2, 2), QString(u"0.00%"_s));
+    QCOMPARE(Grid.Footer(0).Text, QString(u"3 files"_s));
+    QCOMPARE(Grid.Footer(1).Text, QString(u"1,500"_s));
     // A reload empties the cells the section writes itself, so no stale value stays.
     QCOMPARE(Grid.Footer(2).Text, QString());
-    QCOMPARE(Source.headerData(1, Qt::Horizontal).toString(), QString("Lines"));
+    QCOMPARE(Source.headerData(1, Qt::Horizontal).toString(), QString(u"Lines"_s));
     QVERIFY(!Source.data(Source.index(0, 0)).isNull());
     QVERIFY(!(Source.flags(Source.index(0, 1)) & Qt::ItemIsEditable));
 
     // Header sorting changes the rows shown, not the records behind them.
     Grid.SetSortingEnabled(true);
     Grid.Table()->sortByColumn(1, Qt::AscendingOrder);
-    QCOMPARE(Grid.DisplayText(0, 0), QString("c.py"));
+    QCOMPARE(Grid.DisplayText(0, 0), QString(u"c.py"_s));
     QCOMPARE(Grid.RecordIndexOfRow(0), 2);
 }
 
@@ -209,7 +211,7 @@ void TestUiFoundation::gridReloadsOnceAndKeepsFocus()
 {
     TRowList List;
     auto Grid = std::make_unique<TGridView>();
-    Grid->AddColumn("colName", "Name");
+    Grid->AddColumn(u"colName"_s, u"Name"_s);
     auto Source = std::make_unique<TRowDataSource>(List);
     QAbstractItemModelTester Tester(Source.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     Grid->SetDataSource(Source.get());
@@ -231,7 +233,7 @@ void TestUiFoundation::gridReloadsOnceAndKeepsFocus()
     List.Delete(2);
     Grid->EndUpdate();
     QCOMPARE(Grid->FocusedRow(), 2);
-    QCOMPARE(Grid->DisplayText(2, 0), QString("3"));
+    QCOMPARE(Grid->DisplayText(2, 0), QString(u"3"_s));
     QVERIFY(Focus.count() >= 1);
     // Clearing leaves nothing focused, and says so.
     Focus.clear();
@@ -244,7 +246,7 @@ void TestUiFoundation::gridReloadsOnceAndKeepsFocus()
     // A data source that is gone no longer hears from its list.
     Grid.reset();
     Source.reset();
-    List.Add(Row("after", 1, 0));
+    List.Add(Row(u"after"_s, 1, 0));
     List.Clear();
 }
 
@@ -252,20 +254,20 @@ void TestUiFoundation::columnWidths()
 {
     TGuiTestEnvironment Env;
     TGridView Grid;
-    Grid.AddColumn("colA", "A");
-    Grid.AddColumn("colB", "B");
-    Grid.AddColumn("colC", "C");
-    QVERIFY(IniWriteString(GetSettingsFileName(), "Report", "colA", "120"));
-    QVERIFY(IniWriteString(GetSettingsFileName(), "Report", "colB", "wide"));
-    LoadColumnWidths("Report", &Grid);
+    Grid.AddColumn(u"colA"_s, u"A"_s);
+    Grid.AddColumn(u"colB"_s, u"B"_s);
+    Grid.AddColumn(u"colC"_s, u"C"_s);
+    QVERIFY(IniWriteString(GetSettingsFileName(), u"Report"_s, u"colA"_s, u"120"_s));
+    QVERIFY(IniWriteString(GetSettingsFileName(), u"Report"_s, u"colB"_s, u"wide"_s));
+    LoadColumnWidths(u"Report"_s, &Grid);
     QCOMPARE(Grid.ColumnWidth(0), 120);
     QCOMPARE(Grid.ColumnWidth(1), 64);
     QCOMPARE(Grid.ColumnWidth(2), 64);
     Grid.SetColumnWidth(2, 90);
-    SaveColumnWidths("Report", &Grid);
-    QCOMPARE(ReadIniString("Report", "colA", ""), QString("120"));
-    QCOMPARE(ReadIniString("Report", "colB", ""), QString("64"));
-    QCOMPARE(ReadIniString("Report", "colC", ""), QString("90"));
+    SaveColumnWidths(u"Report"_s, &Grid);
+    QCOMPARE(ReadIniString(u"Report"_s, u"colA"_s, u""_s), QString(u"120"_s));
+    QCOMPARE(ReadIniString(u"Report"_s, u"colB"_s, u""_s), QString(u"64"_s));
+    QCOMPARE(ReadIniString(u"Report"_s, u"colC"_s, u""_s), QString(u"90"_s));
 }
 
 void TestUiFoundation::countingWindow_data()
@@ -281,17 +283,17 @@ void TestUiFoundation::countingWindow()
     TGuiTestEnvironment Env;
     QList<QPair<QString, QByteArray>> Tree;
     for (int I = 0; I < Files; ++I)
-        Tree.append({QString("m%1.py").arg(I, 2, 10, QChar(u'0')), "x = 1\n# note\n\n"});
-    Env.Manager().NewProject("P", Env.MakeTree("src", Tree), "");
+        Tree.append({QString(u"m%1.py"_s).arg(I, 2, 10, QChar(u'0')), "x = 1\n# note\n\n"});
+    Env.Manager().NewProject(u"P"_s, Env.MakeTree(u"src"_s, Tree), u""_s);
 
     TCountingForm Form;
     Form.InitialInstance();
-    QCOMPARE(Form.lblCounting->text(), QString("Initializing..."));
+    QCOMPARE(Form.lblCounting->text(), QString(u"Initializing..."_s));
     QCOMPARE(Form.size(), QSize(417, 107));
     QCOMPARE(Form.exec(), int(QDialog::Accepted));
     QCOMPARE(Form.Error(), QString());
-    QCOMPARE(Form.lblCounting->text(), QString("Counting..."));
-    QCOMPARE(Form.CountingProcess->text(), QString("%1/%1").arg(Files));
+    QCOMPARE(Form.lblCounting->text(), QString(u"Counting..."_s));
+    QCOMPARE(Form.CountingProcess->text(), QString(u"%1/%1"_s).arg(Files));
     QCOMPARE(Form.CountingProcess->value(), Files);
     QCOMPARE(Env.Manager().ProjectVersionList().Count(), 1);
     QCOMPARE(Env.Manager().LastVersion()->FileNumber(), Files);
@@ -301,14 +303,14 @@ void TestUiFoundation::countingWindow()
 void TestUiFoundation::failedCountStoresNothing()
 {
     TGuiTestEnvironment Env;
-    const QString Root = Env.MakeTree("src", {{"a.py", "x = 1\n"}});
+    const QString Root = Env.MakeTree(u"src"_s, {{u"a.py"_s, "x = 1\n"}});
     // A link to nothing is listed by the scan and cannot be read.
-    QVERIFY(QFile::link(Root + "/missing.py", Root + "/broken.py"));
-    Env.Manager().NewProject("P", Root, "");
+    QVERIFY(QFile::link(Root + u"/missing.py"_s, Root + u"/broken.py"_s));
+    Env.Manager().NewProject(u"P"_s, Root, u""_s);
     TCountingForm Form;
     Form.InitialInstance();
     QCOMPARE(Form.exec(), int(QDialog::Accepted));
-    QVERIFY2(Form.Error().contains("broken.py"), qPrintable(Form.Error()));
+    QVERIFY2(Form.Error().contains(u"broken.py"_s), qPrintable(Form.Error()));
     QCOMPARE(Env.Manager().ProjectVersionList().Count(), 0);
 }
 
@@ -316,14 +318,14 @@ void TestUiFoundation::completionDialogNameRules()
 {
     TGuiTestEnvironment Env;
     TDialogAnswers Answers;
-    Env.Manager().NewProject("P", Env.MakeTree("src", {{"a.py", "x = 1\n"}}), "");
+    Env.Manager().NewProject(u"P"_s, Env.MakeTree(u"src"_s, {{u"a.py"_s, "x = 1\n"}}), u""_s);
     {
         TCountingForm Counting;
         Counting.InitialInstance();
         Counting.exec();
     }
     TProjectVersion *First = Env.Manager().LastVersion();
-    First->SetName("v9");
+    First->SetName(u"v9"_s);
     Env.Manager().UpdateProjectVersion(*First);
     {
         TCountingForm Counting;
@@ -334,42 +336,43 @@ void TestUiFoundation::completionDialogNameRules()
 
     TCountCompleteForm Form;
     Form.InitialInstance();
-    QCOMPARE(Form.windowTitle(), QString("Counting Completed"));
+    QCOMPARE(Form.windowTitle(), QString(u"Counting Completed"_s));
     QVERIFY(Form.lblVersion->font().bold());
     QVERIFY(!Form.lblComment->font().bold());
-    QCOMPARE(Form.edtVersion->text(), QString("v10"));
+    QCOMPARE(Form.edtVersion->text(), QString(u"v10"_s));
     QStringList Steps;
     WhenModal<TCountCompleteForm>([&](TCountCompleteForm *F) {
-        Steps << QString("focus %1").arg(F->memComment->hasFocus() || QApplication::focusWidget() == F->memComment);
+        Steps << QString(u"focus %1"_s).arg(F->memComment->hasFocus() || QApplication::focusWidget() == F->memComment);
         F->edtVersion->clear();
-        Steps << QString("ok %1").arg(F->btnOK->isEnabled());
+        Steps << QString(u"ok %1"_s).arg(F->btnOK->isEnabled());
         F->close();
-        F->edtVersion->setText("v9");
-        Steps << QString("ok %1").arg(F->btnOK->isEnabled());
+        F->edtVersion->setText(u"v9"_s);
+        Steps << QString(u"ok %1"_s).arg(F->btnOK->isEnabled());
         F->btnOK->click();
-        F->edtVersion->setText(" v9 ");
+        F->edtVersion->setText(u" v9 "_s);
         F->close();
-        Steps << QString("visible %1").arg(F->isVisible());
-        F->edtVersion->setText(" Beta ");
-        F->memComment->setPlainText("first beta");
+        Steps << QString(u"visible %1"_s).arg(F->isVisible());
+        F->edtVersion->setText(u" Beta "_s);
+        F->memComment->setPlainText(u"first beta"_s);
         F->btnOK->click();
     });
     QCOMPARE(Form.exec(), int(QDialog::Accepted));
-    QCOMPARE(Steps, QStringList({"focus 1", "ok 0", "ok 1", "visible 1"}));
-    QCOMPARE(Answers.Texts(), QStringList({"The version is required", "This version exists", "This version exists"}));
+    QCOMPARE(Steps, QStringList({u"focus 1"_s, u"ok 0"_s, u"ok 1"_s, u"visible 1"_s}));
+    QCOMPARE(Answers.Texts(),
+             QStringList({u"The version is required"_s, u"This version exists"_s, u"This version exists"_s}));
     Form.StoreVersionInfo();
     TProjectVersionList Stored;
     Env.Manager().RefreshProjectVersionList(Stored, 0, 0, QString(), QString());
     QCOMPARE(Stored.Count(), 2);
-    QCOMPARE(Stored.Items(0)->Name(), QString(" Beta "));
-    QCOMPARE(Stored.Items(0)->Comment(), QString("first beta"));
-    QCOMPARE(Env.Manager().Project().LastVersion(), QString(" Beta "));
+    QCOMPARE(Stored.Items(0)->Name(), QString(u" Beta "_s));
+    QCOMPARE(Stored.Items(0)->Comment(), QString(u"first beta"_s));
+    QCOMPARE(Env.Manager().Project().LastVersion(), QString(u" Beta "_s));
 }
 
 void TestUiFoundation::secondInstanceRaisesFirst()
 {
     QTemporaryDir Locks;
-    const QString Name = QString("QMKTest%1").arg(QCoreApplication::applicationPid());
+    const QString Name = QString(u"QMKTest%1"_s).arg(QCoreApplication::applicationPid());
     TSingleInstance First(Name, Locks.path());
     QVERIFY(First.Start());
     QSignalSpy Raised(&First, &TSingleInstance::RaiseRequested);

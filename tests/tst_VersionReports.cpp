@@ -22,6 +22,8 @@
 #include <QTableView>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString VersionID(const QString &AName)
@@ -44,15 +46,15 @@ void SetCountTime(const QString &AName, const QDateTime &ATime)
 // 1 file), counted in this order.
 void ThreeVersions(TGuiTestEnvironment &AEnv)
 {
-    const QString Root = AEnv.MakeTree("p", {{"a.py", QByteArray("x = 1\n").repeated(100)}});
-    QMKManager().NewProject("P", Root, QString());
-    CountVersion("Beta 1", "first cut");
-    TGuiTestEnvironment::WriteFile(Root + "/a.py", QByteArray("x = 1\n").repeated(140));
-    TGuiTestEnvironment::WriteFile(Root + "/b.py", QByteArray("y = 2\n").repeated(10));
-    CountVersion("alpha", "fix parser");
-    QFile::remove(Root + "/b.py");
-    TGuiTestEnvironment::WriteFile(Root + "/a.py", QByteArray("x = 1\n").repeated(120));
-    CountVersion("beta 2", "bugfix");
+    const QString Root = AEnv.MakeTree(u"p"_s, {{u"a.py"_s, QByteArray("x = 1\n").repeated(100)}});
+    QMKManager().NewProject(u"P"_s, Root, QString());
+    CountVersion(u"Beta 1"_s, u"first cut"_s);
+    TGuiTestEnvironment::WriteFile(Root + u"/a.py"_s, QByteArray("x = 1\n").repeated(140));
+    TGuiTestEnvironment::WriteFile(Root + u"/b.py"_s, QByteArray("y = 2\n").repeated(10));
+    CountVersion(u"alpha"_s, u"fix parser"_s);
+    QFile::remove(Root + u"/b.py"_s);
+    TGuiTestEnvironment::WriteFile(Root + u"/a.py"_s, QByteArray("x = 1\n").repeated(120));
+    CountVersion(u"beta 2"_s, u"bugfix"_s);
 }
 
 // Both sections, set up as the main window does, with model checks on their grids.
@@ -121,11 +123,11 @@ private Q_SLOTS:
     {
         TVersionIncrementalList List;
         auto *Row = new TVersionIncremental;
-        Row->SetName("v");
+        Row->SetName(u"v"_s);
         Row->SetNominalLines(-3);
         Row->SetFileNumber(2);
         Row->SetCountTime(EncodeDateTime(2024, 3, 9, 14, 5, 7));
-        Row->SetComment("c");
+        Row->SetComment(u"c"_s);
         List.Add(Row);
         auto *Never = new TVersionIncremental;
         List.Add(Never);
@@ -136,7 +138,7 @@ private Q_SLOTS:
             QCOMPARE(DS.GetValue(0, 1), QVariant(-3));
             QCOMPARE(DS.GetValue(0, 7), QVariant(2));
             QCOMPARE(DS.GetValue(0, 8), QVariant(QDateTime(QDate(2024, 3, 9), QTime(14, 5, 7))));
-            QCOMPARE(DS.GetValue(0, 9), QVariant("c"));
+            QCOMPARE(DS.GetValue(0, 9), QVariant(u"c"_s));
             QVERIFY(!DS.GetValue(0, 10).isValid());
             QVERIFY(!DS.GetValue(1, 8).isValid()); // a time never set stays empty
             List.Delete(1);
@@ -154,15 +156,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("comments");
         QTest::addColumn<QStringList>("listed");
         QTest::addColumn<QStringList>("increments");
-        QTest::newRow("none") << QString() << QString() << QStringList{"beta 2", "alpha", "Beta 1"}
-                              << QStringList{"Beta 1 +0", "alpha +50", "beta 2 -30"};
-        QTest::newRow("beta") << "beta" << QString() << QStringList{"beta 2", "Beta 1"} << QStringList{"beta 2 +0"};
-        QTest::newRow("blanks around") << "  eta\t" << QString() << QStringList{"beta 2", "Beta 1"}
-                                       << QStringList{"Beta 1 +0", "beta 2 +20"};
-        QTest::newRow("comment") << QString() << " fix " << QStringList{"beta 2", "alpha"}
-                                 << QStringList{"alpha +0", "beta 2 -30"};
-        QTest::newRow("both") << "a"
-                              << "fix" << QStringList{"beta 2", "alpha"} << QStringList{"alpha +0", "beta 2 -30"};
+        QTest::newRow("none") << QString() << QString() << QStringList{u"beta 2"_s, u"alpha"_s, u"Beta 1"_s}
+                              << QStringList{u"Beta 1 +0"_s, u"alpha +50"_s, u"beta 2 -30"_s};
+        QTest::newRow("beta") << u"beta"_s << QString() << QStringList{u"beta 2"_s, u"Beta 1"_s}
+                              << QStringList{u"beta 2 +0"_s};
+        QTest::newRow("blanks around") << u"  eta\t"_s << QString() << QStringList{u"beta 2"_s, u"Beta 1"_s}
+                                       << QStringList{u"Beta 1 +0"_s, u"beta 2 +20"_s};
+        QTest::newRow("comment") << QString() << u" fix "_s << QStringList{u"beta 2"_s, u"alpha"_s}
+                                 << QStringList{u"alpha +0"_s, u"beta 2 -30"_s};
+        QTest::newRow("both") << u"a"_s << u"fix"_s << QStringList{u"beta 2"_s, u"alpha"_s}
+                              << QStringList{u"alpha +0"_s, u"beta 2 -30"_s};
         QTest::newRow("no match") << "zzz" << QString() << QStringList{} << QStringList{};
     }
     void filters()
@@ -179,7 +182,7 @@ private Q_SLOTS:
         QCOMPARE(S.Increments(), increments);
         const QString Footer = QString::number(listed.size()) + QStringLiteral(" Version(s)");
         QCOMPARE(S.Comments->MainGrid->Footer(0).Text, Footer);
-        QCOMPARE(S.Incremental->MainGrid->Footer(0).Text, QString::number(increments.size()) + " Version(s)");
+        QCOMPARE(S.Incremental->MainGrid->Footer(0).Text, QString::number(increments.size()) + u" Version(s)"_s);
         // The first row is focused whenever there is one.
         QCOMPARE(S.Comments->MainGrid->FocusedRow(), listed.isEmpty() ? -1 : 0);
         QCOMPARE(S.Comments->EditAction->isEnabled(), !listed.isEmpty());
@@ -193,8 +196,9 @@ private Q_SLOTS:
         TSections S;
         TGridView *Grid = S.Incremental->MainGrid;
         QCOMPARE(Grid->ColumnCount(), 10);
-        const QStringList Captions{"Version",     "Nominal Lines", "Source Lines", "Comment Lines", "#TODO: Lines",
-                                   "Blank Lines", "Mixed Lines",   "File Number",  "Count Time",    "Comments"};
+        const QStringList Captions{u"Version"_s,      u"Nominal Lines"_s, u"Source Lines"_s, u"Comment Lines"_s,
+                                   u"#TODO: Lines"_s, u"Blank Lines"_s,   u"Mixed Lines"_s,  u"File Number"_s,
+                                   u"Count Time"_s,   u"Comments"_s};
         for (int Column = 0; Column < 10; ++Column)
             QCOMPARE(Grid->Column(Column).Caption, Captions[Column]);
         // The oldest listed version shows +0 in every increment column.
@@ -205,7 +209,7 @@ private Q_SLOTS:
         QCOMPARE(Grid->DisplayText(2, 7), QStringLiteral("-1")); // and removed
         QCOMPARE(Grid->DisplayText(2, 9), QStringLiteral("bugfix"));
         QCOMPARE(Grid->DisplayText(2, 8),
-                 DateTimeToQDateTime(QMKManager().LastVersion()->CountTime()).toString("yyyy-MM-dd hh:mm:ss"));
+                 DateTimeToQDateTime(QMKManager().LastVersion()->CountTime()).toString(u"yyyy-MM-dd hh:mm:ss"_s));
 
         TGridView *Comments = S.Comments->MainGrid;
         QCOMPARE(Comments->Column(0).Caption, QStringLiteral("Time"));
@@ -226,9 +230,9 @@ private Q_SLOTS:
         TGuiTestEnvironment Env;
         ThreeVersions(Env);
         const QDate Today = QDate::currentDate();
-        SetCountTime("Beta 1", QDateTime(QDate(2020, 1, 15), QTime(12, 0)));
-        SetCountTime("alpha", QDateTime(Today, QTime(0, 0, 1)));
-        SetCountTime("beta 2", QDateTime(Today, QTime(0, 0, 2)));
+        SetCountTime(u"Beta 1"_s, QDateTime(QDate(2020, 1, 15), QTime(12, 0)));
+        SetCountTime(u"alpha"_s, QDateTime(Today, QTime(0, 0, 1)));
+        SetCountTime(u"beta 2"_s, QDateTime(Today, QTime(0, 0, 2)));
         TSections S;
         TVersionFilterFrame *F = S.Comments->FilterPanel;
         QCOMPARE(F->cbbPeriod->currentText(), QStringLiteral("[All]"));
@@ -243,10 +247,10 @@ private Q_SLOTS:
             QCOMPARE(Each->edtTo->Date(), Today);
             Each->btnSearch->click();
         }
-        QCOMPARE(S.CommentNames(), (QStringList{"beta 2", "alpha"}));
-        QCOMPARE(S.Increments(), (QStringList{"alpha +0", "beta 2 -30"}));
+        QCOMPARE(S.CommentNames(), (QStringList{u"beta 2"_s, u"alpha"_s}));
+        QCOMPARE(S.Increments(), (QStringList{u"alpha +0"_s, u"beta 2 -30"_s}));
 
-        F->cbbPeriod->setCurrentText("This month");
+        F->cbbPeriod->setCurrentText(u"This month"_s);
         QCOMPARE(F->edtFrom->Date(), QDate(Today.year(), Today.month(), 1));
         QCOMPARE(F->edtTo->Date(), QDate(Today.year(), Today.month(), Today.daysInMonth()));
         QCOMPARE(F->cbbPeriod->currentText(), QStringLiteral("This month"));
@@ -254,22 +258,22 @@ private Q_SLOTS:
         // A date typed by hand makes the period "Customized"; Enter searches with it.
         F->edtFrom->setFocus();
         F->edtFrom->clear();
-        QTest::keyClicks(F->edtFrom, "2020-01-01");
-        F->edtTo->setText("2020-01-31");
+        QTest::keyClicks(F->edtFrom, u"2020-01-01"_s);
+        F->edtTo->setText(u"2020-01-31"_s);
         QTest::keyClick(F->edtFrom, Qt::Key_Return);
         QCOMPARE(F->cbbPeriod->currentText(), QStringLiteral("Customized"));
-        QCOMPARE(S.CommentNames(), QStringList{"Beta 1"});
+        QCOMPARE(S.CommentNames(), QStringList{u"Beta 1"_s});
 
         // Text that is no date is no bound; choosing "Customized" itself changes nothing.
-        F->edtTo->setText("soon");
+        F->edtTo->setText(u"soon"_s);
         F->btnSearch->click();
         QVERIFY(F->edtTo->text().isEmpty());
         QCOMPARE(F->edtFrom->Date(), QDate(2020, 1, 1));
         QCOMPARE(S.CommentNames().size(), 3);
-        F->cbbPeriod->setCurrentText("Customized");
+        F->cbbPeriod->setCurrentText(u"Customized"_s);
         QCOMPARE(F->edtFrom->Date(), QDate(2020, 1, 1));
 
-        F->cbbPeriod->setCurrentText("[All]");
+        F->cbbPeriod->setCurrentText(u"[All]"_s);
         QVERIFY(F->edtFrom->text().isEmpty() && F->edtTo->text().isEmpty());
         QCOMPARE(F->cbbPeriod->currentText(), QStringLiteral("[All]"));
     }
@@ -287,7 +291,7 @@ private Q_SLOTS:
             QCOMPARE(Edit->maxLength(), 255);
         const QStringList Labels{F->lblPeriod->text(), F->lblFrom->text(), F->lblTo->text(), F->lblVersion->text(),
                                  F->lblComments->text()};
-        QCOMPARE(Labels, (QStringList{"&Period", "&From", "&To", "&Version", "&Comments"}));
+        QCOMPARE(Labels, (QStringList{u"&Period"_s, u"&From"_s, u"&To"_s, u"&Version"_s, u"&Comments"_s}));
         QCOMPARE(F->btnSearch->text(), QStringLiteral("Search(F5)"));
         // No project, no versions: empty grids, zero footers, nothing to edit.
         QCOMPARE(S.Comments->MainGrid->Footer(0).Text, QStringLiteral("0 Version(s)"));
@@ -312,14 +316,14 @@ private Q_SLOTS:
         for (TSectionBaseForm *Section : {static_cast<TSectionBaseForm *>(S.Comments.get()),
                                           static_cast<TSectionBaseForm *>(S.Incremental.get())}) {
             auto *F = Section->findChild<TVersionFilterFrame *>();
-            F->edtVersion->setText("alpha");
-            if (control == "F5")
+            F->edtVersion->setText(u"alpha"_s);
+            if (control == u"F5"_s)
                 Section->RefreshSection();
             else
                 QTest::keyClick(F->findChild<QWidget *>(control), Qt::Key_Enter);
         }
-        QCOMPARE(S.CommentNames(), QStringList{"alpha"});
-        QCOMPARE(S.Increments(), QStringList{"alpha +0"});
+        QCOMPARE(S.CommentNames(), QStringList{u"alpha"_s});
+        QCOMPARE(S.Increments(), QStringList{u"alpha +0"_s});
     }
 
     // What the dialog accepts, by the name typed; "alpha" is the version being edited.
@@ -358,11 +362,11 @@ private Q_SLOTS:
         QVERIFY(Form.btnOK->isEnabled());
 
         Form.edtName->setText(name);
-        Form.memComments->setPlainText("line one\nline two");
+        Form.memComments->setPlainText(u"line one\nline two"_s);
         QCOMPARE(Form.btnOK->isEnabled(), okEnabled);
         Form.btnOK->click();
         QCOMPARE(Form.result() == QDialog::Accepted, accepted);
-        QCOMPARE(Answers.Texts(), okEnabled && !accepted ? QStringList{"This version exists"} : QStringList{});
+        QCOMPARE(Answers.Texts(), okEnabled && !accepted ? QStringList{u"This version exists"_s} : QStringList{});
 
         TProjectVersionList Stored;
         QMKManager().RefreshProjectVersionList(Stored, 0, 0, QString(), QString());
@@ -394,7 +398,7 @@ private Q_SLOTS:
         TGridView *Grid = S.Comments->MainGrid;
         // Sorted by name, the shown row and the edited version must still agree.
         Grid->Table()->sortByColumn(1, Qt::AscendingOrder);
-        const int Row = RowOf(Grid, 1, "alpha");
+        const int Row = RowOf(Grid, 1, u"alpha"_s);
         QVERIFY(Row >= 0);
         Grid->FocusRow(Row);
         QCOMPARE(S.Comments->SelectedVersion()->Name(), QStringLiteral("alpha"));
@@ -403,8 +407,8 @@ private Q_SLOTS:
         WhenModal<TProjectVersionEditForm>([&](TProjectVersionEditForm *AForm) {
             Seen = true;
             QCOMPARE(AForm->edtName->text(), QStringLiteral("alpha"));
-            AForm->edtName->setText("gamma");
-            AForm->memComments->setPlainText("renamed");
+            AForm->edtName->setText(u"gamma"_s);
+            AForm->memComments->setPlainText(u"renamed"_s);
             (confirm ? AForm->btnOK : AForm->btnCancel)->click();
         });
         // A double-click on the row opens the dialog.
@@ -416,14 +420,14 @@ private Q_SLOTS:
         QTest::mouseDClick(Table->viewport(), Qt::LeftButton, {}, Cell.center());
         QTRY_VERIFY(Seen);
 
-        const QString Expected = confirm ? "gamma" : "alpha";
-        QCOMPARE(Grid->DisplayText(RowOf(Grid, 2, confirm ? "renamed" : "fix parser"), 1), Expected);
+        const QString Expected = confirm ? u"gamma"_s : u"alpha"_s;
+        QCOMPARE(Grid->DisplayText(RowOf(Grid, 2, confirm ? u"renamed"_s : u"fix parser"_s), 1), Expected);
         QCOMPARE(QMKManager().ProjectVersionList().Items(1)->Name(), Expected);
         QCOMPARE(QMKManager().ProjectVersionList().Items(1)->Comment(),
                  confirm ? QStringLiteral("renamed") : QStringLiteral("fix parser"));
         // The other section sees the new name at its next search.
         S.Incremental->RefreshSection();
-        QCOMPARE(S.Increments(), (QStringList{"Beta 1 +0", Expected + " +50", "beta 2 -30"}));
+        QCOMPARE(S.Increments(), (QStringList{u"Beta 1 +0"_s, Expected + u" +50"_s, u"beta 2 -30"_s}));
     }
 
     void exportText()
@@ -432,7 +436,7 @@ private Q_SLOTS:
         ThreeVersions(Env);
         TSections S;
         TDialogAnswers Answers;
-        const QString Target = Env.DataFolder() + "increments";
+        const QString Target = Env.DataFolder() + u"increments"_s;
         Answers.ChooseFile(Target);
         Answers.Answer(false); // do not open it
         S.Incremental->ExportTXTAction->trigger();
@@ -440,14 +444,14 @@ private Q_SLOTS:
         QCOMPARE(Answers.FileRequests.size(), 1);
         QCOMPARE(Answers.FileRequests[0].DefaultName, QStringLiteral("P"));
         QCOMPARE(Answers.FileRequests[0].Filter, QStringLiteral("Plain Text Files(*.txt)|*.txt"));
-        QFile File(Target + ".txt");
+        QFile File(Target + u".txt"_s);
         QVERIFY(File.open(QIODevice::ReadOnly));
         const QStringList Lines = QString::fromUtf8(File.readAll()).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(Lines.size(), 5);
-        QVERIFY(Lines[0].startsWith("Version") && Lines[0].contains("Nominal Lines"));
-        QVERIFY(Lines[2].startsWith("alpha") && Lines[2].contains("+50") && Lines[2].contains("fix parser"));
-        QVERIFY(Lines[3].contains("-30"));
-        QVERIFY(Lines[4].trimmed().startsWith("3 Version(s)"));
+        QVERIFY(Lines[0].startsWith(u"Version"_s) && Lines[0].contains(u"Nominal Lines"_s));
+        QVERIFY(Lines[2].startsWith(u"alpha"_s) && Lines[2].contains(u"+50"_s) && Lines[2].contains(u"fix parser"_s));
+        QVERIFY(Lines[3].contains(u"-30"_s));
+        QVERIFY(Lines[4].trimmed().startsWith(u"3 Version(s)"_s));
         QVERIFY(Env.VisitedLinks.isEmpty());
 
         // The comments section offers the project's name as well.

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QByteArray CRaiseRequest("raise\n");
@@ -18,7 +20,8 @@ QString PerUser(const QString &AName)
 } // namespace
 
 TSingleInstance::TSingleInstance(const QString &AName, const QString &ALockFolder, QObject *AParent)
-    : QObject(AParent), FServerName(PerUser(AName)), FLock(QDir(ALockFolder).filePath(PerUser(AName) + ".lock"))
+    : QObject(AParent), FServerName(PerUser(AName)),
+      FLock(QDir(ALockFolder).filePath(PerUser(AName) + QStringLiteral(".lock")))
 {
     // A running program's lock never ages out; one left by a program that died is taken over.
     FLock.setStaleLockTime(0);

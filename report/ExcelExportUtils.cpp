@@ -204,7 +204,7 @@ bool IsNumber(const QVariant &AValue)
 // Days since 1899-12-30, Excel's day 0 in the 1900 date system and TDateTime's epoch too.
 double SerialDate(const QDateTime &AValue)
 {
-    return QDate(1899, 12, 30).daysTo(AValue.date()) + AValue.time().msecsSinceStartOfDay() / 86400000.0;
+    return double(QDate(1899, 12, 30).daysTo(AValue.date())) + AValue.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
 QString CellString(const QString &AText)
