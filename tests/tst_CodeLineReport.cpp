@@ -8,6 +8,7 @@
 #include "IniFile.h"
 #include "ProjectVersionDataSource.h"
 #include "RenameFrm.h"
+#include "SettingsUtils.h"
 #include "SourceFileDataSource.h"
 
 #include <QAbstractItemModelTester>

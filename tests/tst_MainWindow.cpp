@@ -11,6 +11,7 @@
 #include "MainFrm.h"
 #include "ProjectEditFrm.h"
 #include "RibbonClasses.h"
+#include "SettingsUtils.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -11,6 +11,7 @@
 #include "GuiTestUtils.h"
 #include "InfoDialogFrm.h"
 #include "IniFile.h"
+#include "SettingsUtils.h"
 #include "SingleInstanceUtils.h"
 
 #include <QAbstractItemModelTester>

@@ -8,7 +8,8 @@
 #include "DialogUtils.h"
 #include "FileDialogUtils.h"
 #include "QMKManagerClasses.h"
-#include "SettingsUtils.h"
+#include "TestCountUtils.h"
+#include "TestFolderUtils.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,64 +27,32 @@
 class TGuiTestEnvironment
 {
 public:
-    TGuiTestEnvironment()
-    {
-        SetDataFolderOverride(FDir.path() + u'/');
-        FManager = std::make_unique<TQMKManager>();
-        FManager->Counters().AddStandardCounters();
-        SetQMKManager(FManager.get());
-        TQMKManager::VisitLinkHandler = [this](const QString &ALink) { VisitedLinks << ALink; };
-    }
-    ~TGuiTestEnvironment()
-    {
-        TQMKManager::VisitLinkHandler = nullptr;
-        SetQMKManager(nullptr);
-        FManager.reset();
-        SetDataFolderOverride(QString());
-    }
+    TGuiTestEnvironment();
+    ~TGuiTestEnvironment();
 
-    QString DataFolder() const { return FDir.path() + u'/'; }
+    QString DataFolder() const { return FFolder.DataFolder(); }
     TQMKManager &Manager() { return *FManager; }
     // Closes the manager (and its database) before the environment goes, as the program does.
-    void ReleaseManager()
-    {
-        SetQMKManager(nullptr);
-        FManager.reset();
-    }
+    void ReleaseManager();
 
     // A source tree under the data folder with the given files (relative name -> text).
     QString MakeTree(const QString &AName, const QList<QPair<QString, QByteArray>> &AFiles)
     {
-        const QString Root = FDir.path() + u'/' + AName;
-        for (const auto &[Name, Text] : AFiles)
-            WriteFile(Root + u'/' + Name, Text);
-        QDir().mkpath(Root);
-        return Root;
+        return FFolder.MakeTree(AName, AFiles);
     }
-    static void WriteFile(const QString &AFileName, const QByteArray &AText)
-    {
-        QDir().mkpath(QFileInfo(AFileName).absolutePath());
-        QFile F(AFileName);
-        QVERIFY(F.open(QIODevice::WriteOnly));
-        F.write(AText);
-    }
+    static void WriteFile(const QString &AFileName, const QByteArray &AText) { WriteTestFile(AFileName, AText); }
 
     QStringList VisitedLinks;
 
 private:
-    QTemporaryDir FDir;
+    TTestDataFolder FFolder;
     std::unique_ptr<TQMKManager> FManager;
 };
 
-// Counts the current project as its new version and names it, as the completion dialog would.
+// Counts the program's current project as its new version and names it.
 inline void CountVersion(const QString &AName, const QString &AComment = QString())
 {
-    TCountThread(QMKManager(), nullptr).Execute();
-    TProjectVersion V;
-    V.Clone(*QMKManager().LastVersion());
-    V.SetName(AName);
-    V.SetComment(AComment);
-    QMKManager().UpdateProjectVersion(V);
+    CountVersion(QMKManager(), AName, AComment);
 }
 
 // Answers the message and file dialogs in the order they come. Information boxes need no answer;
@@ -92,48 +61,14 @@ inline void CountVersion(const QString &AName, const QString &AComment = QString
 class TDialogAnswers
 {
 public:
-    TDialogAnswers()
-    {
-        DialogAnswerHook = [this](const TDialogRequest &ARequest) {
-            Requests << ARequest;
-            if (ARequest.Kind == TDialogKind::dkInfo)
-                return true;
-            if (FAnswers.isEmpty()) {
-                Unexpected << ARequest.Info;
-                return false;
-            }
-            return FAnswers.dequeue();
-        };
-        FileDialogHook = [this](const TFileDialogRequest &ARequest) {
-            FileRequests << ARequest;
-            if (FFiles.isEmpty()) {
-                Unexpected << QStringLiteral("file dialog ") + ARequest.Filter;
-                return QString();
-            }
-            return FFiles.dequeue();
-        };
-    }
-    ~TDialogAnswers()
-    {
-        DialogAnswerHook = nullptr;
-        FileDialogHook = nullptr;
-    }
+    TDialogAnswers();
+    ~TDialogAnswers();
 
     void Answer(bool AAccept) { FAnswers.enqueue(AAccept); }
     // An empty name cancels the dialog.
     void ChooseFile(const QString &AFileName) { FFiles.enqueue(AFileName); }
-    QStringList Texts() const
-    {
-        QStringList Result;
-        for (const TDialogRequest &R : Requests)
-            Result << R.Info;
-        return Result;
-    }
-    void Clear()
-    {
-        Requests.clear();
-        FileRequests.clear();
-    }
+    QStringList Texts() const;
+    void Clear();
 
     QList<TDialogRequest> Requests;
     QList<TFileDialogRequest> FileRequests;

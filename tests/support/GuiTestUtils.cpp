@@ -1,0 +1,63 @@
+#include "GuiTestUtils.h"
+
+TGuiTestEnvironment::TGuiTestEnvironment()
+{
+    FManager = std::make_unique<TQMKManager>();
+    FManager->Counters().AddStandardCounters();
+    SetQMKManager(FManager.get());
+    TQMKManager::VisitLinkHandler = [this](const QString &ALink) { VisitedLinks << ALink; };
+}
+
+TGuiTestEnvironment::~TGuiTestEnvironment()
+{
+    TQMKManager::VisitLinkHandler = nullptr;
+    ReleaseManager();
+}
+
+void TGuiTestEnvironment::ReleaseManager()
+{
+    SetQMKManager(nullptr);
+    FManager.reset();
+}
+
+TDialogAnswers::TDialogAnswers()
+{
+    DialogAnswerHook = [this](const TDialogRequest &ARequest) {
+        Requests << ARequest;
+        if (ARequest.Kind == TDialogKind::dkInfo)
+            return true;
+        if (FAnswers.isEmpty()) {
+            Unexpected << ARequest.Info;
+            return false;
+        }
+        return FAnswers.dequeue();
+    };
+    FileDialogHook = [this](const TFileDialogRequest &ARequest) {
+        FileRequests << ARequest;
+        if (FFiles.isEmpty()) {
+            Unexpected << QStringLiteral("file dialog ") + ARequest.Filter;
+            return QString();
+        }
+        return FFiles.dequeue();
+    };
+}
+
+TDialogAnswers::~TDialogAnswers()
+{
+    DialogAnswerHook = nullptr;
+    FileDialogHook = nullptr;
+}
+
+QStringList TDialogAnswers::Texts() const
+{
+    QStringList Result;
+    for (const TDialogRequest &R : Requests)
+        Result << R.Info;
+    return Result;
+}
+
+void TDialogAnswers::Clear()
+{
+    Requests.clear();
+    FileRequests.clear();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// Temporary folders for tests: a data folder the program takes as its own while the object
+// lives, files written into it, and a digest that tells whether anything in a folder changed.
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QTemporaryDir>
+
+class TTestDataFolder
+{
+public:
+    // The program's data folder is this temporary folder until the object goes.
+    TTestDataFolder();
+    ~TTestDataFolder();
+    TTestDataFolder(const TTestDataFolder &) = delete;
+    TTestDataFolder &operator=(const TTestDataFolder &) = delete;
+
+    // The folder without a trailing separator, and a path inside it.
+    QString Path() const { return FDir.path(); }
+    QString FilePath(const QString &AName) const { return FDir.filePath(AName); }
+    // The folder as the program names a data folder: with a trailing separator.
+    QString DataFolder() const { return FDir.path() + u'/'; }
+
+    // A source tree inside the folder with the given files (relative name -> content).
+    QString MakeTree(const QString &AName, const QList<QPair<QString, QByteArray>> &AFiles) const;
+
+private:
+    QTemporaryDir FDir;
+};
+
+// Writes AContent to AFileName, creating its folder; a failure fails the running test.
+void WriteTestFile(const QString &AFileName, const QByteArray &AContent);
+
+// A digest of every file below AFolder: relative names, contents and sizes, in name order.
+QByteArray FolderDigest(const QString &AFolder);
