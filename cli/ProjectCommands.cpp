@@ -11,8 +11,8 @@
 
 namespace {
 
-const char CUsage[] = "project new NAME DIR [--notes TEXT] | list [--json] | open PROJECT | "
-                      "edit PROJECT [--name NAME] [--dir DIR] [--notes TEXT] | delete PROJECT | move DIR";
+const char CProjectUsage[] = "project new NAME DIR [--notes TEXT] | list [--json] | open PROJECT | "
+                             "edit PROJECT [--name NAME] [--dir DIR] [--notes TEXT] | delete PROJECT | move DIR";
 
 QByteArray ProjectJson(const TProject &P)
 {
@@ -88,7 +88,7 @@ void WriteProjects(TCliContext &AContext, const TProjectList &AList, bool AJson)
 int CommandProject(const QStringList &AArgs, TCliContext &AContext)
 {
     if (AArgs.isEmpty())
-        throw TUsageError{QStringLiteral("usage: quillmark %1").arg(QString::fromLatin1(CUsage))};
+        throw TUsageError{QStringLiteral("usage: quillmark %1").arg(QString::fromLatin1(CProjectUsage))};
     const QString Sub = AArgs.front();
     const QStringList Rest = AArgs.mid(1);
     TQMKManager &M = AContext.Manager();
@@ -162,5 +162,5 @@ int CommandProject(const QStringList &AArgs, TCliContext &AContext)
         AContext.Out << QStringLiteral("The directory of project \"%1\" is now %2.\n").arg(PM.Project().Name(), Path);
         return 0;
     }
-    throw TUsageError{QStringLiteral("usage: quillmark %1").arg(QString::fromLatin1(CUsage))};
+    throw TUsageError{QStringLiteral("usage: quillmark %1").arg(QString::fromLatin1(CProjectUsage))};
 }

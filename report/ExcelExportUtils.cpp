@@ -188,19 +188,6 @@ constexpr quint16 CStyleXFs = 15; // XF 0-14 are the style XFs Excel expects
 constexpr quint16 CDefaultCellXF = 15;
 constexpr quint16 CBoldFont = 5; // see WriteFonts
 
-bool IsNumber(const QVariant &AValue)
-{
-    switch (AValue.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float: return true;
-    default: return false;
-    }
-}
-
 // Days since 1899-12-30, Excel's day 0 in the 1900 date system and TDateTime's epoch too.
 double SerialDate(const QDateTime &AValue)
 {
@@ -406,11 +393,11 @@ void TWorkbookWriter::Cell(TBytes &ACells, int ARow, int AColumn, const TReportC
         return;
     }
     // Infinity and NaN are no spreadsheet numbers; they go in as the text the grid shows.
-    if (IsNumber(Value) && std::isfinite(Value.toDouble())) {
+    if (TReportTable::IsNumber(Value) && std::isfinite(Value.toDouble())) {
         Number(Value.toDouble(), ExcelNumberFormat(ACell.Format));
         return;
     }
-    const QString Text = CellString(IsNumber(Value) ? TReportTable::CellText(ACell) : Value.toString());
+    const QString Text = CellString(TReportTable::IsNumber(Value) ? TReportTable::CellText(ACell) : Value.toString());
     if (Text.isEmpty())
         return;
     auto Found = FStringIndex.constFind(Text);

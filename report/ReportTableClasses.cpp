@@ -7,12 +7,6 @@
 
 namespace {
 
-bool IsNumber(const QVariant &AValue)
-{
-    const int Type = AValue.typeId();
-    return Type == QMetaType::Int || Type == QMetaType::LongLong || Type == QMetaType::Double;
-}
-
 bool WriteAll(const QString &AFileName, const QByteArray &AData, QString *AError)
 {
     QSaveFile File(AFileName);
@@ -24,6 +18,19 @@ bool WriteAll(const QString &AFileName, const QByteArray &AData, QString *AError
 }
 
 } // namespace
+
+bool TReportTable::IsNumber(const QVariant &AValue)
+{
+    switch (AValue.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float: return true;
+    default: return false;
+    }
+}
 
 QString TReportTable::CellText(const TReportCell &ACell)
 {
@@ -53,7 +60,8 @@ bool WriteHtmlFile(const TReportTable &ATable, const QString &ATitle, const QStr
     const auto Row = [](const QList<TReportCell> &ACells, const QString &AClass) {
         QString Line = AClass.isEmpty() ? QStringLiteral("<tr>") : QStringLiteral("<tr class=\"%1\">").arg(AClass);
         for (const TReportCell &Cell : ACells)
-            Line += (IsNumber(Cell.Value) ? QStringLiteral("<td class=\"number\">") : QStringLiteral("<td>"))
+            Line += (TReportTable::IsNumber(Cell.Value) ? QStringLiteral("<td class=\"number\">")
+                                                        : QStringLiteral("<td>"))
                 + TReportTable::CellText(Cell).toHtmlEscaped() + QStringLiteral("</td>");
         return Line + QStringLiteral("</tr>\n");
     };
@@ -89,7 +97,8 @@ bool WriteTextFile(const TReportTable &ATable, const QString &AFileName, QString
             const QString Value = TReportTable::CellText(Cell);
             if (C > 0)
                 Out += QStringLiteral("  ");
-            Out += IsNumber(Cell.Value) ? Value.rightJustified(Widths[C]) : Value.leftJustified(Widths[C]);
+            Out += TReportTable::IsNumber(Cell.Value) ? Value.rightJustified(Widths[C])
+                                                      : Value.leftJustified(Widths[C]);
         }
         while (Out.endsWith(u' '))
             Out.chop(1);

@@ -23,6 +23,8 @@ struct TReportTable
 
     // The text of a cell as the grid shows it.
     static QString CellText(const TReportCell &ACell);
+    // Whether a cell value is written as a number (right-aligned, with its column's pattern).
+    static bool IsNumber(const QVariant &AValue);
 };
 
 // Writers of the exported files. Each writes the whole file or fails with the reason.

@@ -22,7 +22,7 @@
 namespace {
 
 // Design widths of the columns, in column-number order.
-const int CColumnWidths[] = {150, 150, 460};
+const int CCommentsColumnWidths[] = {150, 150, 460};
 
 } // namespace
 
@@ -43,7 +43,7 @@ TVersionCommentsSectionForm::TVersionCommentsSectionForm(QWidget *AParent) : TSe
     MainGrid->Table()->setObjectName(QStringLiteral("GridTable"));
     AddReportColumns(MainGrid, VersionCommentsColumns());
     for (int Column = 0; Column < MainGrid->ColumnCount(); ++Column)
-        MainGrid->SetColumnWidth(Column, CColumnWidths[Column]);
+        MainGrid->SetColumnWidth(Column, CCommentsColumnWidths[Column]);
     MainGrid->SetSortingEnabled(true);
     MainGrid->SetFooterVisible(true);
 

@@ -22,7 +22,7 @@
 namespace {
 
 // Design widths of the columns, in column-number order.
-const int CColumnWidths[] = {90, 70, 70, 70, 70, 70, 70, 70, 150, 130};
+const int CIncrementColumnWidths[] = {90, 70, 70, 70, 70, 70, 70, 70, 150, 130};
 
 } // namespace
 
@@ -43,7 +43,7 @@ TVersionIncrementalReportSectionForm::TVersionIncrementalReportSectionForm(QWidg
     MainGrid->Table()->setObjectName(QStringLiteral("GridTable"));
     AddReportColumns(MainGrid, VersionIncrementalReportColumns());
     for (int Column = 0; Column < MainGrid->ColumnCount(); ++Column)
-        MainGrid->SetColumnWidth(Column, CColumnWidths[Column]);
+        MainGrid->SetColumnWidth(Column, CIncrementColumnWidths[Column]);
     MainGrid->SetSortingEnabled(true);
     MainGrid->SetFooterVisible(true);
 
