@@ -16,9 +16,9 @@ const char *const CRestoreFailed = "Failed to restore, Please try again.";
 
 namespace {
 
-QString Stamp()
+QString Stamp(const QDateTime &ATime = QDateTime::currentDateTime())
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    return ATime.toString(QStringLiteral("yyyyMMddhhmmss"));
 }
 
 bool Fail(QString *AError, const QString &AReason)
@@ -60,9 +60,9 @@ bool BackupDatabase(const QString &AFileName, QString *AError)
     return true;
 }
 
-bool RestoreDatabase(const QString &AFileName, QString *AError)
+bool RestoreDatabase(const QString &AFileName, QString *AError, const QDateTime &ATime)
 {
-    const QString Name = QStringLiteral("QMK") + Stamp() + QStringLiteral(".mdb");
+    const QString Name = QStringLiteral("QMK") + Stamp(ATime) + QStringLiteral(".mdb");
     const QString Target = GetDataFolder() + Name;
     if (QFileInfo::exists(Target))
         return Fail(AError, QStringLiteral("the file \"%1\" exists").arg(Target));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 // Copies of the database file: backups, and restoring one as the database of the next start.
@@ -12,10 +13,12 @@ QString DefaultBackupFileName();
 // connection has the database open. False (with the reason in AError) when it failed.
 bool BackupDatabase(const QString &AFileName, QString *AError = nullptr);
 
-// Copies AFileName to data folder + "QMK" + yyyymmddhhnnss + ".mdb" and makes it the database of
-// the next start (DBName). The copy must open with the current DBPassword as a database of this
-// program; otherwise it is removed and DBName stays as it was. AFileName is only read.
-bool RestoreDatabase(const QString &AFileName, QString *AError = nullptr);
+// Copies AFileName to data folder + "QMK" + yyyymmddhhnnss + ".mdb" (the local time ATime) and
+// makes it the database of the next start (DBName). The copy must open with the current DBPassword
+// as a database of this program; otherwise it is removed and DBName stays as it was. AFileName is
+// only read.
+bool RestoreDatabase(const QString &AFileName, QString *AError = nullptr,
+                     const QDateTime &ATime = QDateTime::currentDateTime());
 
 // Compacts the database named by the settings (VACUUM), waiting a while for other programs'
 // locks. False, with the reason, when there is nothing to compact or it could not be done; the

@@ -184,19 +184,23 @@ private Q_SLOTS:
         QVERIFY(F.open(QIODevice::WriteOnly));
         F.write("not a database\n");
         F.close();
+        // Restored files are named by the second: each attempt gets a second of its own.
+        const QDateTime Time(QDate(2026, 3, 4), QTime(5, 6, 7));
         QString Error;
-        QVERIFY(!RestoreDatabase(Text, &Error));
+        QVERIFY(!RestoreDatabase(Text, &Error, Time));
         QVERIFY(Error.contains(Text));
         const QString Other = Path(QStringLiteral("other.bak"));
         TMainDataModule::CreateDatabase(Other, QStringLiteral("another password"));
-        QTest::qWait(1100); // restored files are named by the second
-        QVERIFY(!RestoreDatabase(Other));
+        QVERIFY(!RestoreDatabase(Other, nullptr, Time.addSecs(1)));
         QCOMPARE(GetDBName(), QStringLiteral("QMK.mdb"));
         QCOMPARE(QDir(GetDataFolder()).entryList({QStringLiteral("QMK2*")}), QStringList());
 
-        QTest::qWait(1100);
-        QVERIFY(RestoreDatabase(Backup));
-        QVERIFY(GetDBName().startsWith(QStringLiteral("QMK2")) && GetDBName().endsWith(QStringLiteral(".mdb")));
+        QVERIFY(RestoreDatabase(Backup, nullptr, Time.addSecs(2)));
+        QCOMPARE(GetDBName(), QStringLiteral("QMK20260304050609.mdb"));
+        // A second restore in the same second never overwrites the first.
+        QVERIFY(!RestoreDatabase(Text, &Error, Time.addSecs(2)));
+        QVERIFY2(Error.contains(QStringLiteral("exists")), qPrintable(Error));
+        QCOMPARE(GetDBName(), QStringLiteral("QMK20260304050609.mdb"));
         QVERIFY(QFile::exists(GetDataFolder() + QStringLiteral("QMK.mdb"))); // the old file stays
         QCOMPARE(Hash(Backup), BackupHash);
         QCOMPARE(ProjectNames(), QStringList{u"Backed up"_s}); // the next start opens the restored data
