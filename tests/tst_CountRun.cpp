@@ -6,6 +6,7 @@
 #include "ErrorUtils.h"
 #include "QMKManagerClasses.h"
 #include "SettingsUtils.h"
+#include "TestFolderUtils.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -48,21 +49,13 @@ private:
     QString FProject;
     std::unique_ptr<TQMKManager> FManager;
 
-    static void Write(const QString &AFileName, const QByteArray &AContent)
-    {
-        QDir().mkpath(QFileInfo(AFileName).path());
-        QFile F(AFileName);
-        QVERIFY(F.open(QIODevice::WriteOnly));
-        F.write(AContent);
-    }
-
     // New content of the same size, with the old write time put back.
     static void ReplaceQuietly(const QString &AFileName, const QByteArray &AContent)
     {
         const QFileInfo Before(AFileName);
         QCOMPARE(Before.size(), AContent.size());
         const time_t Time = time_t(Before.lastModified().toSecsSinceEpoch());
-        Write(AFileName, AContent);
+        WriteTestFile(AFileName, AContent);
         struct utimbuf Times = {Time, Time};
         QCOMPARE(::utime(QFile::encodeName(AFileName).constData(), &Times), 0);
     }
@@ -100,9 +93,9 @@ private Q_SLOTS:
         FTemp = std::make_unique<QTemporaryDir>();
         SetDataFolderOverride(FTemp->filePath(QStringLiteral("data")));
         FProject = FTemp->filePath(QStringLiteral("project"));
-        Write(FProject + QStringLiteral("/a.py"), "x = 1\n# c\n\n");
-        Write(FProject + QStringLiteral("/lib/b.js"), "var b; // TODO: x\n");
-        Write(FProject + QStringLiteral("/notes.txt"), "not counted\n");
+        WriteTestFile(FProject + QStringLiteral("/a.py"), "x = 1\n# c\n\n");
+        WriteTestFile(FProject + QStringLiteral("/lib/b.js"), "var b; // TODO: x\n");
+        WriteTestFile(FProject + QStringLiteral("/notes.txt"), "not counted\n");
         FManager = std::make_unique<TQMKManager>();
         M().Counters().AddStandardCounters();
         M().NewProject(QStringLiteral("P"), FProject, QString());
@@ -181,7 +174,7 @@ private Q_SLOTS:
         M().CounterList().Items(0)->Counter()->SetExts(QString());
         M().CounterList().Items(1)->Counter()->SetExts(QStringLiteral(".js;.py"));
         M().UpdateExts();
-        Write(FProject + QStringLiteral("/new.py"), "// js now\n");
+        WriteTestFile(FProject + QStringLiteral("/new.py"), "// js now\n");
         TCountThread(M(), nullptr).Execute();
         QCOMPARE(Newest(QStringLiteral("/a.py"))->LangIndex(), 3); // unchanged: copied as stored
         QCOMPARE(Newest(QStringLiteral("/new.py"))->LangIndex(), 5); // counted by its new counter
@@ -209,7 +202,7 @@ private Q_SLOTS:
     {
         TCountThread(M(), nullptr).Execute();
         const QString Before = M().LastVersion()->ID();
-        Write(FProject + QStringLiteral("/z.py"), "x\n");
+        WriteTestFile(FProject + QStringLiteral("/z.py"), "x\n");
         const QString Broken = FProject + QStringLiteral("/zz.py");
         QVERIFY(QFile::link(FProject + QStringLiteral("/nowhere"), Broken));
         try {
@@ -251,7 +244,7 @@ private Q_SLOTS:
     void checksAnswerForThemselves()
     {
         TCountThread(M(), nullptr).Execute();
-        Write(FProject + QStringLiteral("/added.py"), "x\n");
+        WriteTestFile(FProject + QStringLiteral("/added.py"), "x\n");
         // The first check compares with the files as they were; the second with the new count.
         TCheckModificationThread First(M());
         TCountThread(M(), nullptr).Execute();
@@ -274,18 +267,18 @@ private Q_SLOTS:
         QVERIFY(QFile::rename(FProject + QStringLiteral("/A.py"), FProject + QStringLiteral("/a.py")));
         QVERIFY(!CheckModified());
         QVERIFY(QFile::remove(FProject + QStringLiteral("/lib/b.js")));
-        Write(FProject + QStringLiteral("/c.css"), "a {}\n"); // one file gone, one added
+        WriteTestFile(FProject + QStringLiteral("/c.css"), "a {}\n"); // one file gone, one added
         QVERIFY(CheckModified());
     }
 
     void killedCountLeavesNoTrace()
     {
         for (int I = 0; I < 400; ++I)
-            Write(FProject + QStringLiteral("/many/f%1.py").arg(I), QByteArray("x = 1\n").repeated(I + 1));
+            WriteTestFile(FProject + QStringLiteral("/many/f%1.py").arg(I), QByteArray("x = 1\n").repeated(I + 1));
         TCountThread(M(), nullptr).Execute();
         const int Versions = Rows("ProjectVersion"), Files = Rows("SourceFile");
         for (int I = 0; I < 400; ++I)
-            Write(FProject + QStringLiteral("/many/f%1.py").arg(I), QByteArray("# c\n").repeated(I + 2));
+            WriteTestFile(FProject + QStringLiteral("/many/f%1.py").arg(I), QByteArray("# c\n").repeated(I + 2));
         FManager.reset();
 
         QProcess Killed;

@@ -5,6 +5,8 @@
 #include "PeriodUtils.h"
 #include "QMKManagerClasses.h"
 #include "SettingsUtils.h"
+#include "TestCountUtils.h"
+#include "TestFolderUtils.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>
@@ -23,14 +25,6 @@ private:
     std::unique_ptr<QTemporaryDir> FTemp;
     QString FData;
 
-    static void Write(const QString &AFileName, const QByteArray &AContent)
-    {
-        QDir().mkpath(QFileInfo(AFileName).path());
-        QFile F(AFileName);
-        QVERIFY(F.open(QIODevice::WriteOnly));
-        F.write(AContent);
-    }
-
     static QByteArray Hash(const QString &AFileName)
     {
         QFile F(AFileName);
@@ -46,25 +40,6 @@ private:
     }
 
     QString Tree(const QString &AName) { return FTemp->filePath(AName); }
-
-    static void WriteSource(const QString &AFileName)
-    {
-        QDir().mkpath(QFileInfo(AFileName).path());
-        QFile Source(AFileName);
-        QVERIFY(Source.open(QIODevice::WriteOnly));
-        Source.write("x = 1\n");
-    }
-
-    // A project over a folder and a count named ANAME.
-    static void Count(TQMKManager &M, const QString &AName, const QString &AComment = QString())
-    {
-        TCountThread(M, nullptr).Execute();
-        TProjectVersion V;
-        V.Clone(*M.LastVersion());
-        V.SetName(AName);
-        V.SetComment(AComment);
-        M.UpdateProjectVersion(V);
-    }
 
     // Sets a version's count time, as if it had been counted then, and reloads the versions.
     static void SetCountTime(TQMKManager &M, const QString &AVersionID, const QString &ATime)
@@ -150,9 +125,9 @@ private Q_SLOTS:
         if (content.isEmpty())
             TQMKManager().NewProject(QStringLiteral("P"), Tree(QStringLiteral("p")), QString());
         else
-            Write(Db, content);
-        Write(FData + QStringLiteral("QMK.abf"), "spare");
-        Write(FData + QStringLiteral("QMK.ini"), settings);
+            WriteTestFile(Db, content);
+        WriteTestFile(FData + QStringLiteral("QMK.abf"), "spare");
+        WriteTestFile(FData + QStringLiteral("QMK.ini"), settings);
         const QByteArray Before = Hash(Db);
         try {
             TQMKManager M;
@@ -199,11 +174,11 @@ private Q_SLOTS:
     // A second project made while one is open starts with nothing of the first.
     void newProjectStartsEmpty()
     {
-        WriteSource(Tree(QStringLiteral("p/a.py")));
+        WriteTestFile(Tree(QStringLiteral("p/a.py")), "x = 1\n");
         TQMKManager M;
         M.Counters().AddStandardCounters();
         M.NewProject(QStringLiteral("First"), Tree(QStringLiteral("p")), QString());
-        Count(M, QStringLiteral("1"));
+        CountVersion(M, QStringLiteral("1"));
         QCOMPARE(M.ProjectVersionList().Count(), 1);
         QCOMPARE(M.LastVersion()->FileNumber(), 1);
         QCOMPARE(M.SourceFileList().Count(), 1);
@@ -218,12 +193,12 @@ private Q_SLOTS:
     // Editing an older version's name or comment leaves the project's last version alone.
     void editingOlderVersionKeepsProjectsLastVersion()
     {
-        WriteSource(Tree(QStringLiteral("p/a.py")));
+        WriteTestFile(Tree(QStringLiteral("p/a.py")), "x = 1\n");
         TQMKManager M;
         M.Counters().AddStandardCounters();
         M.NewProject(QStringLiteral("P"), Tree(QStringLiteral("p")), QString());
-        Count(M, QStringLiteral("old"));
-        Count(M, QStringLiteral("new"));
+        CountVersion(M, QStringLiteral("old"));
+        CountVersion(M, QStringLiteral("new"));
         TProjectVersion Older;
         Older.Clone(*M.ProjectVersionList().Items(1));
         Older.SetComment(QStringLiteral("a note"));
@@ -311,15 +286,15 @@ private Q_SLOTS:
     void versionsLifecycle()
     {
         const QString P = Tree(QStringLiteral("proj"));
-        Write(P + QStringLiteral("/a.py"), "x = 1\n");
+        WriteTestFile(P + QStringLiteral("/a.py"), "x = 1\n");
         TQMKManager M;
         M.Counters().AddStandardCounters();
         M.NewProject(QStringLiteral("P"), P, QString());
-        Count(M, QStringLiteral("v1"));
-        Write(P + QStringLiteral("/b.py"), "# c\n# d\n");
-        Count(M, QStringLiteral("v2"));
-        Write(P + QStringLiteral("/c.js"), "x;\n");
-        Count(M, QStringLiteral("v3"));
+        CountVersion(M, QStringLiteral("v1"));
+        WriteTestFile(P + QStringLiteral("/b.py"), "# c\n# d\n");
+        CountVersion(M, QStringLiteral("v2"));
+        WriteTestFile(P + QStringLiteral("/c.js"), "x;\n");
+        CountVersion(M, QStringLiteral("v3"));
         QCOMPARE(M.ProjectVersionList().Count(), 3);
         QCOMPARE(M.GetNextDefaultVersionName(), QStringLiteral("v4"));
 
@@ -374,15 +349,15 @@ private Q_SLOTS:
     void storedFilesAndMovedProject()
     {
         const QString P = Tree(QStringLiteral("old"));
-        Write(P + QStringLiteral("/src/a.py"), "x = 1\n# c\n");
+        WriteTestFile(P + QStringLiteral("/src/a.py"), "x = 1\n# c\n");
         TQMKManager M;
         M.Counters().AddStandardCounters();
         M.NewProject(QStringLiteral("P"), P, QString());
-        Count(M, QStringLiteral("v1"));
+        CountVersion(M, QStringLiteral("v1"));
         const QString OldID = M.LastVersion()->ID();
         QVERIFY(QDir().rename(P, Tree(QStringLiteral("new"))));
         M.ChangeProjectPath(Tree(QStringLiteral("new")));
-        Count(M, QStringLiteral("v2"));
+        CountVersion(M, QStringLiteral("v2"));
 
         TQMKManager Fresh;
         TSourceFileList Files;
@@ -405,19 +380,19 @@ private Q_SLOTS:
     void comparison()
     {
         const QString P = Tree(QStringLiteral("cmp"));
-        Write(P + QStringLiteral("/same.py"), "x = 1\n");
-        Write(P + QStringLiteral("/edited.py"), "x = 1\n");
-        Write(P + QStringLiteral("/removed.py"), "# a\n# b\n");
-        Write(P + QStringLiteral("/Case.py"), "x\n");
+        WriteTestFile(P + QStringLiteral("/same.py"), "x = 1\n");
+        WriteTestFile(P + QStringLiteral("/edited.py"), "x = 1\n");
+        WriteTestFile(P + QStringLiteral("/removed.py"), "# a\n# b\n");
+        WriteTestFile(P + QStringLiteral("/Case.py"), "x\n");
         TQMKManager M;
         M.Counters().AddStandardCounters();
         M.NewProject(QStringLiteral("P"), P, QString());
-        Count(M, QStringLiteral("old"));
-        Write(P + QStringLiteral("/edited.py"), "y = 22\n"); // same counts, other content
+        CountVersion(M, QStringLiteral("old"));
+        WriteTestFile(P + QStringLiteral("/edited.py"), "y = 22\n"); // same counts, other content
         QVERIFY(QFile::remove(P + QStringLiteral("/removed.py")));
         QVERIFY(QFile::rename(P + QStringLiteral("/Case.py"), P + QStringLiteral("/case.py")));
-        Write(P + QStringLiteral("/added.py"), "x = 1\n\n\n");
-        Count(M, QStringLiteral("new"));
+        WriteTestFile(P + QStringLiteral("/added.py"), "x = 1\n\n\n");
+        CountVersion(M, QStringLiteral("new"));
         const QString A = M.ProjectVersionList().Items(0)->ID(), B = M.ProjectVersionList().Items(1)->ID();
 
         TSourceCompareList Rows;
@@ -449,15 +424,15 @@ private Q_SLOTS:
     void versionFilters()
     {
         const QString P = Tree(QStringLiteral("flt"));
-        Write(P + QStringLiteral("/a.py"), QByteArray("x\n").repeated(100));
+        WriteTestFile(P + QStringLiteral("/a.py"), QByteArray("x\n").repeated(100));
         TQMKManager M;
         M.Counters().AddStandardCounters();
         M.NewProject(QStringLiteral("P"), P, QString());
-        Count(M, QStringLiteral("Beta 1"), QStringLiteral("100% done"));
-        Write(P + QStringLiteral("/a.py"), QByteArray("x\n").repeated(150));
-        Count(M, QStringLiteral("alpha"), QStringLiteral("it's \xC3\xA9t\xC3\xA9"));
-        Write(P + QStringLiteral("/a.py"), QByteArray("x\n").repeated(120));
-        Count(M, QStringLiteral("beta 2"), QStringLiteral("50 percent"));
+        CountVersion(M, QStringLiteral("Beta 1"), QStringLiteral("100% done"));
+        WriteTestFile(P + QStringLiteral("/a.py"), QByteArray("x\n").repeated(150));
+        CountVersion(M, QStringLiteral("alpha"), QStringLiteral("it's \xC3\xA9t\xC3\xA9"));
+        WriteTestFile(P + QStringLiteral("/a.py"), QByteArray("x\n").repeated(120));
+        CountVersion(M, QStringLiteral("beta 2"), QStringLiteral("50 percent"));
         const QString V1 = M.ProjectVersionList().Items(2)->ID(), V2 = M.ProjectVersionList().Items(1)->ID(),
                       V3 = M.ProjectVersionList().Items(0)->ID();
         SetCountTime(M, V1, QStringLiteral("2024-03-09 00:00:00.000")); // exactly midnight
