@@ -247,9 +247,12 @@ private Q_SLOTS:
         {
             TQMKManager M;
             M.NewProject(QStringLiteral("Kept"), Path(QStringLiteral("src")), QStringLiteral("notes"));
+            // Free pages to compact away, written in one transaction rather than 200 synced ones.
+            M.DataModule().BeginTransaction();
             M.DataModule().ExecQuery(QStringLiteral("Create Table Scratch (Data Text)"));
             for (int I = 0; I < 200; ++I)
                 M.DataModule().ExecQuery(QStringLiteral("Insert Into Scratch Values (?)"), {QString(4000, u'x')});
+            M.DataModule().Commit();
             M.DataModule().ExecQuery(QStringLiteral("Drop Table Scratch"));
         }
         const qint64 Before = QFileInfo(Database).size();
