@@ -213,14 +213,10 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, begin);
         QFETCH(int, step);
-        QString OtherID;
-        {
-            TQMKManager Setup;
-            Setup.NewProject(QStringLiteral("Other"), Tree(QStringLiteral("o")), QString());
-            OtherID = Setup.Project().ID();
-            Setup.NewProject(QStringLiteral("Open"), Tree(QStringLiteral("p")), QString());
-        }
         TQMKManager CarryOn;
+        CarryOn.NewProject(QStringLiteral("Other"), Tree(QStringLiteral("o")), QString());
+        const QString OtherID = CarryOn.Project().ID();
+        CarryOn.NewProject(QStringLiteral("Open"), Tree(QStringLiteral("p")), QString());
         TQMKManager Raise(TDatabaseErrors::deRaise);
         const auto Step = [&](TQMKManager &M) {
             TProjectList Projects;
