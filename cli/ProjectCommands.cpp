@@ -63,8 +63,8 @@ void OpenProject(TQMKManager &M, const TProject &AProject)
     M.OpenProjectByID(AProject.ID());
 }
 
-// AChange in one transaction: a command that fails halfway leaves no project half-made or no
-// project open.
+// AChange in one transaction, so that a failure halfway undoes all of it: no project made but
+// not opened, no state where every project was closed and none opened.
 template <typename TChange> void InOneTransaction(TQMKManager &M, TChange &&AChange)
 {
     M.BeginTransaction();
