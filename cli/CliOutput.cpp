@@ -29,7 +29,8 @@ TCliContext::~TCliContext() = default;
 TQMKManager &TCliContext::Manager()
 {
     if (!FManager) {
-        FManager = std::make_unique<TQMKManager>();
+        // A step that fails must fail the command, not pass as done.
+        FManager = std::make_unique<TQMKManager>(TDatabaseErrors::deRaise);
         FManager->Counters().AddStandardCounters();
     }
     return *FManager;

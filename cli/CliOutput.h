@@ -73,6 +73,16 @@ private:
     std::unique_ptr<TQMKManager> FManager;
 };
 
+// Runs AStep; a database error it raises becomes "AWhat: the cause", naming the failed step.
+template <typename TStep> void NamedStep(const QString &AWhat, TStep &&AStep)
+{
+    try {
+        AStep();
+    } catch (const EQMKError &E) {
+        throw EQMKError(QStringLiteral("%1: %2").arg(AWhat, E.Message()));
+    }
+}
+
 // The options and arguments of one command: flags, options with a value ("--name X" or
 // "--name=X"), and the positional arguments; "--" ends the options.
 class TCliArgs

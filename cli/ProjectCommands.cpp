@@ -63,6 +63,25 @@ void OpenProject(TQMKManager &M, const TProject &AProject)
     M.OpenProjectByID(AProject.ID());
 }
 
+// AChange in one transaction, so that a failure halfway undoes all of it: no project made but
+// not opened, no state where every project was closed and none opened.
+template <typename TChange> void InOneTransaction(TQMKManager &M, TChange &&AChange)
+{
+    M.BeginTransaction();
+    try {
+        AChange();
+        M.CommitTransaction();
+    } catch (...) {
+        M.RollbackTransaction();
+        throw;
+    }
+}
+
+void ReadProjects(TQMKManager &M, TProjectList &AProjects)
+{
+    NamedStep(QStringLiteral("Cannot read the projects"), [&] { M.RefreshProjectList(AProjects); });
+}
+
 void WriteProjects(TCliContext &AContext, const TProjectList &AList, bool AJson)
 {
     if (AJson) {
@@ -101,8 +120,12 @@ int CommandProject(const QStringList &AArgs, TCliContext &AContext)
         Project.SetName(CheckedName(Args.Positional[0]));
         Project.SetPath(CheckedDirectory(Args.Positional[1]));
         Project.SetNotes(Args.Value(QStringLiteral("--notes")));
-        M.InsertOrUpdateProject(Project);
-        OpenProject(M, Project);
+        NamedStep(QStringLiteral("Cannot create the project \"%1\"").arg(Project.Name()), [&] {
+            InOneTransaction(M, [&] {
+                M.InsertOrUpdateProject(Project);
+                OpenProject(M, Project);
+            });
+        });
         AContext.Out
             << QStringLiteral("Project \"%1\" created and opened (ID %2).\n").arg(Project.Name(), Project.ID());
         return 0;
@@ -110,23 +133,24 @@ int CommandProject(const QStringList &AArgs, TCliContext &AContext)
     if (Sub == u"list") {
         const TCliArgs Args(Rest, {QStringLiteral("--json")});
         Args.ExpectPositional(0, 0, QStringLiteral("project list [--json]"));
-        M.RefreshProjectList(Projects);
+        ReadProjects(M, Projects);
         WriteProjects(AContext, Projects, Args.Has(QStringLiteral("--json")));
         return 0;
     }
     if (Sub == u"open") {
         const TCliArgs Args(Rest, {});
         Args.ExpectPositional(1, 1, QStringLiteral("project open NAME|ID"));
-        M.RefreshProjectList(Projects);
+        ReadProjects(M, Projects);
         const TProject *P = FindProject(Projects, Args.Positional[0]);
-        OpenProject(M, *P);
+        NamedStep(QStringLiteral("Cannot open the project \"%1\"").arg(P->Name()),
+                  [&] { InOneTransaction(M, [&] { OpenProject(M, *P); }); });
         AContext.Out << QStringLiteral("Project \"%1\" opened.\n").arg(P->Name());
         return 0;
     }
     if (Sub == u"edit") {
         const TCliArgs Args(Rest, {}, {QStringLiteral("--name"), QStringLiteral("--dir"), QStringLiteral("--notes")});
         Args.ExpectPositional(1, 1, QStringLiteral("project edit NAME|ID [--name NAME] [--dir DIR] [--notes TEXT]"));
-        M.RefreshProjectList(Projects);
+        ReadProjects(M, Projects);
         TProject Copy;
         Copy.Clone(*FindProject(Projects, Args.Positional[0]));
         if (Args.Has(QStringLiteral("--name")))
@@ -135,7 +159,8 @@ int CommandProject(const QStringList &AArgs, TCliContext &AContext)
             Copy.SetPath(CheckedDirectory(Args.Value(QStringLiteral("--dir"))));
         if (Args.Has(QStringLiteral("--notes")))
             Copy.SetNotes(Args.Value(QStringLiteral("--notes")));
-        M.InsertOrUpdateProject(Copy);
+        NamedStep(QStringLiteral("Cannot save the project \"%1\"").arg(Copy.Name()),
+                  [&] { M.InsertOrUpdateProject(Copy); });
         if (Copy.ID() == M.Project().ID())
             M.Project().Clone(Copy);
         AContext.Out << QStringLiteral("Project \"%1\" saved.\n").arg(Copy.Name());
@@ -144,12 +169,13 @@ int CommandProject(const QStringList &AArgs, TCliContext &AContext)
     if (Sub == u"delete") {
         const TCliArgs Args(Rest, {});
         Args.ExpectPositional(1, 1, QStringLiteral("project delete NAME|ID"));
-        M.RefreshProjectList(Projects);
+        ReadProjects(M, Projects);
         const TProject *P = FindProject(Projects, Args.Positional[0]);
         if (P->IsOpened() == 1)
             throw EQMKError(QStringLiteral("The project \"%1\" is open and cannot be deleted; open another one first")
                                 .arg(P->Name()));
-        M.DeleteProjectByID(P->ID());
+        NamedStep(QStringLiteral("Cannot delete the project \"%1\"").arg(P->Name()),
+                  [&] { M.DeleteProjectByID(P->ID()); });
         AContext.Out << QStringLiteral("Project \"%1\" deleted.\n").arg(P->Name());
         return 0;
     }
@@ -158,7 +184,8 @@ int CommandProject(const QStringList &AArgs, TCliContext &AContext)
         Args.ExpectPositional(1, 1, QStringLiteral("project move DIR"));
         TQMKManager &PM = AContext.ProjectManager();
         const QString Path = CheckedDirectory(Args.Positional[0]);
-        PM.ChangeProjectPath(Path);
+        NamedStep(QStringLiteral("Cannot move the project \"%1\"").arg(PM.Project().Name()),
+                  [&] { PM.ChangeProjectPath(Path); });
         AContext.Out << QStringLiteral("The directory of project \"%1\" is now %2.\n").arg(PM.Project().Name(), Path);
         return 0;
     }

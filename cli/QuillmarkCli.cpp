@@ -4,7 +4,9 @@
 #include "CountCommands.h"
 #include "DatabaseCommands.h"
 #include "ErrorUtils.h"
+#include "MainDM.h"
 #include "ProjectCommands.h"
+#include "QMKManagerClasses.h"
 #include "ReportCommands.h"
 #include "SettingsUtils.h"
 
@@ -74,10 +76,38 @@ const std::map<QString, TCommand> &Commands()
     return CCommands;
 }
 
+// The process-wide state that a command may change, put back when the call ends, however it
+// ends, so that one call leaves nothing behind for the next.
+class TProcessStateGuard
+{
+public:
+    TProcessStateGuard()
+        : FDataFolderOverride(DataFolderOverride()), FBusyTimeout(TMainDataModule::BusyTimeout()),
+          FManager(QMKManagerOrNull()), FVisitLinkHandler(TQMKManager::VisitLinkHandler)
+    {}
+    ~TProcessStateGuard()
+    {
+        SetDataFolderOverride(FDataFolderOverride);
+        TMainDataModule::SetBusyTimeout(FBusyTimeout);
+        SetQMKManager(FManager);
+        TQMKManager::VisitLinkHandler = std::move(FVisitLinkHandler);
+    }
+    TProcessStateGuard(const TProcessStateGuard &) = delete;
+    TProcessStateGuard &operator=(const TProcessStateGuard &) = delete;
+
+private:
+    QString FDataFolderOverride;
+    int FBusyTimeout;
+    TQMKManager *FManager;
+    std::function<void(const QString &)> FVisitLinkHandler;
+};
+
 } // namespace
 
 int RunQuillmark(const QStringList &AArguments, FILE *AOut, FILE *AErr)
 {
+    // Declared first: restored only after the context has closed the database.
+    TProcessStateGuard Guard;
     TCliContext Context(AOut, AErr);
     try {
         qsizetype I = 1;
@@ -121,6 +151,10 @@ int RunQuillmark(const QStringList &AArguments, FILE *AOut, FILE *AErr)
     } catch (const EQMKError &E) {
         Context.Out.Flush();
         Context.Err << "quillmark: " << E.Message() << "\n";
+        return 1;
+    } catch (const std::exception &E) {
+        Context.Out.Flush();
+        Context.Err << "quillmark: " << E.what() << "\n";
         return 1;
     }
 }

@@ -4,6 +4,13 @@
 
 #include <cstdio>
 
-// The command-line front end: runs one command and returns the exit status
-// (0 success, 1 failure, 2 wrong usage). Results go to AOut, messages to AErr.
+// The command-line front end: runs one command and returns the exit status (0 success, 1 failure,
+// 2 wrong usage, 3 "check" found changes). AArguments[0] is the program's name, as in argv.
+// Results go to AOut, messages to AErr; both are flushed, neither is closed. A progress line is
+// drawn on AErr only when it is a terminal.
+//
+// Callable any number of times in one process (tests run the command line this way): whatever
+// the command does or raises, the process-wide state it may change (the data folder override,
+// the database busy timeout, the desktop program's manager and link handler) is as it was when
+// the call returns. Needs a QCoreApplication, for the program folder.
 int RunQuillmark(const QStringList &AArguments, FILE *AOut, FILE *AErr);

@@ -153,7 +153,8 @@ int CommandVersions(const QStringList &AArgs, TCliContext &AContext)
     const TFilters F = FiltersOf(Args);
     TProjectVersionList List;
     TQMKManager &M = AContext.ProjectManager();
-    M.RefreshProjectVersionList(List, F.From, F.To, F.Name, F.Comment);
+    NamedStep(QStringLiteral("Cannot read the versions"),
+              [&] { M.RefreshProjectVersionList(List, F.From, F.To, F.Name, F.Comment); });
     if (Output.Kind != TReportFileKind::rkNone) {
         const auto &Columns = VersionCommentsColumns();
         WriteReportFile(AContext, Output,

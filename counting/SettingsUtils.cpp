@@ -53,6 +53,11 @@ void SetDataFolderOverride(const QString &AFolder)
     GDataFolderOverride = AFolder.isEmpty() ? QString() : WithSeparator(AFolder);
 }
 
+QString DataFolderOverride()
+{
+    return GDataFolderOverride;
+}
+
 QString GetSettingsFileName()
 {
     return GetDataFolder() + QStringLiteral("QMK.ini");

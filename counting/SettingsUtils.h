@@ -16,6 +16,8 @@ QString GetInstallFileName();
 QString GetDataFolder();
 // A folder that replaces the data folder for this process (command line, tests); empty resets.
 void SetDataFolderOverride(const QString &AFolder);
+// The replacing folder (with a trailing separator), or empty when there is none.
+QString DataFolderOverride();
 QString GetSettingsFileName();
 
 QString ReadIniString(const QString &ASection, const QString &AKey, const QString &ADefault);

@@ -64,6 +64,7 @@ public:
 
     // How long a statement waits for another program's lock before it fails (milliseconds).
     static void SetBusyTimeout(int AMilliseconds) { FBusyTimeout = AMilliseconds; }
+    static int BusyTimeout() { return FBusyTimeout; }
 
     // Raises the connection's last error, prefixed with AWhat.
     [[noreturn]] void RaiseError(const QString &AWhat) const;

@@ -25,6 +25,11 @@ void SetQMKManager(TQMKManager *AManager)
     GManager = AManager;
 }
 
+TQMKManager *QMKManagerOrNull()
+{
+    return GManager;
+}
+
 void LoadSourceFileData(TSourceFile &AFile, const TQuery &AQuery)
 {
     AFile.SetID(AQuery.AsString("ID"));
@@ -62,7 +67,7 @@ TDateTime Now()
 
 } // namespace
 
-TQMKManager::TQMKManager()
+TQMKManager::TQMKManager(TDatabaseErrors AErrors) : FDatabaseErrors(AErrors)
 {
     const QString FileName = GetDataFolder() + GetDBName();
     if (!QFile::exists(FileName)) {
@@ -182,7 +187,9 @@ void TQMKManager::RefreshProjectList(TProjectList &AProjectList)
             AProjectList.Add(Project);
         }
     } catch (const EQMKError &) {
-        // the rows read so far stay
+        if (FDatabaseErrors == TDatabaseErrors::deRaise)
+            throw;
+        // else the rows read so far stay
     }
 }
 
@@ -190,7 +197,10 @@ void TQMKManager::DeleteProjectByID(const QString &AProjectID)
 {
     try {
         FDataModule.ExecQuery(QStringLiteral("Update Project Set IsDelete = 1 Where ID = ?"), {AProjectID});
-    } catch (const EQMKError &) {}
+    } catch (const EQMKError &) {
+        if (FDatabaseErrors == TDatabaseErrors::deRaise)
+            throw;
+    }
 }
 
 void TQMKManager::OpenProjectByID(const QString &AProjectID)
@@ -199,7 +209,10 @@ void TQMKManager::OpenProjectByID(const QString &AProjectID)
         FDataModule.ExecQuery(QStringLiteral("Update Project Set IsOpened = 0"));
         FDataModule.ExecQuery(QStringLiteral("Update Project Set IsOpened = 1 Where ID = ?"), {AProjectID});
         LoadCurrentVersions();
-    } catch (const EQMKError &) {}
+    } catch (const EQMKError &) {
+        if (FDatabaseErrors == TDatabaseErrors::deRaise)
+            throw;
+    }
 }
 
 std::unique_ptr<TProjectVersion> TQMKManager::NewVersion() const
@@ -467,7 +480,9 @@ void TQMKManager::RefreshProjectVersionList(TProjectVersionList &AList, TDateTim
             AList.Add(V);
         }
     } catch (const EQMKError &) {
-        // the rows read so far stay
+        if (FDatabaseErrors == TDatabaseErrors::deRaise)
+            throw;
+        // else the rows read so far stay
     }
 }
 

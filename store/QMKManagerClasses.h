@@ -12,6 +12,11 @@
 #include <functional>
 #include <memory>
 
+// What RefreshProjectList, DeleteProjectByID, OpenProjectByID and RefreshProjectVersionList do
+// with a database error. The desktop program carries on with what was done or read so far; the
+// command line must not report a step that failed as done, so it has them raise the error.
+enum class TDatabaseErrors { deCarryOn, deRaise };
+
 // The owner of the working state (the current project, its versions newest first, the files of
 // the newest version, the counters) and the only code that runs SQL.
 class TQMKManager
@@ -20,7 +25,7 @@ public:
     // Opens the database named by the settings. A missing database file is replaced by the spare
     // copy "QMK.abf" when there is one, else created empty. A file that exists but cannot be
     // opened is left alone and the error names it and the cause.
-    TQMKManager();
+    explicit TQMKManager(TDatabaseErrors AErrors = TDatabaseErrors::deCarryOn);
     ~TQMKManager();
     TQMKManager(const TQMKManager &) = delete;
     TQMKManager &operator=(const TQMKManager &) = delete;
@@ -88,6 +93,7 @@ private:
     void LoadCurrentVersions();
     void LoadFileRows(TSourceFileList &AList, const QString &AVersionID);
 
+    const TDatabaseErrors FDatabaseErrors;
     TMainDataModule FDataModule;
     TProject FProject;
     TProjectVersionList FProjectVersionList;
@@ -101,6 +107,8 @@ private:
 // The one manager of the desktop program, which windows and threads reach; set at program start.
 TQMKManager &QMKManager();
 void SetQMKManager(TQMKManager *AManager);
+// The one manager, or null while none is set.
+TQMKManager *QMKManagerOrNull();
 
 // Fills a file record from the current row of a query over SourceFile; DisplayName and
 // LangName stay as they are.

@@ -1,7 +1,7 @@
 // quillmark files, compare, versions and increments with --output: the report written as an HTML
 // page or a text table with the desktop grids' captions, rows, formats and footers; the refused
 // extensions and the files that cannot be written.
-#include "CliTestUtils.h"
+#include "TestCliUtils.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -106,8 +106,7 @@ private:
 
     TRun Run(const QStringList &AArguments)
     {
-        return RunProgram(QStringLiteral(QMK_QUILLMARK),
-                          QStringList{QStringLiteral("--data-folder"), FData} + AArguments, FTemp.path(), FTemp.path());
+        return RunCli(QStringList{QStringLiteral("--data-folder"), FData} + AArguments, FTemp.path());
     }
 
     static void Write(const QString &AFileName, const QByteArray &AContent)

@@ -1,13 +1,20 @@
-// The quillmark command line, run as a separate process: the count contract, its table, its
-// errors and where it finds its settings.
-#include "CliTestUtils.h"
+// The quillmark command line, called in this process: the count contract, its table, its errors
+// and where it finds its settings.
+#include "CountFileUtils.h"
+#include "MainDM.h"
+#include "QMKManagerClasses.h"
+#include "SettingsUtils.h"
+#include "TestCliUtils.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sched.h>
 
 using namespace Qt::StringLiterals;
 
@@ -26,21 +33,23 @@ private:
         F.write(AContent);
     }
 
-    TRun Run(const QStringList &AArguments, const QString &AProgram = QStringLiteral(QMK_QUILLMARK))
-    {
-        return RunProgram(AProgram, AArguments, FTemp.path());
-    }
+    static TRun Run(const QStringList &AArguments) { return RunCli(AArguments); }
 
-    QJsonArray CountJson(const QStringList &AArguments, const QString &AProgram = QStringLiteral(QMK_QUILLMARK))
+    static QJsonArray CountJson(const QStringList &AArguments)
     {
-        const TRun R = Run(QStringList{QStringLiteral("count"), QStringLiteral("--json")} + AArguments, AProgram);
+        const TRun R = Run(QStringList{QStringLiteral("count"), QStringLiteral("--json")} + AArguments);
         if (R.ExitCode != 0)
             qWarning("%s", R.Err.constData());
         return QJsonDocument::fromJson(R.Out).object().value(QStringLiteral("files")).toArray();
     }
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(FTemp.isValid()); }
+    void initTestCase()
+    {
+        QVERIFY(FTemp.isValid());
+        // The default data folder, where a command without --data-folder looks: never the user's.
+        QVERIFY(qputenv("XDG_DATA_HOME", QFile::encodeName(FTemp.filePath(QStringLiteral("xdg")))));
+    }
 
     void jsonContract()
     {
@@ -126,12 +135,24 @@ private Q_SLOTS:
             Write(P + QStringLiteral("/d%1/f%2.py").arg(I % 7).arg(I), QByteArray("x = 1\n# c\n").repeated(I + 1));
         const QJsonArray All = CountJson({P});
         QCOMPARE(All.size(), 60);
-        if (QStandardPaths::findExecutable(QStringLiteral("taskset")).isEmpty())
-            QSKIP("taskset is not installed");
-        const TRun One = Run({QStringLiteral("-c"), QStringLiteral("0"), QStringLiteral(QMK_QUILLMARK),
-                              QStringLiteral("count"), QStringLiteral("--json"), P},
-                             QStandardPaths::findExecutable(QStringLiteral("taskset")));
-        QCOMPARE(QJsonDocument::fromJson(One.Out).object().value(QStringLiteral("files")).toArray(), All);
+
+        // The same count on one core: the process may then run on the first of its cores only.
+        cpu_set_t Cores;
+        QCOMPARE(sched_getaffinity(0, sizeof(Cores), &Cores), 0);
+        cpu_set_t First;
+        CPU_ZERO(&First);
+        for (int C = 0; C < CPU_SETSIZE; ++C) {
+            if (CPU_ISSET(C, &Cores)) {
+                CPU_SET(C, &First);
+                break;
+            }
+        }
+        QCOMPARE(sched_setaffinity(0, sizeof(First), &First), 0);
+        const int OneCore = AvailableCores();
+        const QJsonArray One = CountJson({P});
+        QCOMPARE(sched_setaffinity(0, sizeof(Cores), &Cores), 0);
+        QCOMPARE(OneCore, 1);
+        QCOMPARE(One, All);
     }
 
     void table()
@@ -198,6 +219,48 @@ private Q_SLOTS:
                     .hasMatch());
     }
 
+    // A call leaves the process-wide state as it found it, however the command ends, so that the
+    // next call (or the desktop program in the same process) sees what it set itself.
+    void callLeavesProcessStateAlone_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        const QString Data = FTemp.filePath(u"state/data"_s), Broken = FTemp.filePath(u"state/broken"_s);
+        Write(Broken + u"/QMK.mdb"_s, "not a database");
+        QTest::newRow("success") << QStringList{u"--data-folder"_s, Data, u"project"_s, u"list"_s} << 0;
+        QTest::newRow("failure") << QStringList{u"--data-folder"_s, Broken, u"project"_s, u"list"_s} << 1;
+        QTest::newRow("wrong usage") << QStringList{u"--data-folder"_s, Data, u"project"_s, u"rename"_s} << 2;
+        QTest::newRow("help") << QStringList{u"--data-folder="_s + Data, u"--help"_s} << 0;
+    }
+
+    void callLeavesProcessStateAlone()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        const int BusyTimeout = TMainDataModule::BusyTimeout();
+        const auto Restore = qScopeGuard([&] {
+            SetDataFolderOverride(QString());
+            TMainDataModule::SetBusyTimeout(BusyTimeout);
+            SetQMKManager(nullptr);
+            TQMKManager::VisitLinkHandler = nullptr;
+        });
+        // What a host program of the command line may have set.
+        const QString Own = FTemp.filePath(u"state/own"_s) + u'/';
+        SetDataFolderOverride(Own);
+        TQMKManager Manager;
+        SetQMKManager(&Manager);
+        TMainDataModule::SetBusyTimeout(1234);
+        QStringList Visited;
+        TQMKManager::VisitLinkHandler = [&](const QString &ALink) { Visited << ALink; };
+
+        QCOMPARE(Run(arguments).ExitCode, exitCode);
+        QCOMPARE(DataFolderOverride(), Own);
+        QCOMPARE(TMainDataModule::BusyTimeout(), 1234);
+        QCOMPARE(QMKManagerOrNull(), &Manager);
+        TQMKManager::VisitLink(u"link"_s);
+        QCOMPARE(Visited, QStringList{u"link"_s});
+    }
+
     // The extension lists come from the data folder's settings file, wherever that folder is found.
     void settingsFolder()
     {
@@ -220,18 +283,9 @@ private Q_SLOTS:
         QCOMPARE(Names(QJsonDocument::fromJson(R.Out).object().value(QStringLiteral("files")).toArray()),
                  QStringList{u"/b.pyx"_s});
 
-        // The default folder below XDG_DATA_HOME
+        // The default folder below XDG_DATA_HOME, once --data-folder is gone again.
         Write(FTemp.filePath(QStringLiteral("xdg/Morvane/QMKPy/QMK.ini")), "[CSS]\nExts=.scss\n");
         QCOMPARE(Names(CountJson({P})), (QStringList{u"/a.py"_s, u"/d.scss"_s}));
-
-        // Install.ini beside the program names the folder
-        const QString Bin = FTemp.filePath(QStringLiteral("bin"));
-        QVERIFY(QDir().mkpath(Bin));
-        QVERIFY(QFile::copy(QStringLiteral(QMK_QUILLMARK), Bin + QStringLiteral("/quillmark")));
-        const QString Installed = FTemp.filePath(QStringLiteral("installed")) + u'/';
-        Write(Installed + QStringLiteral("QMK.ini"), "[JavaScript]\nExts=.mjs\n[Python]\nExts=\n");
-        Write(Bin + QStringLiteral("/Install.ini"), "[Install]\nDBFolder=" + Installed.toUtf8() + "\n");
-        QCOMPARE(Names(CountJson({P}, Bin + QStringLiteral("/quillmark"))), QStringList{u"/c.mjs"_s});
     }
 };
 

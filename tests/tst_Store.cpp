@@ -9,6 +9,7 @@
 #include "TestFolderUtils.h"
 
 #include <QCryptographicHash>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -169,6 +170,58 @@ private Q_SLOTS:
         sqlite3_exec(Other, "Rollback", nullptr, nullptr, nullptr);
         sqlite3_close(Other);
         QCOMPARE(M.Project().Path(), Tree(QStringLiteral("p"))); // unchanged after the failure
+    }
+
+    // The steps that the desktop program carries on after a database error: quietly by default,
+    // raising the error for the command line.
+    void databaseErrorsCarryOnOrRaise_data()
+    {
+        QTest::addColumn<QByteArray>("begin"); // another program's transaction
+        QTest::addColumn<int>("step");
+        QTest::newRow("RefreshProjectList") << QByteArray("Begin Exclusive") << 0;
+        QTest::newRow("DeleteProjectByID") << QByteArray("Begin Immediate") << 1;
+        QTest::newRow("OpenProjectByID") << QByteArray("Begin Immediate") << 2;
+        QTest::newRow("RefreshProjectVersionList") << QByteArray("Begin Exclusive") << 3;
+    }
+
+    void databaseErrorsCarryOnOrRaise()
+    {
+        QFETCH(QByteArray, begin);
+        QFETCH(int, step);
+        TQMKManager CarryOn;
+        CarryOn.NewProject(QStringLiteral("Other"), Tree(QStringLiteral("o")), QString());
+        const QString OtherID = CarryOn.Project().ID();
+        CarryOn.NewProject(QStringLiteral("Open"), Tree(QStringLiteral("p")), QString());
+        TQMKManager Raise(TDatabaseErrors::deRaise);
+        const auto Step = [&](TQMKManager &M) {
+            TProjectList Projects;
+            TProjectVersionList Versions;
+            switch (step) {
+            case 0: M.RefreshProjectList(Projects); break;
+            case 1: M.DeleteProjectByID(OtherID); break;
+            case 2: M.OpenProjectByID(OtherID); break;
+            default: M.RefreshProjectVersionList(Versions, 0, 0, QString(), QString());
+            }
+        };
+        const QString Database = FData + QStringLiteral("QMK.mdb");
+        sqlite3 *Other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(Database).constData(), &Other), SQLITE_OK);
+        const auto Close = qScopeGuard([&] {
+            sqlite3_exec(Other, "Rollback", nullptr, nullptr, nullptr);
+            sqlite3_close(Other);
+        });
+        const QByteArray Key = GetDBPassword().toUtf8();
+        sqlite3_key(Other, Key.constData(), int(Key.size()));
+        sqlite3_exec(Other, "Pragma cipher_page_size = 4096", nullptr, nullptr, nullptr);
+        QCOMPARE(sqlite3_exec(Other, begin.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+
+        Step(CarryOn);
+        try {
+            Step(Raise);
+            QFAIL("carried on after a database error");
+        } catch (const EQMKError &E) {
+            QVERIFY2(E.Message().contains(QStringLiteral("locked")), qPrintable(E.Message()));
+        }
     }
 
     // A second project made while one is open starts with nothing of the first.

@@ -1,7 +1,10 @@
-// The quillmark project and version commands, run as a separate process against a data folder
-// in a temporary directory: projects, check and recount, the reports, version edits, and that a
-// refused command leaves the store as it was.
-#include "CliTestUtils.h"
+// The quillmark project and version commands, called in this process against a data folder in a
+// temporary directory: projects, check and recount, the reports, version edits, and that a refused
+// or failed command leaves the store as it was.
+#include "MainDM.h"
+#include "SettingsUtils.h"
+#include "TestCliUtils.h"
+#include "TestFolderUtils.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -40,6 +43,25 @@ bool Opened(const QJsonObject &AProject)
 
 const QRegularExpression CDateTime(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
 
+// Another program's transaction on the database of a data folder, held while the object lives.
+class TOtherProgramsLock
+{
+public:
+    TOtherProgramsLock(const QString &AData, const QString &ABegin)
+    {
+        SetDataFolderOverride(AData);
+        const bool Opened = FModule.InitialInstance();
+        SetDataFolderOverride(QString());
+        if (!Opened)
+            qFatal("cannot open the database: %s", qPrintable(FModule.LastError()));
+        FModule.ExecQuery(ABegin);
+    }
+    ~TOtherProgramsLock() { FModule.Rollback(); }
+
+private:
+    TMainDataModule FModule;
+};
+
 } // namespace
 
 class TestStoreCli : public QObject
@@ -63,8 +85,7 @@ private:
 
     TRun Run(const QString &AData, const QStringList &AArguments)
     {
-        return RunProgram(QStringLiteral(QMK_QUILLMARK),
-                          QStringList{QStringLiteral("--data-folder"), AData} + AArguments, FTemp.path(), FTemp.path());
+        return RunCli(QStringList{QStringLiteral("--data-folder"), AData} + AArguments, FTemp.path());
     }
 
     QJsonObject Json(const QString &AData, const QStringList &AArguments)
@@ -90,13 +111,6 @@ private:
         return Json(AData, {QStringLiteral("project"), QStringLiteral("list")})
             .value(QStringLiteral("projects"))
             .toArray();
-    }
-
-    // Everything a refused command must leave alone.
-    QByteArray Snapshot(const QString &AData)
-    {
-        return Run(AData, {QStringLiteral("project"), QStringLiteral("list"), QStringLiteral("--json")}).Out
-            + Run(AData, {QStringLiteral("versions"), QStringLiteral("--json")}).Out;
     }
 
     // A new data folder with one project, opened, on an empty directory.
@@ -427,15 +441,57 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         QFETCH(QString, message);
-        const QByteArray Before = Snapshot(FMain.Data);
-        QVERIFY(Before.contains("\"v1\""));
+        const QByteArray Before = FolderDigest(FMain.Data);
         const TRun R = Run(FMain.Data, arguments);
         QCOMPARE(R.ExitCode, exitCode);
         QVERIFY(R.Out.isEmpty());
         QVERIFY(!R.Err.isEmpty());
         QVERIFY2(QRegularExpression(message).match(QString::fromUtf8(R.Err)).hasMatch(), R.Err.constData());
-        QCOMPARE(Snapshot(FMain.Data), Before);
-        QCOMPARE(Run(FMain.Data, {u"check"_s}).ExitCode, 3);
+        QCOMPARE(FolderDigest(FMain.Data), Before);
+    }
+
+    // The steps that the desktop program carries on after a database error fail the command: while
+    // another program holds the database, nothing is reported as done and nothing changes.
+    void databaseErrorFailsTheCommand_data()
+    {
+        QTest::addColumn<QString>("begin"); // the other program's transaction
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message"); // a pattern stderr matches
+
+        // A write lock stops writing, not reading.
+        const QString Write = u"Begin Immediate"_s;
+        QTest::newRow("open") << Write << QStringList{u"project"_s, u"open"_s, u"Other"_s}
+                              << u"project \"Other\".*locked"_s;
+        QTest::newRow("delete") << Write << QStringList{u"project"_s, u"delete"_s, u"Other"_s}
+                                << u"project \"Other\".*locked"_s;
+        QTest::newRow("new") << Write << QStringList{u"project"_s, u"new"_s, u"N"_s, FMain.Dir}
+                             << u"project \"N\".*locked"_s;
+        QTest::newRow("edit") << Write << QStringList{u"project"_s, u"edit"_s, u"Other"_s, u"--notes"_s, u"n"_s}
+                              << u"project \"Other\".*locked"_s;
+        // An exclusive lock stops reading too.
+        const QString Exclusive = u"Begin Exclusive"_s;
+        QTest::newRow("list") << Exclusive << QStringList{u"project"_s, u"list"_s} << u"locked"_s;
+        QTest::newRow("versions") << Exclusive << QStringList{u"versions"_s} << u"locked"_s;
+    }
+
+    void databaseErrorFailsTheCommand()
+    {
+        QFETCH(QString, begin);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const QByteArray Before = FolderDigest(FMain.Data);
+        const int BusyTimeout = TMainDataModule::BusyTimeout();
+        TMainDataModule::SetBusyTimeout(100);
+        TRun R;
+        {
+            const TOtherProgramsLock Lock(FMain.Data, begin);
+            R = Run(FMain.Data, arguments);
+        }
+        TMainDataModule::SetBusyTimeout(BusyTimeout);
+        QCOMPARE(R.ExitCode, 1);
+        QVERIFY2(R.Out.isEmpty(), R.Out.constData());
+        QVERIFY2(QRegularExpression(message).match(QString::fromUtf8(R.Err)).hasMatch(), R.Err.constData());
+        QCOMPARE(FolderDigest(FMain.Data), Before);
     }
 
     void filters_data()

@@ -1,0 +1,204 @@
+// The quillmark executable itself, for what only a process shows: its exit statuses and which
+// stream gets what, where it finds its data folder, and its progress line on a terminal.
+#include "TestCliUtils.h"
+#include "TestFolderUtils.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+class TestCliProgram : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir FTemp;
+    QString FData; // one project "Demo" whose file has not been counted yet
+    QString FDir; // its directory
+
+    TRun Run(const QStringList &AArguments, const QString &AWorkingDir = QString(),
+             const QString &AProgram = QStringLiteral(QMK_QUILLMARK))
+    {
+        return RunProgram(AProgram, AArguments, FTemp.path(), AWorkingDir);
+    }
+
+    // Runs the program with its standard error on a new pseudo-terminal: ARun.Err is what the
+    // terminal received.
+    void RunOnTerminal(const QStringList &AArguments, TRun &ARun)
+    {
+        termios Raw{};
+        cfmakeraw(&Raw); // the bytes as written, without line discipline
+        int Master = -1, Slave = -1;
+        QCOMPARE(::openpty(&Master, &Slave, nullptr, &Raw, nullptr), 0);
+        QCOMPARE(::fcntl(Master, F_SETFL, O_NONBLOCK), 0);
+        QProcess P;
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(u"XDG_DATA_HOME"_s, FTemp.filePath(u"xdg"_s));
+        P.setProcessEnvironment(Env);
+        P.setChildProcessModifier([Master, Slave] {
+            ::dup2(Slave, STDERR_FILENO);
+            ::close(Slave);
+            ::close(Master);
+        });
+        P.start(QStringLiteral(QMK_QUILLMARK), AArguments);
+        // Read while it runs: a full terminal buffer would stop the program.
+        QByteArray Terminal;
+        const auto Drain = [&] {
+            char Buffer[4096];
+            for (ssize_t N; (N = ::read(Master, Buffer, sizeof(Buffer))) > 0;)
+                Terminal.append(Buffer, qsizetype(N));
+        };
+        QElapsedTimer Waited;
+        Waited.start();
+        while (!P.waitForFinished(50) && Waited.elapsed() < 60000)
+            Drain();
+        Drain();
+        ::close(Slave);
+        ::close(Master);
+        QCOMPARE(P.state(), QProcess::NotRunning);
+        ARun = {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1, P.readAllStandardOutput(), Terminal};
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(FTemp.isValid());
+        FData = FTemp.filePath(u"data"_s);
+        FDir = FTemp.filePath(u"src"_s);
+        WriteTestFile(FDir + u"/a.py"_s, "x = 1\n");
+        QVERIFY(Ok(Run({u"--data-folder"_s, FData, u"project"_s, u"new"_s, u"Demo"_s, FDir})));
+    }
+
+    void exitStatusAndStreams_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out"); // a pattern standard output matches; empty: nothing
+        QTest::addColumn<QString>("err"); // the same for standard error
+        const QString Missing = FTemp.filePath(u"missing"_s);
+        QTest::newRow("success") << QStringList{u"--data-folder"_s, FData, u"project"_s, u"list"_s} << 0
+                                 << u"\\n\\*\\s+Demo\\s"_s << QString();
+        QTest::newRow("failure") << QStringList{u"--data-folder"_s, FData, u"count"_s, Missing} << 1 << QString()
+                                 << u"^quillmark: .*"_s + QRegularExpression::escape(Missing);
+        QTest::newRow("wrong usage") << QStringList{u"--data-folder"_s, FData, u"frobnicate"_s} << 2 << QString()
+                                     << u"^quillmark: unknown command frobnicate\\nTry 'quillmark --help'"_s;
+        QTest::newRow("changes found") << QStringList{u"--data-folder"_s, FData, u"check"_s} << 3
+                                       << u"^The current project has been modified\\.\\n$"_s << QString();
+    }
+
+    void exitStatusAndStreams()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        const TRun R = Run(arguments);
+        QCOMPARE(R.ExitCode, exitCode);
+        for (const auto &[Text, Pattern] : {std::pair{R.Out, out}, std::pair{R.Err, err}}) {
+            if (Pattern.isEmpty())
+                QVERIFY2(Text.isEmpty(), Text.constData());
+            else
+                QVERIFY2(QRegularExpression(Pattern).match(QString::fromUtf8(Text)).hasMatch(), Text.constData());
+        }
+    }
+
+    // A relative data folder is taken from the working folder of the run.
+    void relativeDataFolder()
+    {
+        const QString Work = FTemp.filePath(u"work"_s);
+        QVERIFY(QDir().mkpath(Work));
+        QVERIFY(Ok(Run({u"--data-folder"_s, u"rel/data"_s, u"project"_s, u"new"_s, u"R"_s, FDir}, Work)));
+        QVERIFY(QFileInfo::exists(Work + u"/rel/data/QMK.mdb"_s));
+        TRun R = Run({u"--data-folder=rel/data"_s, u"project"_s, u"list"_s, u"--json"_s}, Work);
+        QVERIFY(Ok(R));
+        QVERIFY2(R.Out.contains("\"Name\": \"R\""), R.Out.constData());
+        // From another working folder the same words name another, new folder.
+        R = Run({u"--data-folder"_s, u"rel/data"_s, u"project"_s, u"list"_s, u"--json"_s}, FTemp.path());
+        QVERIFY(Ok(R));
+        QCOMPARE(R.Out, QByteArray("{\"projects\": []}\n"));
+        QVERIFY(QFileInfo::exists(FTemp.filePath(u"rel/data/QMK.mdb"_s)));
+        QVERIFY(!QFileInfo::exists(FTemp.filePath(u"xdg"_s)));
+    }
+
+    // Without --data-folder: the folder that Install.ini beside the program names, else the
+    // default folder below XDG_DATA_HOME. The settings and the database are both found there.
+    void dataFolderFound()
+    {
+        const QString P = FTemp.filePath(u"exts"_s);
+        for (const char *Name : {"a.py", "b.pyx", "c.mjs", "d.scss"})
+            WriteTestFile(P + u'/' + QString::fromLatin1(Name), "x\n");
+        const auto Names = [](const TRun &ARun) {
+            QStringList Result;
+            static const QRegularExpression CName(u"\"DisplayName\": \"([^\"]*)\""_s);
+            for (const auto &M : CName.globalMatch(QString::fromUtf8(ARun.Out)))
+                Result << M.captured(1);
+            return Result;
+        };
+        // A copy of the program with nothing beside it.
+        const QString Bin = FTemp.filePath(u"bin"_s);
+        QVERIFY(QDir().mkpath(Bin));
+        const QString Program = Bin + u"/quillmark"_s;
+        QVERIFY(QFile::copy(QStringLiteral(QMK_QUILLMARK), Program));
+
+        const QString Xdg = FTemp.filePath(u"xdg/Morvane/QMKPy/"_s);
+        WriteTestFile(Xdg + u"QMK.ini"_s, "[CSS]\nExts=.scss\n");
+        QCOMPARE(Names(Run({u"count"_s, u"--json"_s, P}, QString(), Program)), (QStringList{u"/a.py"_s, u"/d.scss"_s}));
+        QVERIFY(Ok(Run({u"project"_s, u"new"_s, u"X"_s, FDir}, QString(), Program)));
+        QVERIFY(QFileInfo::exists(Xdg + u"QMK.mdb"_s));
+
+        // Install.ini beside the program names the folder.
+        const QString Installed = FTemp.filePath(u"installed"_s) + u'/';
+        WriteTestFile(Installed + u"QMK.ini"_s, "[JavaScript]\nExts=.mjs\n[Python]\nExts=\n");
+        WriteTestFile(Bin + u"/Install.ini"_s, "[Install]\nDBFolder=" + Installed.toUtf8() + "\n");
+        const QByteArray XdgBefore = FolderDigest(Xdg);
+        QCOMPARE(Names(Run({u"count"_s, u"--json"_s, P}, QString(), Program)), QStringList{u"/c.mjs"_s});
+        QVERIFY(Ok(Run({u"project"_s, u"new"_s, u"Y"_s, FDir}, QString(), Program)));
+        QVERIFY(QFileInfo::exists(Installed + u"QMK.mdb"_s));
+        QCOMPARE(FolderDigest(Xdg), XdgBefore);
+    }
+
+    // On a terminal, recount redraws one progress line and clears it at the end; anywhere else
+    // standard error gets no control codes.
+    void progressLine()
+    {
+        const QString Data = FTemp.filePath(u"progress"_s);
+        const QString Dir = FTemp.filePath(u"progress-src"_s);
+        for (int I = 0; I < 20; ++I)
+            WriteTestFile(Dir + u"/f%1.py"_s.arg(I), QByteArray("x = 1\n").repeated(I + 1));
+        QVERIFY(Ok(Run({u"--data-folder"_s, Data, u"project"_s, u"new"_s, u"P"_s, Dir})));
+
+        TRun R;
+        RunOnTerminal({u"--data-folder"_s, Data, u"recount"_s, u"--name"_s, u"t"_s}, R);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(Ok(R));
+        QVERIFY2(R.Out.startsWith("Version \"t\" stored: 20 files"), R.Out.constData());
+        // Every drawing starts by going back and clearing the line; nothing ever moves down.
+        const QList<QByteArray> Drawn = R.Err.split('\r');
+        QVERIFY2(Drawn.size() >= 3, R.Err.constData());
+        QCOMPARE(Drawn.first(), QByteArray());
+        QCOMPARE(Drawn[1], QByteArray("\033[KInitializing..."));
+        for (qsizetype I = 2; I + 1 < Drawn.size(); ++I)
+            QVERIFY2(Drawn[I].startsWith("\033[KCounting... "), Drawn[I].constData());
+        QCOMPARE(Drawn.last(), QByteArray("\033[K")); // cleared at the end
+        QVERIFY(!R.Err.contains('\n'));
+
+        R = Run({u"--data-folder"_s, Data, u"recount"_s, u"--force"_s, u"--name"_s, u"p"_s});
+        QVERIFY(Ok(R));
+        QVERIFY2(R.Out.startsWith("Version \"p\" stored: 20 files"), R.Out.constData());
+        QVERIFY2(!R.Err.contains('\033') && !R.Err.contains('\r'), R.Err.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliProgram)
+#include "tst_CliProgram.moc"
