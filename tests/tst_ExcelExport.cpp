@@ -299,7 +299,7 @@ void TExcelExportTest::longTexts()
     TReportTable Table;
     Table.Captions = {QStringLiteral("Text"), QStringLiteral("Lines")};
     for (const QString &Text : Texts)
-        Table.Rows.append({Txt(Text), Num(Text.size(), QStringLiteral(",0"))});
+        Table.Rows.append({Txt(Text), Num(double(Text.size()), QStringLiteral(",0"))});
     Table.Rows.append({Txt(QString(40000, u'x')), Num(1)});
     const QString File = FilePath(QStringLiteral("long.xls"));
     QVERIFY(Write(Table, QStringLiteral("Long"), File));
@@ -314,7 +314,7 @@ void TExcelExportTest::longTexts()
         QCOMPARE(Book.Value(I + 1, 0).toString(), Texts[I]);
         QCOMPARE(Book.Value(I + 1, 1).toDouble(), double(Texts[I].size()));
     }
-    QCOMPARE(Book.Value(Texts.size() + 1, 0).toString(), QString(32767, u'x'));
+    QCOMPARE(Book.Value(int(Texts.size()) + 1, 0).toString(), QString(32767, u'x'));
 }
 
 void TExcelExportTest::emptyTable()
