@@ -47,10 +47,10 @@ void TCommonOptionFrame::InitFrame()
     FCounterDS->BeginUpdate();
     for (int I = 0; I < Counters.Count(); ++I) {
         const IBaseCounter *Counter = Counters.Items(I)->Counter();
-        auto *Row = new TCounter;
+        auto Row = std::make_unique<TCounter>();
         Row->SetName(Counter->GetName());
         Row->SetExts(WriteExtList(Counter->GetExts()));
-        FCounterList->Add(Row);
+        FCounterList->Add(std::move(Row));
     }
     FCounterDS->EndUpdate();
 }

@@ -107,11 +107,11 @@ void ScanDirectory(const QString &APath, const TExtMatcher &AExts, TSourceFileLi
             continue; // gone since the listing
         if (!S_ISREG(St.st_mode) && !S_ISLNK(St.st_mode))
             continue; // directory link, pipe, socket or device
-        auto *File = new TSourceFile;
+        auto File = std::make_unique<TSourceFile>();
         File->SetFileName(APath + u'/' + QFile::decodeName(Entry.Name.c_str()));
         File->SetFileSize(int(std::min<off_t>(St.st_size, INT_MAX)));
         File->SetFileLastWriteTime(FileTimeToDateTime(St.st_mtime));
-        AList.Add(File);
+        AList.Add(std::move(File));
     }
     ::closedir(Dir);
     for (const QString &Name : SubDirectories)
