@@ -6,6 +6,7 @@
 #include "ErrorUtils.h"
 #include "QMKManagerClasses.h"
 #include "SettingsUtils.h"
+#include "TestFolderUtils.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -35,6 +36,30 @@ private:
         Calls.append(ACall);
         Threads.insert(QThread::currentThreadId());
     }
+};
+
+// Claims ".bad" files and fails on each the way it is told.
+class TFailingCounter : public IBaseCounter
+{
+public:
+    enum TFailure { fNone, fQMKError, fStdError, fOther };
+    TFailure Failure = fNone;
+
+    void CountSourceFile(TSourceFile &) const override
+    {
+        switch (Failure) {
+        case fNone: break;
+        case fQMKError: throw EQMKError(QStringLiteral("broken counter"));
+        case fStdError: throw std::runtime_error("broken counter");
+        case fOther: throw 42;
+        }
+    }
+    QString GetName() const override { return QStringLiteral("Failing"); }
+    const QStringList &GetExts() const override { return FExts; }
+    void SetExts(const QString &) override {}
+
+private:
+    QStringList FExts{QStringLiteral(".bad")};
 };
 
 } // namespace
@@ -248,6 +273,69 @@ private Q_SLOTS:
         QCOMPARE(M().ProjectVersionList().Count(), 1);
     }
 
+    // Whatever fails, on whichever thread, reaches the caller as the run's error and nothing is
+    // stored; on its own thread the run reports it instead of ending the program.
+    void failuresReachTheCaller_data()
+    {
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("counter: program error") << int(TFailingCounter::fQMKError) << u"broken counter"_s;
+        QTest::newRow("counter: standard exception") << int(TFailingCounter::fStdError) << u"broken counter"_s;
+        QTest::newRow("counter: anything else") << int(TFailingCounter::fOther) << u"An unexpected error occurred"_s;
+        QTest::newRow("folder that cannot be listed") << int(TFailingCounter::fNone) << u"Cannot list folder"_s;
+    }
+
+    void failuresReachTheCaller()
+    {
+        QFETCH(int, failure);
+        QFETCH(QString, message);
+        TFailingCounter Counter;
+        Counter.Failure = TFailingCounter::TFailure(failure);
+        M().AddCounter(&Counter);
+        TCountThread(M(), nullptr).Execute();
+        const int Files = Rows("SourceFile");
+        Write(FProject + QStringLiteral("/lib/x.bad"), "x\n");
+        std::unique_ptr<TTooDeepFolder> Deep;
+        if (Counter.Failure == TFailingCounter::fNone)
+            Deep = std::make_unique<TTooDeepFolder>(FProject);
+
+        try {
+            TCountThread(M(), nullptr).Execute();
+            QFAIL("the count went through");
+        } catch (const EQMKError &E) {
+            QVERIFY2(E.Message().startsWith(message), qPrintable(E.Message()));
+        }
+        TCountThread Thread(M(), nullptr);
+        QSignalSpy Done(&Thread, &TCountThread::Completed);
+        Thread.Start();
+        QVERIFY(Done.wait(30000));
+        QVERIFY2(Done.at(0).at(0).toString().startsWith(message), qPrintable(Done.at(0).at(0).toString()));
+        QVERIFY(Thread.wait(30000));
+
+        QCOMPARE(M().ProjectVersionList().Count(), 1);
+        QCOMPARE(Rows("ProjectVersion"), 1);
+        QCOMPARE(Rows("SourceFile"), Files);
+    }
+
+    // A check that fails has no answer: it does not pass for one that found no change, neither
+    // on the calling thread nor on its own.
+    void failedCheckAnswersNothing()
+    {
+        TCountThread(M(), nullptr).Execute();
+        const TTooDeepFolder Deep(FProject);
+        QVERIFY_THROWS_EXCEPTION(EQMKError, CheckModified());
+
+        M().SetProjectIsModified(true);
+        TCheckModificationThread Check(M());
+        QSignalSpy Done(&Check, &TCheckModificationThread::Completed);
+        Check.Start();
+        QVERIFY(Done.wait(30000));
+        QCOMPARE(Done.at(0).at(0).toBool(), false);
+        const QString Error = Done.at(0).at(1).toString();
+        QVERIFY2(Error.startsWith(QStringLiteral("Cannot list folder \"") + Deep.Root()), qPrintable(Error));
+        QVERIFY(!M().ProjectIsModified());
+    }
+
     void checksAnswerForThemselves()
     {
         TCountThread(M(), nullptr).Execute();
@@ -262,8 +350,8 @@ private Q_SLOTS:
         Second.start();
         QVERIFY(FirstDone.wait(30000) || FirstDone.count() == 1);
         QVERIFY(SecondDone.count() == 1 || SecondDone.wait(30000));
-        QCOMPARE(FirstDone.at(0).at(0).toBool(), true);
-        QCOMPARE(SecondDone.at(0).at(0).toBool(), false);
+        QCOMPARE(FirstDone.at(0), (QVariantList{true, QString()}));
+        QCOMPARE(SecondDone.at(0), (QVariantList{false, QString()}));
     }
 
     void modificationRules()

@@ -105,6 +105,7 @@ private Q_SLOTS:
     void countItOnUnchangedProjectStoresNothing();
     void laterShowsHintAndClickingItCounts();
     void failedCountIsReported();
+    void failedCheckIsNotTakenForNoChange();
     void pressedReportButtonDoesNotReopen();
     void switchingSectionsCreatesEachOnce();
     void codeLineReportExportsSelectedVersion();
@@ -221,6 +222,31 @@ void TestMainWindow::failedCountIsReported()
              qPrintable(FAnswers->Requests[1].Info));
     QVERIFY(FAnswers->Requests[1].Info.contains(u"broken.py"_s));
     QCOMPARE(FEnv->Manager().ProjectVersionList().Count(), 1);
+}
+
+// A check that fails offers nothing when it ran unasked, and tells why when the user asked for a
+// count; it never says that nothing changed. The program goes on.
+void TestMainWindow::failedCheckIsNotTakenForNoChange()
+{
+    const QString Root = MakeCountedProject();
+    auto Deep = std::make_unique<TTooDeepFolder>(Root);
+    auto Form = StartWindow();
+    QVERIFY(FAnswers->Requests.isEmpty());
+    QVERIFY(!Form->HintVisible());
+
+    QVERIFY(WaitCheck(Form.get(), [&] { Form->CountItAction->trigger(); }));
+    QCOMPARE(FAnswers->Texts().size(), 1);
+    const QString Shown = FAnswers->Texts()[0];
+    QVERIFY2(Shown.startsWith(u"The current project could not be checked for changes: Cannot list folder \""_s
+                              + Deep->Root()),
+             qPrintable(Shown));
+    QCOMPARE(FEnv->Manager().ProjectVersionList().Count(), 1);
+
+    Deep.reset();
+    Touch(Root + u"/a.py"_s);
+    AcceptCompletion();
+    QVERIFY(WaitCheck(Form.get(), [&] { Form->CountItAction->trigger(); }));
+    QCOMPARE(FEnv->Manager().ProjectVersionList().Count(), 2);
 }
 
 void TestMainWindow::pressedReportButtonDoesNotReopen()

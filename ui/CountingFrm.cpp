@@ -70,8 +70,8 @@ void TCountingForm::FormShow()
     auto *Run = new TCountThread(QMKManager(), this);
     // Attached before the run starts, so that a run that ends at once still closes the window.
     connect(Run, &TCountThread::Completed, this, &TCountingForm::CountCompleted);
-    connect(Run, &QThread::finished, Run, &QObject::deleteLater);
-    Run->start();
+    connect(Run, &TCountThread::Completed, Run, &QObject::deleteLater);
+    Run->Start();
 }
 
 void TCountingForm::InitializingStart()

@@ -381,31 +381,36 @@ void TMainForm::CurrentVersionChanged()
     CheckIfChangeLater();
 }
 
-void TMainForm::StartCheck(const std::function<void(bool)> &AEnding)
+void TMainForm::StartCheck(const std::function<void(bool, const QString &)> &AEnding)
 {
     auto *Check = new TCheckModificationThread(QMKManager());
     FChecks << Check;
-    connect(Check, &TCheckModificationThread::Completed, this, [this, AEnding](bool AModified) {
-        AEnding(AModified);
+    connect(Check, &TCheckModificationThread::Completed, this, [this, AEnding](bool AModified, const QString &AError) {
+        RunCommand([&] { AEnding(AModified, AError); });
         Q_EMIT ModificationCheckDone();
     });
-    connect(Check, &QThread::finished, Check, &QObject::deleteLater);
-    Check->start();
+    connect(Check, &TCheckModificationThread::Completed, Check, &QObject::deleteLater);
+    Check->Start();
 }
 
+// The user asked: a check that failed says so, rather than that nothing changed.
 void TMainForm::CheckShowNoChangeOrDo()
 {
-    StartCheck([this](bool AModified) {
-        if (AModified)
+    StartCheck([this](bool AModified, const QString &AError) {
+        if (!AError.isEmpty())
+            ShowInfoDialog(QStringLiteral("The current project could not be checked for changes: %1").arg(AError));
+        else if (AModified)
             CountIt();
         else
             ShowInfoDialog(QStringLiteral("The current project has no changes."));
     });
 }
 
+// The checks below run unasked; one that fails stays quiet and offers nothing, as if nothing had
+// changed. The next count command tells what is wrong.
 void TMainForm::CheckIfChangeConfirmDoOrNot()
 {
-    StartCheck([this](bool AModified) {
+    StartCheck([this](bool AModified, const QString &) {
         HideHint();
         if (!AModified)
             return;
@@ -420,7 +425,7 @@ void TMainForm::CheckIfChangeConfirmDoOrNot()
 
 void TMainForm::CheckIfChangeLater()
 {
-    StartCheck([this](bool AModified) {
+    StartCheck([this](bool AModified, const QString &) {
         HideHint();
         if (AModified)
             ShowHint();

@@ -1,5 +1,6 @@
 #include "CheckModificationThreadClasses.h"
 
+#include "ErrorUtils.h"
 #include "QMKManagerClasses.h"
 #include "SourceScanUtils.h"
 
@@ -9,25 +10,46 @@ TCheckModificationThread::TCheckModificationThread(TQMKManager &AManager, QObjec
     FManager.SetProjectIsModified(false);
     FCurrentFiles.Clone(FManager.SourceFileList());
     // Runs where the check was created, after the work has ended.
-    connect(this, &QThread::finished, this, [this] {
-        FManager.SetProjectIsModified(FModified);
-        Q_EMIT Completed(FModified);
-    });
+    connect(this, &QThread::finished, this, &TCheckModificationThread::Complete);
+}
+
+void TCheckModificationThread::Start()
+{
+    start();
+    if (!isRunning() && !isFinished()) {
+        FError = QStringLiteral("The system cannot start a thread for the check");
+        QMetaObject::invokeMethod(this, &TCheckModificationThread::Complete, Qt::QueuedConnection);
+    }
 }
 
 bool TCheckModificationThread::Execute()
 {
-    TSourceFileList Scanned;
-    ScanSourceFiles(FPath, FExts, Scanned);
-    FModified = FCurrentFiles.HasDifferentFile(Scanned);
-    return FModified;
+    try {
+        TSourceFileList Scanned;
+        ScanSourceFiles(FPath, FExts, Scanned);
+        FModified = FCurrentFiles.HasDifferentFile(Scanned);
+        return FModified;
+    } catch (const EQMKError &) {
+        throw;
+    } catch (...) {
+        throw EQMKError(CurrentErrorMessage());
+    }
 }
 
 void TCheckModificationThread::run()
 {
+    // Nothing may leave the thread: an exception there would end the program. A failed check has
+    // no answer; it must not pass for one that found no change.
     try {
         Execute();
     } catch (...) {
-        FModified = false; // a failed check reports no change, as it was reset
+        FModified = false;
+        FError = CurrentErrorMessage();
     }
+}
+
+void TCheckModificationThread::Complete()
+{
+    FManager.SetProjectIsModified(FModified);
+    Q_EMIT Completed(FModified, FError);
 }
