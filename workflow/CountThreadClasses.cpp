@@ -2,6 +2,7 @@
 
 #include "CountFileUtils.h"
 #include "CountListenerClasses.h"
+#include "CountPoolClasses.h"
 #include "ErrorUtils.h"
 #include "GUIDUtils.h"
 #include "QMKManagerClasses.h"
@@ -99,6 +100,7 @@ void TCountThread::Count()
     Listener.InitializingEnd(L.Count());
 
     const TSourceFileIndex Current(FManager.SourceFileList());
+    TCountPool Pool(FManager.Counters(), AvailableCores());
     FManager.BeginTransaction();
     try {
         for (int First = 0; First < L.Count(); First += CChunk) {
@@ -112,7 +114,7 @@ void TCountThread::Count()
                 else
                     ToCount.push_back(F);
             }
-            CountFiles(FManager.Counters(), ToCount, AvailableCores());
+            Pool.CountFiles(ToCount);
             for (int I = First; I < End; ++I) {
                 TSourceFile *F = L.Items(I);
                 F->SetID(CreateGUIDString());
