@@ -2,6 +2,7 @@
 
 #include "BaseCounterClasses.h"
 #include "CounterDSClasses.h"
+#include "DialogUtils.h"
 #include "ErrorUtils.h"
 #include "FormUtils.h"
 #include "GridViewClasses.h"
@@ -41,7 +42,7 @@ void TCommonOptionFrame::InitFrame()
     FCounterDS = std::make_unique<TCounterDataSource>(*FCounterList);
     ExtGrid->SetDataSource(FCounterDS.get());
     ExtGrid->SetColumnEditable(FExtColumn, true);
-    connect(ExtGrid, &TGridView::CellEdited, this, &TCommonOptionFrame::colExtPropertiesValidate);
+    connect(ExtGrid, &TGridView::CellEdited, this, CommandSlot(this, &TCommonOptionFrame::colExtPropertiesValidate));
 
     const TBaseCounterList &Counters = QMKManager().CounterList();
     FCounterDS->BeginUpdate();

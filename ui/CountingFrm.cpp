@@ -1,6 +1,8 @@
 #include "CountingFrm.h"
 
 #include "CountThreadClasses.h"
+#include "DialogUtils.h"
+#include "ErrorUtils.h"
 #include "FormUtils.h"
 #include "QMKManagerClasses.h"
 
@@ -38,10 +40,10 @@ TCountingForm::TCountingForm(QWidget *AParent) : QDialog(AParent, Qt::Dialog | Q
 
     CloseTimer = new QTimer(this);
     CloseTimer->setInterval(300);
-    connect(CloseTimer, &QTimer::timeout, this, &TCountingForm::CloseTimerTimer);
+    connect(CloseTimer, &QTimer::timeout, this, CommandSlot(this, &TCountingForm::CloseTimerTimer));
     UpdateTimer = new QTimer(this);
     UpdateTimer->setInterval(1);
-    connect(UpdateTimer, &QTimer::timeout, this, &TCountingForm::UpdateTimerTimer);
+    connect(UpdateTimer, &QTimer::timeout, this, CommandSlot(this, &TCountingForm::UpdateTimerTimer));
 }
 
 void TCountingForm::InitialInstance()
@@ -58,7 +60,12 @@ void TCountingForm::showEvent(QShowEvent *AEvent)
     QDialog::showEvent(AEvent);
     if (!FStarted) {
         FStarted = true;
-        FormShow();
+        // A run that cannot even be set up ends as a failed one, so that the window still closes.
+        try {
+            FormShow();
+        } catch (...) {
+            CountCompleted(CurrentErrorMessage());
+        }
     }
 }
 
@@ -69,7 +76,7 @@ void TCountingForm::FormShow()
 {
     auto *Run = new TCountThread(QMKManager(), this);
     // Attached before the run starts, so that a run that ends at once still closes the window.
-    connect(Run, &TCountThread::Completed, this, &TCountingForm::CountCompleted);
+    connect(Run, &TCountThread::Completed, this, CommandSlot(this, &TCountingForm::CountCompleted));
     connect(Run, &TCountThread::Completed, Run, &QObject::deleteLater);
     Run->Start();
 }
