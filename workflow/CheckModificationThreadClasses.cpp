@@ -17,6 +17,7 @@ void TCheckModificationThread::Start()
 {
     start();
     if (!isRunning() && !isFinished()) {
+        const std::lock_guard<std::mutex> Lock(FLock);
         FError = QStringLiteral("The system cannot start a thread for the check");
         QMetaObject::invokeMethod(this, &TCheckModificationThread::Complete, Qt::QueuedConnection);
     }
@@ -27,8 +28,10 @@ bool TCheckModificationThread::Execute()
     try {
         TSourceFileList Scanned;
         ScanSourceFiles(FPath, FExts, Scanned);
-        FModified = FCurrentFiles.HasDifferentFile(Scanned);
-        return FModified;
+        const bool Modified = FCurrentFiles.HasDifferentFile(Scanned);
+        const std::lock_guard<std::mutex> Lock(FLock);
+        FModified = Modified;
+        return Modified;
     } catch (const EQMKError &) {
         throw;
     } catch (...) {
@@ -43,13 +46,22 @@ void TCheckModificationThread::run()
     try {
         Execute();
     } catch (...) {
+        const QString Error = CurrentErrorMessage();
+        const std::lock_guard<std::mutex> Lock(FLock);
         FModified = false;
-        FError = CurrentErrorMessage();
+        FError = Error;
     }
 }
 
 void TCheckModificationThread::Complete()
 {
-    FManager.SetProjectIsModified(FModified);
-    Q_EMIT Completed(FModified, FError);
+    bool Modified;
+    QString Error;
+    {
+        const std::lock_guard<std::mutex> Lock(FLock);
+        Modified = FModified;
+        Error = FError;
+    }
+    FManager.SetProjectIsModified(Modified);
+    Q_EMIT Completed(Modified, Error);
 }

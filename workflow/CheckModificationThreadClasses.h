@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include <mutex>
+
 class TQMKManager;
 
 // Whether the current project's files differ (by name, size or write time) from those of its
@@ -41,6 +43,9 @@ private:
     QString FPath;
     QStringList FExts;
     TSourceFileList FCurrentFiles;
+    // The outcome, handed from the check's thread to the creating one under a lock: the finished
+    // signal orders the two already, the lock also shows the order to ThreadSanitizer.
+    std::mutex FLock;
     bool FModified = false;
     QString FError;
 };

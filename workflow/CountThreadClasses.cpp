@@ -36,6 +36,7 @@ void TCountThread::Start()
 {
     start();
     if (!isRunning() && !isFinished()) {
+        const std::lock_guard<std::mutex> Lock(FLock);
         FError = QStringLiteral("The system cannot start a thread for the count");
         QMetaObject::invokeMethod(this, &TCountThread::Complete, Qt::QueuedConnection);
     }
@@ -47,13 +48,20 @@ void TCountThread::run()
     try {
         Execute();
     } catch (...) {
-        FError = CurrentErrorMessage();
+        const QString Error = CurrentErrorMessage();
+        const std::lock_guard<std::mutex> Lock(FLock);
+        FError = Error;
     }
 }
 
 void TCountThread::Complete()
 {
-    Q_EMIT Completed(FError);
+    QString Error;
+    {
+        const std::lock_guard<std::mutex> Lock(FLock);
+        Error = FError;
+    }
+    Q_EMIT Completed(Error);
 }
 
 void TCountThread::Execute()

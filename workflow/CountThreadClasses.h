@@ -3,6 +3,8 @@
 #include <QString>
 #include <QThread>
 
+#include <mutex>
+
 class ICountListener;
 class TQMKManager;
 
@@ -38,5 +40,8 @@ private:
 
     TQMKManager &FManager;
     ICountListener *FCountListener;
+    // The outcome, handed from the run's thread to the creating one under a lock: the finished
+    // signal orders the two already, the lock also shows the order to ThreadSanitizer.
+    std::mutex FLock;
     QString FError;
 };
