@@ -41,11 +41,11 @@ void CollectFiles(const QString &APath, const QStringList &AExts, TSourceFileLis
         ScanSourceFiles(Base, AExts, AFiles);
     } else {
         Base = Info.path();
-        auto *File = new TSourceFile;
+        auto File = std::make_unique<TSourceFile>();
         File->SetFileName(Base + u'/' + Info.fileName());
         File->SetFileSize(int(std::min<qint64>(Info.size(), INT_MAX)));
         File->SetFileLastWriteTime(GetFileLastWriteTime(File->FileName()));
-        AFiles.Add(File);
+        AFiles.Add(std::move(File));
     }
     for (int I = First; I < AFiles.Count(); ++I)
         AFiles.Items(I)->SetDisplayName(AFiles.Items(I)->FileName().mid(Base.size()));

@@ -148,13 +148,9 @@ int RunQuillmark(const QStringList &AArguments, FILE *AOut, FILE *AErr)
     } catch (const TUsageError &E) {
         Context.Err << "quillmark: " << E.Message << "\nTry 'quillmark --help'.\n";
         return 2;
-    } catch (const EQMKError &E) {
+    } catch (...) {
         Context.Out.Flush();
-        Context.Err << "quillmark: " << E.Message() << "\n";
-        return 1;
-    } catch (const std::exception &E) {
-        Context.Out.Flush();
-        Context.Err << "quillmark: " << E.what() << "\n";
+        Context.Err << "quillmark: " << CurrentErrorMessage() << "\n";
         return 1;
     }
 }

@@ -14,3 +14,8 @@ public:
 private:
     QString FMessage;
 };
+
+// The text of the error being handled, for a catch block that must not let anything escape (a
+// thread, an event handler): an EQMKError's message, a standard exception's text, or a general
+// text for anything else. Never empty, so that an empty text can stand for success.
+QString CurrentErrorMessage();

@@ -33,16 +33,20 @@ public:
     TOwnedList(const TOwnedList &) = delete;
     TOwnedList &operator=(const TOwnedList &) = delete;
 
-    int Add(T *AItem)
+    // Takes AItem over and returns it, still owned by the list.
+    T *Add(std::unique_ptr<T> AItem)
     {
-        FItems.emplace_back(AItem);
-        Notify(AItem, TListNotification::lnAdded);
-        return Count() - 1;
+        T *Item = AItem.get();
+        FItems.push_back(std::move(AItem));
+        Notify(Item, TListNotification::lnAdded);
+        return Item;
     }
-    void Insert(int AIndex, T *AItem)
+    T *Insert(int AIndex, std::unique_ptr<T> AItem)
     {
-        FItems.emplace(FItems.begin() + AIndex, AItem);
-        Notify(AItem, TListNotification::lnAdded);
+        T *Item = AItem.get();
+        FItems.insert(FItems.begin() + AIndex, std::move(AItem));
+        Notify(Item, TListNotification::lnAdded);
+        return Item;
     }
     void Delete(int AIndex)
     {
@@ -62,9 +66,9 @@ public:
     {
         Clear();
         for (const auto &Item : ASource.FItems) {
-            auto *Copy = new T;
+            auto Copy = std::make_unique<T>();
             Copy->Clone(*Item);
-            Add(Copy);
+            Add(std::move(Copy));
         }
     }
 

@@ -12,6 +12,24 @@
 
 namespace {
 
+// An open file, closed however the reading ends (an error, or a buffer too large to allocate).
+class TFileDescriptor
+{
+public:
+    explicit TFileDescriptor(int AFd) : FFd(AFd) {}
+    ~TFileDescriptor()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    TFileDescriptor(const TFileDescriptor &) = delete;
+    TFileDescriptor &operator=(const TFileDescriptor &) = delete;
+    int Get() const { return FFd; }
+
+private:
+    int FFd;
+};
+
 void AppendUtf8(char32_t C, std::string &AOut)
 {
     if (C < 0x80) {
@@ -153,35 +171,26 @@ void ReadSourceBytes(const QString &AFileName, std::string &ABuffer)
         throw EQMKError(QStringLiteral("Cannot read file \"%1\": %2")
                             .arg(AFileName, QString::fromLocal8Bit(std::strerror(AError))));
     };
-    const int Fd = ::open(QFile::encodeName(AFileName).constData(), O_RDONLY | O_CLOEXEC);
-    if (Fd < 0)
+    const TFileDescriptor Fd(::open(QFile::encodeName(AFileName).constData(), O_RDONLY | O_CLOEXEC));
+    if (Fd.Get() < 0)
         Fail(errno);
     struct stat St;
-    if (::fstat(Fd, &St) != 0) {
-        const int Error = errno;
-        ::close(Fd);
-        Fail(Error);
-    }
-    if (!S_ISREG(St.st_mode)) {
-        ::close(Fd);
+    if (::fstat(Fd.Get(), &St) != 0)
+        Fail(errno);
+    if (!S_ISREG(St.st_mode))
         Fail(S_ISDIR(St.st_mode) ? EISDIR : EINVAL);
-    }
     ABuffer.resize(size_t(St.st_size));
     size_t Done = 0;
     while (Done < ABuffer.size()) {
-        const ssize_t N = ::read(Fd, ABuffer.data() + Done, ABuffer.size() - Done);
+        const ssize_t N = ::read(Fd.Get(), ABuffer.data() + Done, ABuffer.size() - Done);
         if (N < 0 && errno == EINTR)
             continue;
-        if (N < 0) {
-            const int Error = errno;
-            ::close(Fd);
-            Fail(Error);
-        }
+        if (N < 0)
+            Fail(errno);
         if (N == 0)
             break; // the file shrank while we read it
         Done += size_t(N);
     }
-    ::close(Fd);
     ABuffer.resize(Done);
 }
 

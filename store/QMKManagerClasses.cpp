@@ -100,9 +100,16 @@ void TQMKManager::VisitLink(const QString &ALink)
 TSourceFileList &TQMKManager::SourceFileList()
 {
     if (!FSourceFileListLoaded) {
+        // Rows of a load that failed half-way must not pass for the newest version's files.
+        if (const TProjectVersion *Last = LastVersion()) {
+            try {
+                LoadFileRows(FSourceFileList, Last->ID());
+            } catch (...) {
+                FSourceFileList.Clear();
+                throw;
+            }
+        }
         FSourceFileListLoaded = true;
-        if (const TProjectVersion *Last = LastVersion())
-            LoadFileRows(FSourceFileList, Last->ID());
     }
     return FSourceFileList;
 }
@@ -182,9 +189,9 @@ void TQMKManager::RefreshProjectList(TProjectList &AProjectList)
     try {
         auto Query = FDataModule.OpenQuery(QStringLiteral("Select * From Project Where IsDelete = 0 Order By Name"));
         while (Query->Next()) {
-            auto *Project = new TProject;
+            auto Project = std::make_unique<TProject>();
             Project->LoadData(*Query);
-            AProjectList.Add(Project);
+            AProjectList.Add(std::move(Project));
         }
     } catch (const EQMKError &) {
         if (FDatabaseErrors == TDatabaseErrors::deRaise)
@@ -250,7 +257,7 @@ void TQMKManager::InsertLastVersion(std::unique_ptr<TProjectVersion> V)
          V->CommentLines(), V->ToDoLines(), V->BlankLines(), V->MixedLines(), V->Comment(),
          CountTimeToSQL(V->CountTime()), V->FileNumber()});
     FUncommittedVersions.append(V->ID());
-    FProjectVersionList.Insert(0, V.release());
+    FProjectVersionList.Insert(0, std::move(V));
 }
 
 void TQMKManager::BeginTransaction()
@@ -401,13 +408,13 @@ void TQMKManager::LoadFileRows(TSourceFileList &AList, const QString &AVersionID
         QStringLiteral("Select * From SourceFile Where IsDelete = 0 And VersionID = ? Order By DisplayOrder"),
         {AVersionID});
     while (Query->Next()) {
-        auto *F = new TSourceFile;
+        auto F = std::make_unique<TSourceFile>();
         LoadSourceFileData(*F, *Query);
         F->SetVersionID(AVersionID);
         F->SetDisplayName(F->FileName().mid(BaseLength));
         const int Lang = F->LangIndex();
         F->SetLangName(Lang >= 0 && Lang < 16 ? LangNames[Lang] : LanguageNameOf(Lang));
-        AList.Add(F);
+        AList.Add(std::move(F));
     }
 }
 
@@ -428,21 +435,20 @@ void TQMKManager::RefreshSourceCompareList(TSourceCompareList &AList, const QStr
     RefreshSourceFileList(B, AVersionBID);
     TSourceCompareIndex Index;
     for (const auto &File : A) {
-        auto *Row = new TSourceCompare;
+        auto Row = std::make_unique<TSourceCompare>();
         Row->SetID(AList.Count() + 1);
         Row->CopyFromA(*File);
-        AList.Add(Row);
-        Index.Add(Row);
+        Index.Add(AList.Add(std::move(Row)));
     }
     for (const auto &File : B) {
         TSourceCompare *Row = Index.Find(File->DisplayName());
         if (Row) {
             Row->SetIsModified(Row->FileMD5() != File->FileMD5());
         } else {
-            Row = new TSourceCompare;
-            Row->SetID(AList.Count() + 1);
-            Row->SetFileName(File->DisplayName());
-            AList.Add(Row);
+            auto NewRow = std::make_unique<TSourceCompare>();
+            NewRow->SetID(AList.Count() + 1);
+            NewRow->SetFileName(File->DisplayName());
+            Row = AList.Add(std::move(NewRow));
             Index.Add(Row);
         }
         Row->UpdateByB(*File);
@@ -475,9 +481,9 @@ void TQMKManager::RefreshProjectVersionList(TProjectVersionList &AList, TDateTim
     try {
         auto Query = FDataModule.OpenQuery(SQL, Params);
         while (Query->Next()) {
-            auto *V = new TProjectVersion;
+            auto V = std::make_unique<TProjectVersion>();
             V->LoadData(*Query);
-            AList.Add(V);
+            AList.Add(std::move(V));
         }
     } catch (const EQMKError &) {
         if (FDatabaseErrors == TDatabaseErrors::deRaise)
@@ -498,13 +504,13 @@ void TQMKManager::RefreshVersionIncrementalList(TVersionIncrementalList &AList, 
             || (!AVersion.isEmpty() && !V->Name().contains(AVersion))
             || (!AComments.isEmpty() && !V->Comment().contains(AComments)))
             continue;
-        auto *Row = new TVersionIncremental;
+        auto Row = std::make_unique<TVersionIncremental>();
         Row->SetName(V->Name());
         Row->SetCountTime(V->CountTime());
         Row->SetComment(V->Comment());
         if (Previous)
             Row->UpdateLines(*V, *Previous);
         Previous = V;
-        AList.Add(Row);
+        AList.Add(std::move(Row));
     }
 }

@@ -113,7 +113,7 @@ void TestCodeLineReport::sourceFileDataSource()
     DS.SetCaptions(QStringList(13, u"c"_s));
     QAbstractItemModelTester Tester(&DS, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
-    auto *F = new TSourceFile;
+    auto F = std::make_unique<TSourceFile>();
     F->SetDisplayName(u"sub/a.py"_s);
     F->SetLangName(u"Python"_s);
     F->SetNominalLines(100);
@@ -127,7 +127,7 @@ void TestCodeLineReport::sourceFileDataSource()
     F->SetBlankLinesRatio(14.5);
     F->SetMixedLines(15);
     F->SetMixedLinesRatio(15.5);
-    List.Add(F);
+    List.Add(std::move(F));
     QCOMPARE(DS.rowCount(), 1);
 
     const QVariantList Expected = {
@@ -146,23 +146,23 @@ void TestCodeLineReport::sourceFileDataSource()
 void TestCodeLineReport::versionDataSources()
 {
     TProjectVersionList List;
-    auto *V = new TProjectVersion;
+    auto V = std::make_unique<TProjectVersion>();
     V->SetName(u"v7"_s);
     V->SetComment(u"first release"_s);
     V->SetCountTime(EncodeDateTime(2024, 2, 29, 13, 45, 30) + 0.25 / 86400); // 250 ms
-    List.Add(V);
+    List.Add(std::move(V));
     {
         TProjectVersionDataSource Names(List);
         Names.SetCaptions({u"Version List"_s});
         QAbstractItemModelTester Tester(&Names, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(Names.GetValue(0, 0), QVariant(QString(u"v7"_s)));
         QVERIFY(!Names.GetValue(0, 1).isValid());
-        List.Add(new TProjectVersion);
+        List.Add(std::make_unique<TProjectVersion>());
         QCOMPARE(Names.rowCount(), 2);
         List.Delete(1);
     }
     // The destroyed data source no longer listens.
-    List.Add(new TProjectVersion);
+    List.Add(std::make_unique<TProjectVersion>());
     List.Delete(1);
 
     TVersionCommentsDataSource Comments(List);

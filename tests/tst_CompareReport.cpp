@@ -143,7 +143,8 @@ void TestCompareReport::sourceCompareDataSource()
     DS.SetCaptions(QStringList(14, u"c"_s));
     QAbstractItemModelTester Tester(&DS, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
-    auto *R = new TSourceCompare;
+    auto Row = std::make_unique<TSourceCompare>();
+    TSourceCompare *R = Row.get();
     R->SetFileName(u"/sub/a.py"_s);
     const int Values[12] = {10, -1, 9, 2, 8, -3, 7, 0, 6, 4, 5, -5};
     R->SetNominalLines(Values[0]);
@@ -159,7 +160,7 @@ void TestCompareReport::sourceCompareDataSource()
     R->SetMixedLines(Values[10]);
     R->SetMixedCompare(Values[11]);
     R->SetIsModified(false);
-    List.Add(R);
+    List.Add(std::move(Row));
     QCOMPARE(DS.rowCount(), 1);
 
     QCOMPARE(DS.GetValue(0, 0), QVariant(QString(u"/sub/a.py"_s)));

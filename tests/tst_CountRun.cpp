@@ -1,7 +1,8 @@
-// The count run and the modification check: reuse of unchanged files, totals, failures that
-// store nothing, and checks that each answer for themselves.
+// The count run, its pool of counting threads and the modification check: reuse of unchanged
+// files, totals, failures that store nothing, and checks that each answer for themselves.
 #include "CheckModificationThreadClasses.h"
 #include "CountListenerClasses.h"
+#include "CountPoolClasses.h"
 #include "CountThreadClasses.h"
 #include "ErrorUtils.h"
 #include "QMKManagerClasses.h"
@@ -12,6 +13,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <utime.h>
 
 using namespace Qt::StringLiterals;
@@ -37,6 +43,93 @@ private:
         Threads.insert(QThread::currentThreadId());
     }
 };
+
+// Claims ".bad" files and fails on each the way it is told.
+class TFailingCounter : public IBaseCounter
+{
+public:
+    enum TFailure { fNone, fQMKError, fStdError, fOther };
+    TFailure Failure = fNone;
+
+    void CountSourceFile(TSourceFile &) const override
+    {
+        switch (Failure) {
+        case fNone: break;
+        case fQMKError: throw EQMKError(QStringLiteral("broken counter"));
+        case fStdError: throw std::runtime_error("broken counter");
+        case fOther: throw 42;
+        }
+    }
+    QString GetName() const override { return QStringLiteral("Failing"); }
+    const QStringList &GetExts() const override { return FExts; }
+    void SetExts(const QString &) override {}
+
+private:
+    QStringList FExts{QStringLiteral(".bad")};
+};
+
+// Claims ".t" files and notes which threads count them (threads that come and go get new
+// numbers even when the system reuses their identifiers); waits a little for names with "slow"
+// and fails for names with "fail".
+class TProbeCounter : public IBaseCounter
+{
+public:
+    void CountSourceFile(TSourceFile &AFile) const override
+    {
+        static std::atomic<int> Serials{0};
+        thread_local const int Serial = ++Serials;
+        ++InFlight;
+        {
+            const std::lock_guard<std::mutex> Lock(FLock);
+            FThreads.insert(Serial);
+        }
+        if (AFile.FileName().contains(u"slow"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ++Counted;
+        --InFlight;
+        if (AFile.FileName().contains(u"fail"))
+            throw EQMKError(AFile.FileName());
+    }
+    QString GetName() const override { return QStringLiteral("Probe"); }
+    const QStringList &GetExts() const override { return FExts; }
+    void SetExts(const QString &) override {}
+    size_t Threads() const
+    {
+        const std::lock_guard<std::mutex> Lock(FLock);
+        return FThreads.size();
+    }
+
+    mutable std::atomic<int> InFlight{0};
+    mutable std::atomic<int> Counted{0};
+
+private:
+    QStringList FExts{QStringLiteral(".t")};
+    mutable std::mutex FLock;
+    mutable std::set<int> FThreads;
+};
+
+// Records of the given names, and the plain pointers a pool takes.
+struct TProbeFiles
+{
+    explicit TProbeFiles(const QStringList &ANames)
+    {
+        for (const QString &Name : ANames) {
+            TSourceFile *F = List.Add(std::make_unique<TSourceFile>());
+            F->SetFileName(Name);
+            Records.push_back(F);
+        }
+    }
+    TSourceFileList List;
+    std::vector<TSourceFile *> Records;
+};
+
+QStringList ProbeNames(int ACount, const QString &APrefix = QStringLiteral("f"))
+{
+    QStringList Names;
+    for (int I = 0; I < ACount; ++I)
+        Names << QStringLiteral("/%1%2.t").arg(APrefix).arg(I);
+    return Names;
+}
 
 } // namespace
 
@@ -241,6 +334,115 @@ private Q_SLOTS:
         QCOMPARE(M().ProjectVersionList().Count(), 1);
     }
 
+    // Whatever fails, on whichever thread, reaches the caller as the run's error and nothing is
+    // stored; on its own thread the run reports it instead of ending the program.
+    void failuresReachTheCaller_data()
+    {
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("counter: program error") << int(TFailingCounter::fQMKError) << u"broken counter"_s;
+        QTest::newRow("counter: standard exception") << int(TFailingCounter::fStdError) << u"broken counter"_s;
+        QTest::newRow("counter: anything else") << int(TFailingCounter::fOther) << u"An unexpected error occurred"_s;
+        QTest::newRow("folder that cannot be listed") << int(TFailingCounter::fNone) << u"Cannot list folder"_s;
+    }
+
+    void failuresReachTheCaller()
+    {
+        QFETCH(int, failure);
+        QFETCH(QString, message);
+        TFailingCounter Counter;
+        Counter.Failure = TFailingCounter::TFailure(failure);
+        M().AddCounter(&Counter);
+        TCountThread(M(), nullptr).Execute();
+        const int Files = Rows("SourceFile");
+        WriteTestFile(FProject + QStringLiteral("/lib/x.bad"), "x\n");
+        std::unique_ptr<TTooDeepFolder> Deep;
+        if (Counter.Failure == TFailingCounter::fNone)
+            Deep = std::make_unique<TTooDeepFolder>(FProject);
+
+        try {
+            TCountThread(M(), nullptr).Execute();
+            QFAIL("the count went through");
+        } catch (const EQMKError &E) {
+            QVERIFY2(E.Message().startsWith(message), qPrintable(E.Message()));
+        }
+        TCountThread Thread(M(), nullptr);
+        QSignalSpy Done(&Thread, &TCountThread::Completed);
+        Thread.Start();
+        QVERIFY(Done.wait(30000));
+        QVERIFY2(Done.at(0).at(0).toString().startsWith(message), qPrintable(Done.at(0).at(0).toString()));
+        QVERIFY(Thread.wait(30000));
+
+        QCOMPARE(M().ProjectVersionList().Count(), 1);
+        QCOMPARE(Rows("ProjectVersion"), 1);
+        QCOMPARE(Rows("SourceFile"), Files);
+    }
+
+    // A check that fails has no answer: it does not pass for one that found no change, neither
+    // on the calling thread nor on its own.
+    void failedCheckAnswersNothing()
+    {
+        TCountThread(M(), nullptr).Execute();
+        const TTooDeepFolder Deep(FProject);
+        QVERIFY_THROWS_EXCEPTION(EQMKError, CheckModified());
+
+        M().SetProjectIsModified(true);
+        TCheckModificationThread Check(M());
+        QSignalSpy Done(&Check, &TCheckModificationThread::Completed);
+        Check.Start();
+        QVERIFY(Done.wait(30000));
+        QCOMPARE(Done.at(0).at(0).toBool(), false);
+        const QString Error = Done.at(0).at(1).toString();
+        QVERIFY2(Error.startsWith(QStringLiteral("Cannot list folder \"") + Deep.Root()), qPrintable(Error));
+        QVERIFY(!M().ProjectIsModified());
+    }
+
+    // The pool's threads serve every chunk of a run: however many chunks, no more threads count
+    // than the pool was given.
+    void poolKeepsItsThreads()
+    {
+        TProbeCounter Probe;
+        TCounterRegistry Registry;
+        Registry.AddCounter(&Probe);
+        {
+            TCountPool Pool(Registry, 3);
+            for (int Chunk = 0; Chunk < 20; ++Chunk) {
+                TProbeFiles Files(ProbeNames(8, QStringLiteral("c%1-").arg(Chunk)));
+                Pool.CountFiles(Files.Records);
+            }
+            Pool.CountFiles({});
+        }
+        QCOMPARE(Probe.Counted.load(), 160);
+        QVERIFY2(Probe.Threads() <= 3, QByteArray::number(qulonglong(Probe.Threads())));
+    }
+
+    // When files fail, the error of the first failing one in list order is raised, once nothing
+    // is being counted any more, even when a later one failed first; the pool goes on serving.
+    void poolRaisesFirstFailureInListOrder()
+    {
+        TProbeCounter Probe;
+        TCounterRegistry Registry;
+        Registry.AddCounter(&Probe);
+        TCountPool Pool(Registry, 4);
+        QStringList Names = ProbeNames(16);
+        Names[2] = QStringLiteral("/slow-fail.t");
+        Names[9] = QStringLiteral("/fail.t");
+        Names[12] = QStringLiteral("/slow.t");
+        TProbeFiles Failing(Names);
+        try {
+            Pool.CountFiles(Failing.Records);
+            QFAIL("the files were counted");
+        } catch (const EQMKError &E) {
+            QCOMPARE(E.Message(), QStringLiteral("/slow-fail.t"));
+        }
+        QCOMPARE(Probe.InFlight.load(), 0);
+
+        TProbeFiles Good(ProbeNames(10, QStringLiteral("g")));
+        const int Before = Probe.Counted.load();
+        Pool.CountFiles(Good.Records);
+        QCOMPARE(Probe.Counted.load() - Before, 10);
+    }
+
     void checksAnswerForThemselves()
     {
         TCountThread(M(), nullptr).Execute();
@@ -255,8 +457,8 @@ private Q_SLOTS:
         Second.start();
         QVERIFY(FirstDone.wait(30000) || FirstDone.count() == 1);
         QVERIFY(SecondDone.count() == 1 || SecondDone.wait(30000));
-        QCOMPARE(FirstDone.at(0).at(0).toBool(), true);
-        QCOMPARE(SecondDone.at(0).at(0).toBool(), false);
+        QCOMPARE(FirstDone.at(0), (QVariantList{true, QString()}));
+        QCOMPARE(SecondDone.at(0), (QVariantList{false, QString()}));
     }
 
     void modificationRules()

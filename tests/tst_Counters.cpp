@@ -7,6 +7,7 @@
 #include "SettingsUtils.h"
 #include "SourceFileDSClasses.h"
 #include "SourceTextUtils.h"
+#include "TestFolderUtils.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -362,8 +363,11 @@ private Q_SLOTS:
             QVERIFY2(E.Message().contains(F.FileName()), qPrintable(E.Message()));
         }
         QCOMPARE(F.SourceLines(), -5); // the record is untouched
+        // A folder opens but is not read; it is closed again.
+        const int Open = OpenDescriptorCount();
         F.SetFileName(FDataFolder.path());
         QVERIFY_THROWS_EXCEPTION(EQMKError, FPython->CountSourceFile(F));
+        QCOMPARE(OpenDescriptorCount(), Open);
     }
 
     void binaryFileIsReadLikeAnyOther()

@@ -83,8 +83,9 @@ private Q_SLOTS:
         AddCountFooter(FGrid.get(), u",0 files"_s, 0);
         AddSumFooter(FGrid.get(), u",0"_s, 1);
         AddEmptyFooter(FGrid.get(), 2);
-        FList.Add(new TRow{u"b <&> \"q\".py"_s, 1200, 12.5, QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7))});
-        FList.Add(new TRow{u"a — ünï.py"_s, 34, 100, QDateTime()});
+        FList.Add(std::make_unique<TRow>(
+            TRow{u"b <&> \"q\".py"_s, 1200, 12.5, QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7))}));
+        FList.Add(std::make_unique<TRow>(TRow{u"a — ünï.py"_s, 34, 100, QDateTime()}));
         FGrid->SetFooterText(2, u"25.00%"_s);
     }
     void cleanup()

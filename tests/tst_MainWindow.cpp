@@ -1,6 +1,7 @@
 // The main window as a user meets it: the first start, counting through the checks, the hint,
 // sections, project commands, backup and restore, help and shut-down.
 #include "AboutFrm.h"
+#include "ChangePathFrm.h"
 #include "CodeLineReportSectionFrm.h"
 #include "CountCompleteFrm.h"
 #include "CountThreadClasses.h"
@@ -10,6 +11,7 @@
 #include "GuiTestUtils.h"
 #include "MainFrm.h"
 #include "ProjectEditFrm.h"
+#include "RenameFrm.h"
 #include "RibbonClasses.h"
 #include "SettingsUtils.h"
 
@@ -105,12 +107,14 @@ private Q_SLOTS:
     void countItOnUnchangedProjectStoresNothing();
     void laterShowsHintAndClickingItCounts();
     void failedCountIsReported();
+    void failedCheckIsNotTakenForNoChange();
     void pressedReportButtonDoesNotReopen();
     void switchingSectionsCreatesEachOnce();
     void codeLineReportExportsSelectedVersion();
     void deletingNewestVersionStartsCheck();
     void newProjectCountsAndSetsTitle();
     void backupAndRestoreMessages();
+    void failingCommandsAreShownAndTheWindowGoesOn();
     void helpAboutAndShutDown();
 };
 
@@ -221,6 +225,31 @@ void TestMainWindow::failedCountIsReported()
              qPrintable(FAnswers->Requests[1].Info));
     QVERIFY(FAnswers->Requests[1].Info.contains(u"broken.py"_s));
     QCOMPARE(FEnv->Manager().ProjectVersionList().Count(), 1);
+}
+
+// A check that fails offers nothing when it ran unasked, and tells why when the user asked for a
+// count; it never says that nothing changed. The program goes on.
+void TestMainWindow::failedCheckIsNotTakenForNoChange()
+{
+    const QString Root = MakeCountedProject();
+    auto Deep = std::make_unique<TTooDeepFolder>(Root);
+    auto Form = StartWindow();
+    QVERIFY(FAnswers->Requests.isEmpty());
+    QVERIFY(!Form->HintVisible());
+
+    QVERIFY(WaitCheck(Form.get(), [&] { Form->CountItAction->trigger(); }));
+    QCOMPARE(FAnswers->Texts().size(), 1);
+    const QString Shown = FAnswers->Texts()[0];
+    QVERIFY2(Shown.startsWith(u"The current project could not be checked for changes: Cannot list folder \""_s
+                              + Deep->Root()),
+             qPrintable(Shown));
+    QCOMPARE(FEnv->Manager().ProjectVersionList().Count(), 1);
+
+    Deep.reset();
+    Touch(Root + u"/a.py"_s);
+    AcceptCompletion();
+    QVERIFY(WaitCheck(Form.get(), [&] { Form->CountItAction->trigger(); }));
+    QCOMPARE(FEnv->Manager().ProjectVersionList().Count(), 2);
 }
 
 void TestMainWindow::pressedReportButtonDoesNotReopen()
@@ -377,6 +406,91 @@ void TestMainWindow::backupAndRestoreMessages()
     QVERIFY(!FAnswers->FileRequests[0].Save);
     QVERIFY(GetDBName() != u"QMK.mdb"_s);
     QVERIFY(QFile::exists(FEnv->DataFolder() + GetDBName()));
+}
+
+// A command that fails (here: the database has gone away) ends with its error shown through the
+// program's message dialog and leaves everything as it was; the window goes on working.
+void TestMainWindow::failingCommandsAreShownAndTheWindowGoesOn()
+{
+    const QString Root = MakeCountedProject();
+    FEnv->WriteFile(Root + u"/c.py"_s, "z = 3\n");
+    CountVersion(u"2"_s);
+    const QString Other = FEnv->MakeTree(u"other"_s, {{u"x.css"_s, "a { }\n"}});
+    TDirectorySelectForm::ChooseHook = [Other] { return Other; };
+    auto Form = StartWindow();
+    auto *Report = qobject_cast<TCodeLineReportSectionForm *>(Form->ActiveSection());
+    QVERIFY(Report);
+    const auto ShownVersions = [Report] {
+        QStringList Names;
+        for (int Row = 0; Row < Report->VersionTable->RowCount(); ++Row)
+            Names << Report->VersionTable->Value(Row, 0).toString();
+        return Names;
+    };
+    const QStringList Versions = ShownVersions();
+    QCOMPARE(Versions, QStringList({u"2"_s, u"1"_s}));
+    const QString Title = Form->windowTitle();
+
+    const auto EditProjectDialog = [](const QString &AName) {
+        WhenModal<TProjectEditForm>([AName](TProjectEditForm *Edit) {
+            Edit->edtName->setText(AName);
+            Edit->btnBrowse->click();
+            Edit->btnOK->click();
+        });
+    };
+    const QList<QPair<const char *, std::function<void()>>> Commands = {
+        {"edit project",
+         [&] {
+             EditProjectDialog(u"Renamed"_s);
+             Form->EditProjectInfoAction->trigger();
+         }},
+        {"new project",
+         [&] {
+             EditProjectDialog(u"New"_s);
+             Form->NewProjectAction->trigger();
+         }},
+        {"change directory",
+         [&] {
+             WhenModal<TChangePathForm>([](TChangePathForm *Change) {
+                 Change->btnBrowse->click();
+                 Change->btnOK->click();
+             });
+             Form->ChangePathAction->trigger();
+         }},
+        {"rename version",
+         [&] {
+             Report->VersionTable->FocusRow(0);
+             WhenModal<TRenameForm>([](TRenameForm *Rename) {
+                 Rename->edtNewName->setText(u"renamed"_s);
+                 Rename->btnOK->click();
+             });
+             Report->RenameAction->trigger();
+         }},
+        {"delete version",
+         [&] {
+             FAnswers->Answer(true);
+             Report->DeleteAction->trigger();
+         }},
+    };
+    FEnv->Manager().DataModule().DestroyInstance();
+    for (const auto &[Name, Run] : Commands) {
+        FAnswers->Clear();
+        Run();
+        QStringList Shown;
+        for (const TDialogRequest &R : std::as_const(FAnswers->Requests))
+            if (R.Kind == TDialogKind::dkInfo)
+                Shown << R.Info;
+        QVERIFY2(Shown == QStringList{u"The database is not open"_s},
+                 qPrintable(QString::fromLatin1(Name) + u": "_s + Shown.join(u" | "_s)));
+        QCOMPARE(ShownVersions(), Versions);
+        QCOMPARE(Form->windowTitle(), Title);
+        QCOMPARE(FEnv->Manager().Project().Path(), Root);
+    }
+
+    QVERIFY(FEnv->Manager().DataModule().InitialInstance());
+    FAnswers->Clear();
+    QVERIFY(WaitCheck(Form.get(), [&] { Form->CountItAction->trigger(); }));
+    QCOMPARE(FAnswers->Texts(), QStringList({u"The current project has no changes."_s}));
+    QCOMPARE(FEnv->Manager().ProjectVersionList().Count(), 2);
 }
 
 void TestMainWindow::helpAboutAndShutDown()

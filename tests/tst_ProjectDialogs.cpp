@@ -114,7 +114,7 @@ private Q_SLOTS:
         DataSource.SetCaptions(QStringList(7, QStringLiteral("c")));
         QAbstractItemModelTester Tester(&DataSource, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
-        auto *Counted = new TProject;
+        auto Counted = std::make_unique<TProject>();
         Counted->SetName(QStringLiteral("P"));
         Counted->SetPath(QStringLiteral("/src/p"));
         Counted->SetLastVersion(QStringLiteral("v2"));
@@ -122,8 +122,8 @@ private Q_SLOTS:
         Counted->SetLastCountTime(EncodeDateTime(2024, 3, 5, 14, 30, 15));
         Counted->SetNotes(QStringLiteral("n"));
         Counted->SetIsOpened(1);
-        List.Add(Counted);
-        List.Add(new TProject);
+        List.Add(std::move(Counted));
+        List.Add(std::make_unique<TProject>());
         QCOMPARE(DataSource.rowCount(), 2);
 
         QCOMPARE(DataSource.GetValue(0, 0), QVariant(1));

@@ -7,9 +7,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TSourceFile *NewFile(const QString &AName, int ASize, TDateTime ATime)
+std::unique_ptr<TSourceFile> NewFile(const QString &AName, int ASize, TDateTime ATime)
 {
-    auto *F = new TSourceFile;
+    auto F = std::make_unique<TSourceFile>();
     F->SetFileName(AName);
     F->SetFileSize(ASize);
     F->SetFileLastWriteTime(ATime);
@@ -103,7 +103,7 @@ private Q_SLOTS:
     void findAndDifferences()
     {
         TSourceFileList Stored, Scanned;
-        QCOMPARE(Stored.FindSameFile(*std::unique_ptr<TSourceFile>(NewFile(u"/p/a.py"_s, 1, CBase))), nullptr);
+        QCOMPARE(Stored.FindSameFile(*NewFile(u"/p/a.py"_s, 1, CBase)), nullptr);
         QVERIFY(!Stored.HasDifferentFile(Scanned));
 
         Stored.Add(NewFile(u"/p/a.py"_s, 1, CBase));

@@ -1,6 +1,8 @@
 // The walk of a project tree: which files, in which order, with which size and time.
+#include "ErrorUtils.h"
 #include "SourceFileDSClasses.h"
 #include "SourceScanUtils.h"
+#include "TestFolderUtils.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -79,6 +81,26 @@ private Q_SLOTS:
         QVERIFY(Scan(QStringLiteral(" \t"), FExts).isEmpty());
         QVERIFY(Scan(Dir.path(), {}).isEmpty());
         QCOMPARE(Scan(Dir.path(), {QStringLiteral(".PY")}), QStringList{u"/a.py"_s});
+    }
+
+    // A folder that exists but cannot be listed for another reason than a missing or forbidden
+    // one fails the scan with its name, instead of silently leaving its files out; nothing the
+    // scan opened stays open.
+    void folderThatCannotBeListed()
+    {
+        QTemporaryDir Dir;
+        Touch(Dir.filePath(QStringLiteral("a.py")));
+        const TTooDeepFolder Deep(Dir.path());
+        const int Open = OpenDescriptorCount();
+        TSourceFileList List;
+        try {
+            ScanSourceFiles(Dir.path(), FExts, List);
+            QFAIL("the scan went through");
+        } catch (const EQMKError &E) {
+            QVERIFY2(E.Message().startsWith(QStringLiteral("Cannot list folder \"") + Deep.Root()),
+                     qPrintable(E.Message()));
+        }
+        QCOMPARE(OpenDescriptorCount(), Open);
     }
 
     void sizeAndTime()

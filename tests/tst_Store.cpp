@@ -430,6 +430,39 @@ private Q_SLOTS:
         QCOMPARE(Fresh.SourceFileList().Items(0)->FileMD5(), F.FileMD5());
     }
 
+    // The newest version's files that fail to load half-way are not taken for all of them: the
+    // next use reads them again (and fails again) rather than handing out the rows read so far.
+    void currentFilesFailingHalfWay()
+    {
+        const QString P = Tree(QStringLiteral("proj"));
+        WriteTestFile(P + QStringLiteral("/a.py"), "x = 1\n");
+        {
+            TQMKManager M;
+            M.Counters().AddStandardCounters();
+            M.NewProject(QStringLiteral("P"), P, QString());
+            CountVersion(M, QStringLiteral("v1"));
+            // Enough rows to fill many pages after the ones of the projects and versions.
+            M.DataModule().BeginTransaction();
+            for (int I = 0; I < 3000; ++I)
+                M.DataModule().ExecQuery(
+                    QStringLiteral("Insert Into SourceFile(ID, VersionID, FileName, DisplayOrder) Values(?, ?, ?, ?)"),
+                    {CreateGUIDString(), M.LastVersion()->ID(), P + QStringLiteral("/f%1.py").arg(I), I + 2});
+            M.DataModule().Commit();
+        }
+        QFile Database(FData + GetDBName());
+        QVERIFY(Database.open(QIODevice::ReadWrite));
+        const qint64 Page = 4096, Pages = Database.size() / Page;
+        QVERIFY(Pages > 20);
+        QVERIFY(Database.seek(Pages / 2 * Page));
+        Database.write(QByteArray((Pages / 4) * Page, 'x'));
+        Database.close();
+
+        TQMKManager M;
+        QCOMPARE(M.ProjectVersionList().Count(), 1);
+        QVERIFY_THROWS_EXCEPTION(EQMKError, M.SourceFileList());
+        QVERIFY_THROWS_EXCEPTION(EQMKError, M.SourceFileList());
+    }
+
     void comparison()
     {
         const QString P = Tree(QStringLiteral("cmp"));

@@ -311,6 +311,23 @@ private Q_SLOTS:
         QCOMPARE(R.Out, QByteArray("The current project has no changes.\n"));
     }
 
+    // A check that fails is an error, not "no changes"; a recount after it stores nothing.
+    void failedCheck()
+    {
+        const TFixture F = NewProject();
+        Write(F.Dir + QStringLiteral("/a.py"), "x = 1\n");
+        QVERIFY(Ok(Run(F.Data, {u"recount"_s})));
+        const TTooDeepFolder Deep(F.Dir);
+        for (const QString &Command : {u"check"_s, u"recount"_s}) {
+            const TRun R = Run(F.Data, {Command});
+            QCOMPARE(R.ExitCode, 1);
+            QVERIFY2(R.Err.startsWith("quillmark: Cannot list folder \"" + QFile::encodeName(Deep.Root())),
+                     R.Err.constData());
+            QVERIFY(!R.Out.contains("no changes"));
+        }
+        QCOMPARE(Versions(F.Data).size(), 1);
+    }
+
     void defaultVersionName_data()
     {
         QTest::addColumn<QString>("previous");

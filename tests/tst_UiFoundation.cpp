@@ -53,9 +53,9 @@ public:
     }
 };
 
-TRow *Row(const QString &AName, int ALines, double ARatio)
+std::unique_ptr<TRow> Row(const QString &AName, int ALines, double ARatio)
 {
-    return new TRow{AName, ALines, ARatio};
+    return std::make_unique<TRow>(TRow{AName, ALines, ARatio});
 }
 
 } // namespace

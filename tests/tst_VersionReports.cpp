@@ -122,15 +122,14 @@ private Q_SLOTS:
     void incrementalDataSource()
     {
         TVersionIncrementalList List;
-        auto *Row = new TVersionIncremental;
+        auto Row = std::make_unique<TVersionIncremental>();
         Row->SetName(u"v"_s);
         Row->SetNominalLines(-3);
         Row->SetFileNumber(2);
         Row->SetCountTime(EncodeDateTime(2024, 3, 9, 14, 5, 7));
         Row->SetComment(u"c"_s);
-        List.Add(Row);
-        auto *Never = new TVersionIncremental;
-        List.Add(Never);
+        List.Add(std::move(Row));
+        List.Add(std::make_unique<TVersionIncremental>());
         {
             TVersionIncrementalDataSource DS(List);
             QAbstractItemModelTester Tester(&DS, QAbstractItemModelTester::FailureReportingMode::QtTest);

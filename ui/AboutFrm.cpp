@@ -1,5 +1,6 @@
 #include "AboutFrm.h"
 
+#include "DialogUtils.h"
 #include "FormUtils.h"
 #include "PictureUtils.h"
 #include "QMKManagerClasses.h"
@@ -77,7 +78,7 @@ TAboutForm::TAboutForm(QWidget *AParent) : QDialog(AParent)
     // Runs from the start; the fade itself begins when the box is shown.
     tmrFade = new QTimer(this);
     tmrFade->setInterval(100);
-    connect(tmrFade, &QTimer::timeout, this, &TAboutForm::tmrFadeTimer);
+    connect(tmrFade, &QTimer::timeout, this, CommandSlot(this, &TAboutForm::tmrFadeTimer));
     tmrFade->start();
 }
 
@@ -113,7 +114,7 @@ bool TAboutForm::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
     if (AWatched == lblEmail && AEvent->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(AEvent)->button() == Qt::LeftButton) {
-        lblEmailClick();
+        RunCommand([this] { lblEmailClick(); });
         return true;
     }
     return QDialog::eventFilter(AWatched, AEvent);

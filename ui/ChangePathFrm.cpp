@@ -1,5 +1,6 @@
 #include "ChangePathFrm.h"
 
+#include "DialogUtils.h"
 #include "DirectorySelectFrm.h"
 #include "EditUtils.h"
 #include "FormUtils.h"
@@ -27,7 +28,7 @@ TChangePathForm::TChangePathForm(QWidget *AParent) : QDialog(AParent)
     btnOK->setDefault(true);
     btnCancel = new QPushButton(this);
     connect(edtNewPath, &QLineEdit::textChanged, this, &TChangePathForm::UpdateButtons);
-    connect(btnBrowse, &QToolButton::clicked, this, &TChangePathForm::btnBrowseClick);
+    connect(btnBrowse, &QToolButton::clicked, this, CommandSlot(this, &TChangePathForm::btnBrowseClick));
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 

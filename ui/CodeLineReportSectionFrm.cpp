@@ -82,8 +82,10 @@ TCodeLineReportSectionForm::TCodeLineReportSectionForm(QWidget *AParent) : TSect
     ExportTXTAction = Exports.TXT;
     RenameAction = new QAction(PictureIcon(TPicture::ppRename), QString(), this);
     DeleteAction = new QAction(PictureIcon(TPicture::ppDelete), QString(), this);
-    connect(RenameAction, &QAction::triggered, this, &TCodeLineReportSectionForm::RenameActionExecute);
-    connect(DeleteAction, &QAction::triggered, this, &TCodeLineReportSectionForm::DeleteActionExecute);
+    connect(RenameAction, &QAction::triggered, this,
+            CommandSlot(this, &TCodeLineReportSectionForm::RenameActionExecute));
+    connect(DeleteAction, &QAction::triggered, this,
+            CommandSlot(this, &TCodeLineReportSectionForm::DeleteActionExecute));
 
     MainPopupMenu = new QMenu(this);
     MainPopupMenu->setObjectName(QStringLiteral("MainPopupMenu"));
@@ -101,9 +103,9 @@ TCodeLineReportSectionForm::TCodeLineReportSectionForm(QWidget *AParent) : TSect
     SourceFileTable->SetHeaderWrapping(true);
 
     connect(VersionTable, &TGridView::FocusedRecordChanged, this,
-            &TCodeLineReportSectionForm::VersionTableFocusedRecordChanged);
+            CommandSlot(this, &TCodeLineReportSectionForm::VersionTableFocusedRecordChanged));
     connect(SourceFileTable, &TGridView::CellDoubleClicked, this,
-            &TCodeLineReportSectionForm::SourceFileTableCellDblClick);
+            CommandSlot(this, &TCodeLineReportSectionForm::SourceFileTableCellDblClick));
 }
 
 TCodeLineReportSectionForm::~TCodeLineReportSectionForm()
@@ -252,9 +254,13 @@ void TCodeLineReportSectionForm::RenameActionExecute()
     Form.InitialInstance(Version->Name());
     if (Form.exec() != QDialog::Accepted)
         return;
+    // The list shows the new name only once it is stored.
+    TProjectVersion Renamed;
+    Renamed.Clone(*Version);
+    Renamed.SetName(Form.NewName());
+    QMKManager().UpdateProjectVersionName(Renamed);
     TGridUpdate Update(VersionTable);
-    Version->SetName(Form.NewName());
-    QMKManager().UpdateProjectVersionName(*Version);
+    Version->SetName(Renamed.Name());
 }
 
 void TCodeLineReportSectionForm::DeleteActionExecute()

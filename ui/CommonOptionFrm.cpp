@@ -2,6 +2,7 @@
 
 #include "BaseCounterClasses.h"
 #include "CounterDSClasses.h"
+#include "DialogUtils.h"
 #include "ErrorUtils.h"
 #include "FormUtils.h"
 #include "GridViewClasses.h"
@@ -41,16 +42,16 @@ void TCommonOptionFrame::InitFrame()
     FCounterDS = std::make_unique<TCounterDataSource>(*FCounterList);
     ExtGrid->SetDataSource(FCounterDS.get());
     ExtGrid->SetColumnEditable(FExtColumn, true);
-    connect(ExtGrid, &TGridView::CellEdited, this, &TCommonOptionFrame::colExtPropertiesValidate);
+    connect(ExtGrid, &TGridView::CellEdited, this, CommandSlot(this, &TCommonOptionFrame::colExtPropertiesValidate));
 
     const TBaseCounterList &Counters = QMKManager().CounterList();
     FCounterDS->BeginUpdate();
     for (int I = 0; I < Counters.Count(); ++I) {
         const IBaseCounter *Counter = Counters.Items(I)->Counter();
-        auto *Row = new TCounter;
+        auto Row = std::make_unique<TCounter>();
         Row->SetName(Counter->GetName());
         Row->SetExts(WriteExtList(Counter->GetExts()));
-        FCounterList->Add(Row);
+        FCounterList->Add(std::move(Row));
     }
     FCounterDS->EndUpdate();
 }

@@ -49,7 +49,7 @@ TCountCompleteForm::TCountCompleteForm(QWidget *AParent) : QDialog(AParent)
     Layout->addWidget(Panel);
 
     connect(edtVersion, &QLineEdit::textChanged, this, &TCountCompleteForm::edtVersionPropertiesChange);
-    connect(btnOK, &QPushButton::clicked, this, &TCountCompleteForm::btnOKClick);
+    connect(btnOK, &QPushButton::clicked, this, CommandSlot(this, &TCountCompleteForm::btnOKClick));
 }
 
 void TCountCompleteForm::InitialInstance()
@@ -112,7 +112,11 @@ bool TCountCompleteForm::FormCloseQuery()
 // Every way of closing (OK, Esc, the close button) goes through here.
 void TCountCompleteForm::done(int AResult)
 {
-    if (FormCloseQuery())
+    // When the name cannot be looked up, the error is shown and the dialog closes: storing the
+    // name then tells whether the database works again.
+    bool MayClose = true;
+    RunCommand([&] { MayClose = FormCloseQuery(); });
+    if (MayClose)
         QDialog::done(AResult);
 }
 

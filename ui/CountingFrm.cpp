@@ -1,11 +1,12 @@
 #include "CountingFrm.h"
 
 #include "CountThreadClasses.h"
+#include "DialogUtils.h"
+#include "ErrorUtils.h"
 #include "FormUtils.h"
 #include "QMKManagerClasses.h"
 
 #include <QLabel>
-#include <QMutexLocker>
 #include <QProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -38,10 +39,10 @@ TCountingForm::TCountingForm(QWidget *AParent) : QDialog(AParent, Qt::Dialog | Q
 
     CloseTimer = new QTimer(this);
     CloseTimer->setInterval(300);
-    connect(CloseTimer, &QTimer::timeout, this, &TCountingForm::CloseTimerTimer);
+    connect(CloseTimer, &QTimer::timeout, this, CommandSlot(this, &TCountingForm::CloseTimerTimer));
     UpdateTimer = new QTimer(this);
     UpdateTimer->setInterval(1);
-    connect(UpdateTimer, &QTimer::timeout, this, &TCountingForm::UpdateTimerTimer);
+    connect(UpdateTimer, &QTimer::timeout, this, CommandSlot(this, &TCountingForm::UpdateTimerTimer));
 }
 
 void TCountingForm::InitialInstance()
@@ -58,7 +59,12 @@ void TCountingForm::showEvent(QShowEvent *AEvent)
     QDialog::showEvent(AEvent);
     if (!FStarted) {
         FStarted = true;
-        FormShow();
+        // A run that cannot even be set up ends as a failed one, so that the window still closes.
+        try {
+            FormShow();
+        } catch (...) {
+            CountCompleted(CurrentErrorMessage());
+        }
     }
 }
 
@@ -69,45 +75,47 @@ void TCountingForm::FormShow()
 {
     auto *Run = new TCountThread(QMKManager(), this);
     // Attached before the run starts, so that a run that ends at once still closes the window.
-    connect(Run, &TCountThread::Completed, this, &TCountingForm::CountCompleted);
-    connect(Run, &QThread::finished, Run, &QObject::deleteLater);
-    Run->start();
+    connect(Run, &TCountThread::Completed, this, CommandSlot(this, &TCountingForm::CountCompleted));
+    connect(Run, &TCountThread::Completed, Run, &QObject::deleteLater);
+    // What the run reports is picked up from here on, in the order it was reported.
+    UpdateTimer->start();
+    Run->Start();
 }
 
-void TCountingForm::InitializingStart()
-{
-    QMetaObject::invokeMethod(this, [this] { CountingProcess->setValue(0); });
-}
+// The bar stands at 0 since InitialInstance.
+void TCountingForm::InitializingStart() {}
 
 void TCountingForm::InitializingEnd(int ACount)
 {
-    QMetaObject::invokeMethod(this, [this, ACount] {
-        lblCounting->setText(QStringLiteral("Counting..."));
-        // A bar whose maximum is 0 would turn into a busy indicator.
-        FCount = ACount;
-        CountingProcess->setMaximum(qMax(ACount, 1));
-        CountingProcess->setFormat(QStringLiteral("0/%1").arg(ACount));
-        UpdateTimer->start();
-    });
+    const std::lock_guard<std::mutex> Lock(FLock);
+    FReportedCount = ACount;
 }
 
 // The index and the file are recorded together, so the window never shows one file's index
 // with another's name.
 void TCountingForm::Counting(int AIndex, const QString &AFile)
 {
-    QMutexLocker Lock(&FLock);
+    const std::lock_guard<std::mutex> Lock(FLock);
     FIndex = AIndex;
     FFile = AFile;
 }
 
 void TCountingForm::UpdateTimerTimer()
 {
-    int Index;
+    int Count, Index;
     QString File;
     {
-        QMutexLocker Lock(&FLock);
+        const std::lock_guard<std::mutex> Lock(FLock);
+        Count = FReportedCount;
         Index = FIndex;
         File = FFile;
+    }
+    if (Count >= 0 && FCount < 0) {
+        lblCounting->setText(QStringLiteral("Counting..."));
+        FCount = Count;
+        // A bar whose maximum is 0 would turn into a busy indicator.
+        CountingProcess->setMaximum(qMax(Count, 1));
+        CountingProcess->setFormat(QStringLiteral("0/%1").arg(Count));
     }
     if (Index < 0 || Index == FShownIndex)
         return;

@@ -3,7 +3,8 @@
 #include "CountListenerClasses.h"
 
 #include <QDialog>
-#include <QMutex>
+
+#include <mutex>
 
 class QLabel;
 class QProgressBar;
@@ -42,11 +43,16 @@ private:
     void UpdateTimerTimer();
     void CountCompleted(const QString &AError);
 
-    QMutex FLock;
+    // What the run reported, on its thread. A standard mutex rather than a queued call: the
+    // window reads the reports on its timer, and ThreadSanitizer sees how the lock orders the
+    // two threads.
+    std::mutex FLock;
+    int FReportedCount = -1;
     int FIndex = -1;
     QString FFile;
+    // What the window shows.
+    int FCount = -1;
     int FShownIndex = -1;
-    int FCount = 0;
     bool FStarted = false;
     QString FError;
 };

@@ -1,6 +1,7 @@
 #include "DialogUtils.h"
 
 #include "ConfirmDialogFrm.h"
+#include "ErrorUtils.h"
 #include "FormUtils.h"
 #include "InfoDialogFrm.h"
 #include "OpenFileConfirmFrm.h"
@@ -16,6 +17,15 @@ void ShowInfoDialog(const QString &AInfo)
     TInfoDialogForm Form(DialogParent());
     Form.InitialInstance(ApplicationTitle(), AInfo, QStringLiteral("&OK"));
     Form.exec();
+}
+
+void RunCommand(const std::function<void()> &ACommand)
+{
+    try {
+        ACommand();
+    } catch (...) {
+        ShowInfoDialog(CurrentErrorMessage());
+    }
 }
 
 bool ShowConfirmDialog(const QString &AInfo, const QString &AOKButtonCaption, const QString &ACancelButtonCaption)

@@ -11,6 +11,17 @@ bool ShowConfirmDialog(const QString &AInfo, const QString &AOKButtonCaption, co
 // After an export: true only when "&Open" was pressed.
 bool ShowOpenFileConfirmDialog();
 
+// Runs one command of the program (a button, a menu command, a timer, the ending of a thread):
+// an error it raises ends the command and is shown with ShowInfoDialog, and the program goes on.
+// No exception may pass through the event loop.
+void RunCommand(const std::function<void()> &ACommand);
+
+// A slot for connect() that runs AMember of AObject as a command (RunCommand).
+template <typename TObject, typename... TArgs> auto CommandSlot(TObject *AObject, void (TObject::*AMember)(TArgs...))
+{
+    return [AObject, AMember](TArgs... AArgs) { RunCommand([&] { (AObject->*AMember)(AArgs...); }); };
+}
+
 enum class TDialogKind { dkInfo, dkConfirm, dkOpenFile };
 
 struct TDialogRequest

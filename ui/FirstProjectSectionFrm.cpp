@@ -30,7 +30,7 @@ TFirstProjectSectionForm::TFirstProjectSectionForm(QWidget *AParent) : TSectionB
     lblDirectory->setFixedSize(328, 18);
     lblDirectory->setTextFormat(Qt::PlainText);
     lblDirectory->hide();
-    connect(btnBrowse, &QToolButton::clicked, this, &TFirstProjectSectionForm::btnBrowseClick);
+    connect(btnBrowse, &QToolButton::clicked, this, CommandSlot(this, &TFirstProjectSectionForm::btnBrowseClick));
 }
 
 void TFirstProjectSectionForm::InitialInstance()

@@ -176,7 +176,7 @@ TGridExportActions CreateGridExportActions(QWidget *AOwner, TGridView *AGrid, co
     const auto Make = [&](const QString &ACaption, void (*AExport)(TGridView *, const QString &)) {
         auto *Action = new QAction(PictureIcon(TPicture::ppExport), ACaption, AOwner);
         QObject::connect(Action, &QAction::triggered, AOwner,
-                         [AGrid, AFileName, AExport] { AExport(AGrid, AFileName()); });
+                         [AGrid, AFileName, AExport] { RunCommand([&] { AExport(AGrid, AFileName()); }); });
         return Action;
     };
     return {Make(QStringLiteral("Export to E&xcel..."), ExportGridToExcelFile),

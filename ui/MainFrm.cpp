@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -92,7 +93,7 @@ void TMainForm::CreateActions()
     const auto Make = [this](TPicture APicture, void (TMainForm::*AHandler)()) {
         auto *Action = new QAction(PictureIcon(APicture), QString(), this);
         if (AHandler)
-            connect(Action, &QAction::triggered, this, AHandler);
+            connect(Action, &QAction::triggered, this, CommandSlot(this, AHandler));
         addAction(Action);
         return Action;
     };
@@ -127,7 +128,8 @@ void TMainForm::CreateActions()
     for (int Kind = skCodeLineReport; Kind < skSectionCount; ++Kind) {
         QAction *Action = FSectionActions[size_t(Kind)];
         Action->setCheckable(true);
-        connect(Action, &QAction::triggered, this, [this, Kind] { ShowReport(TSectionKind(Kind)); });
+        connect(Action, &QAction::triggered, this,
+                [this, Kind] { RunCommand([&] { ShowReport(TSectionKind(Kind)); }); });
     }
 }
 
@@ -184,7 +186,7 @@ bool TMainForm::eventFilter(QObject *AWatched, QEvent *AEvent)
         auto *Widget = qobject_cast<QWidget *>(AWatched);
         if (Widget && (Widget == FStatusPanel || FStatusPanel->isAncestorOf(Widget))
             && static_cast<QMouseEvent *>(AEvent)->button() == Qt::LeftButton) {
-            CountIt();
+            RunCommand([this] { CountIt(); });
             return true;
         }
     }
@@ -196,7 +198,7 @@ void TMainForm::showEvent(QShowEvent *AEvent)
     QMainWindow::showEvent(AEvent);
     if (!FShown) {
         FShown = true;
-        FormShow();
+        RunCommand([this] { FormShow(); });
     }
 }
 
@@ -347,6 +349,7 @@ void TMainForm::CountIt()
     if (FCounting)
         return;
     FCounting = true;
+    const auto Counted = qScopeGuard([this] { FCounting = false; });
     QString Error;
     {
         TCountingForm Counting(this);
@@ -358,15 +361,10 @@ void TMainForm::CountIt()
         TCountCompleteForm Complete(this);
         Complete.InitialInstance();
         Complete.exec();
-        try {
-            Complete.StoreVersionInfo();
-        } catch (const EQMKError &E) {
-            ShowInfoDialog(E.Message());
-        }
+        RunCommand([&] { Complete.StoreVersionInfo(); });
     } else {
         ShowInfoDialog(QStringLiteral("The counting failed and nothing has been stored: %1").arg(Error));
     }
-    FCounting = false;
     EnableProjectCommands(true);
     if (FActiveSection && FActiveSection == FSections[skCodeLineReport])
         FActiveSection->OpenSection();
@@ -381,31 +379,36 @@ void TMainForm::CurrentVersionChanged()
     CheckIfChangeLater();
 }
 
-void TMainForm::StartCheck(const std::function<void(bool)> &AEnding)
+void TMainForm::StartCheck(const std::function<void(bool, const QString &)> &AEnding)
 {
     auto *Check = new TCheckModificationThread(QMKManager());
     FChecks << Check;
-    connect(Check, &TCheckModificationThread::Completed, this, [this, AEnding](bool AModified) {
-        AEnding(AModified);
+    connect(Check, &TCheckModificationThread::Completed, this, [this, AEnding](bool AModified, const QString &AError) {
+        RunCommand([&] { AEnding(AModified, AError); });
         Q_EMIT ModificationCheckDone();
     });
-    connect(Check, &QThread::finished, Check, &QObject::deleteLater);
-    Check->start();
+    connect(Check, &TCheckModificationThread::Completed, Check, &QObject::deleteLater);
+    Check->Start();
 }
 
+// The user asked: a check that failed says so, rather than that nothing changed.
 void TMainForm::CheckShowNoChangeOrDo()
 {
-    StartCheck([this](bool AModified) {
-        if (AModified)
+    StartCheck([this](bool AModified, const QString &AError) {
+        if (!AError.isEmpty())
+            ShowInfoDialog(QStringLiteral("The current project could not be checked for changes: %1").arg(AError));
+        else if (AModified)
             CountIt();
         else
             ShowInfoDialog(QStringLiteral("The current project has no changes."));
     });
 }
 
+// The checks below run unasked; one that fails stays quiet and offers nothing, as if nothing had
+// changed. The next count command tells what is wrong.
 void TMainForm::CheckIfChangeConfirmDoOrNot()
 {
-    StartCheck([this](bool AModified) {
+    StartCheck([this](bool AModified, const QString &) {
         HideHint();
         if (!AModified)
             return;
@@ -420,7 +423,7 @@ void TMainForm::CheckIfChangeConfirmDoOrNot()
 
 void TMainForm::CheckIfChangeLater()
 {
-    StartCheck([this](bool AModified) {
+    StartCheck([this](bool AModified, const QString &) {
         HideHint();
         if (AModified)
             ShowHint();

@@ -102,7 +102,8 @@ private:
     void EnableProjectCommands(bool AEnabled);
     void ShowHint();
     void HideHint();
-    void StartCheck(const std::function<void(bool)> &AEnding);
+    // AEnding gets the check's answer, or its error (then AModified is false).
+    void StartCheck(const std::function<void(bool AModified, const QString &AError)> &AEnding);
 
     void NewProjectActionExecute();
     void OpenProjectActionExecute();

@@ -2,7 +2,6 @@
 
 #include "CommonOptionFrm.h"
 #include "DialogUtils.h"
-#include "ErrorUtils.h"
 #include "FormUtils.h"
 #include "OptionBaseFrm.h"
 
@@ -32,7 +31,7 @@ TOptionForm::TOptionForm(QWidget *AParent) : QDialog(AParent)
     btnOK = new QPushButton(this);
     btnOK->setDefault(true);
     btnCancel = new QPushButton(this);
-    connect(btnOK, &QPushButton::clicked, this, &TOptionForm::btnOKClick);
+    connect(btnOK, &QPushButton::clicked, this, CommandSlot(this, &TOptionForm::btnOKClick));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *Buttons = new QHBoxLayout;
@@ -49,8 +48,8 @@ TOptionForm::TOptionForm(QWidget *AParent) : QDialog(AParent)
 
     // Keyboard moves in the list switch pages as clicks do.
     connect(lbPages, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *AItem) { lbPagesClick(lbPages->row(AItem)); });
-    connect(lbPages, &QListWidget::currentRowChanged, this, &TOptionForm::lbPagesClick);
+            [this](QListWidgetItem *AItem) { RunCommand([&] { lbPagesClick(lbPages->row(AItem)); }); });
+    connect(lbPages, &QListWidget::currentRowChanged, this, CommandSlot(this, &TOptionForm::lbPagesClick));
 }
 
 // The pages go before the widgets: each removes itself from the panel it sits on.
@@ -99,7 +98,7 @@ void TOptionForm::showEvent(QShowEvent *AEvent)
 {
     QDialog::showEvent(AEvent);
     if (FActiveFrame && !AEvent->spontaneous())
-        FActiveFrame->ShowFrame();
+        RunCommand([this] { FActiveFrame->ShowFrame(); });
 }
 
 void TOptionForm::ShowPage(int AIndex)
@@ -131,17 +130,9 @@ void TOptionForm::btnOKClick()
     // Taking the focus ends an edit still open in a page's grid, which stores its text.
     if (btnOK->isEnabled() && btnOK->focusPolicy() != Qt::NoFocus)
         btnOK->setFocus(Qt::OtherFocusReason);
-    try {
-        for (const auto &Frame : FOptionFrameList)
-            if (Frame->IsModified())
-                Frame->Apply();
-    } catch (const EQMKError &E) {
-        // The dialog stays open: the user may try again or cancel.
-        ShowInfoDialog(E.Message());
-        return;
-    } catch (const std::exception &E) {
-        ShowInfoDialog(QString::fromLocal8Bit(E.what()));
-        return;
-    }
+    // A page that cannot apply its settings keeps the dialog open: the user may try again or cancel.
+    for (const auto &Frame : FOptionFrameList)
+        if (Frame->IsModified())
+            Frame->Apply();
     accept();
 }

@@ -1,6 +1,7 @@
 #include "PieChartSectionFrm.h"
 
 #include "ChartUtils.h"
+#include "DialogUtils.h"
 #include "DisplayFormatUtils.h"
 #include "FormUtils.h"
 #include "GridUtils.h"
@@ -79,14 +80,15 @@ TPieChartSectionForm::TPieChartSectionForm(QWidget *AParent) : TSectionBaseForm(
     Splitter1 = CreateSplitter(grpData, Right);
 
     ExportImageAction = new QAction(PictureIcon(TPicture::ppExport), QString(), this);
-    connect(ExportImageAction, &QAction::triggered, this, &TPieChartSectionForm::ExportImageActionExecute);
+    connect(ExportImageAction, &QAction::triggered, this,
+            CommandSlot(this, &TPieChartSectionForm::ExportImageActionExecute));
     MainPopupMenu = new QMenu(this);
     MainPopupMenu->setObjectName(QStringLiteral("MainPopupMenu"));
     MainPopupMenu->addAction(ExportImageAction);
     PieChartView->viewport()->installEventFilter(this);
 
-    connect(VersionTable, &TGridView::FocusedRecordChanged, this, &TPieChartSectionForm::RefreshPie);
-    connect(cbbType, &QComboBox::currentIndexChanged, this, &TPieChartSectionForm::RefreshPie);
+    connect(VersionTable, &TGridView::FocusedRecordChanged, this, CommandSlot(this, &TPieChartSectionForm::RefreshPie));
+    connect(cbbType, &QComboBox::currentIndexChanged, this, CommandSlot(this, &TPieChartSectionForm::RefreshPie));
 }
 
 TPieChartSectionForm::~TPieChartSectionForm()

@@ -1,5 +1,6 @@
 #include "ProjectEditFrm.h"
 
+#include "DialogUtils.h"
 #include "DirectorySelectFrm.h"
 #include "EditUtils.h"
 #include "FormUtils.h"
@@ -50,8 +51,8 @@ TProjectEditForm::TProjectEditForm(QWidget *AParent) : QDialog(AParent)
     btnOK->setDefault(true);
     btnCancel = new QPushButton(this);
     connect(edtName, &QLineEdit::textChanged, this, &TProjectEditForm::UpdateButtons);
-    connect(btnBrowse, &QToolButton::clicked, this, &TProjectEditForm::btnBrowseClick);
-    connect(btnOK, &QPushButton::clicked, this, &TProjectEditForm::btnOKClick);
+    connect(btnBrowse, &QToolButton::clicked, this, CommandSlot(this, &TProjectEditForm::btnBrowseClick));
+    connect(btnOK, &QPushButton::clicked, this, CommandSlot(this, &TProjectEditForm::btnOKClick));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *Grid = new QGridLayout(this);

@@ -103,13 +103,14 @@ TProjectForm::TProjectForm(QWidget *AParent) : QDialog(AParent)
     btnCancel = new QPushButton(this);
     for (QPushButton *Button : {btnOpen, btnAdd, btnEdit, btnDelete, btnCancel})
         Button->setFixedWidth(75);
-    connect(btnOpen, &QPushButton::clicked, this, &TProjectForm::btnOpenClick);
-    connect(btnAdd, &QPushButton::clicked, this, &TProjectForm::btnAddClick);
-    connect(btnEdit, &QPushButton::clicked, this, &TProjectForm::btnEditClick);
-    connect(btnDelete, &QPushButton::clicked, this, &TProjectForm::btnDeleteClick);
+    connect(btnOpen, &QPushButton::clicked, this, CommandSlot(this, &TProjectForm::btnOpenClick));
+    connect(btnAdd, &QPushButton::clicked, this, CommandSlot(this, &TProjectForm::btnAddClick));
+    connect(btnEdit, &QPushButton::clicked, this, CommandSlot(this, &TProjectForm::btnEditClick));
+    connect(btnDelete, &QPushButton::clicked, this, CommandSlot(this, &TProjectForm::btnDeleteClick));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ProjectGrid, &TGridView::FocusedRecordChanged, this, &TProjectForm::UpdateButtons);
-    connect(ProjectGrid, &TGridView::CellDoubleClicked, this, &TProjectForm::ProjectGridCellDoubleClicked);
+    connect(ProjectGrid, &TGridView::CellDoubleClicked, this,
+            CommandSlot(this, &TProjectForm::ProjectGridCellDoubleClicked));
 
     auto *Buttons = new QHBoxLayout;
     Buttons->addWidget(btnOpen);

@@ -37,7 +37,7 @@ TProjectVersionEditForm::TProjectVersionEditForm(QWidget *AParent) : QDialog(APa
     setTabOrder(btnOK, btnCancel);
 
     connect(edtName, &QLineEdit::textChanged, this, &TProjectVersionEditForm::edtNamePropertiesChange);
-    connect(btnOK, &QPushButton::clicked, this, &TProjectVersionEditForm::btnOKClick);
+    connect(btnOK, &QPushButton::clicked, this, CommandSlot(this, &TProjectVersionEditForm::btnOKClick));
     connect(btnCancel, &QPushButton::clicked, this, &TProjectVersionEditForm::btnCancelClick);
 }
 

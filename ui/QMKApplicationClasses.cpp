@@ -5,14 +5,13 @@
 
 TQMKApplication::TQMKApplication(int &AArgc, char **AArgv) : QApplication(AArgc, AArgv) {}
 
+// Commands catch their own errors (RunCommand); this is the last resort for one that does not.
 bool TQMKApplication::notify(QObject *AReceiver, QEvent *AEvent)
 {
     try {
         return QApplication::notify(AReceiver, AEvent);
-    } catch (const EQMKError &E) {
-        ShowInfoDialog(E.Message());
-    } catch (const std::exception &E) {
-        ShowInfoDialog(QString::fromLocal8Bit(E.what()));
+    } catch (...) {
+        ShowInfoDialog(CurrentErrorMessage());
     }
     return false;
 }

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-// The application object: an error raised by a command and not handled there is shown to the
+// The application object: an error that a command did not handle itself is still shown to the
 // user with its text, and the program goes on.
 class TQMKApplication : public QApplication
 {

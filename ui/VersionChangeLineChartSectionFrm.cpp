@@ -2,6 +2,7 @@
 
 #include "ChartUtils.h"
 #include "DateEditClasses.h"
+#include "DialogUtils.h"
 #include "FormUtils.h"
 #include "GridUtils.h"
 #include "PeriodBoxUtils.h"
@@ -117,7 +118,7 @@ TVersionChangeLineChartSectionForm::TVersionChangeLineChartSectionForm(QWidget *
 
     ExportImageAction = new QAction(PictureIcon(TPicture::ppExport), QString(), this);
     connect(ExportImageAction, &QAction::triggered, this,
-            &TVersionChangeLineChartSectionForm::ExportImageActionExecute);
+            CommandSlot(this, &TVersionChangeLineChartSectionForm::ExportImageActionExecute));
     MainPopupMenu = new QMenu(this);
     MainPopupMenu->setObjectName(QStringLiteral("MainPopupMenu"));
     MainPopupMenu->addAction(ExportImageAction);
@@ -127,14 +128,16 @@ TVersionChangeLineChartSectionForm::TVersionChangeLineChartSectionForm(QWidget *
                              static_cast<QWidget *>(edtTo), static_cast<QWidget *>(cbbChartType)})
         Control->installEventFilter(this);
 
-    connect(btnSearch, &QPushButton::clicked, this, &TVersionChangeLineChartSectionForm::RefreshLineChart);
+    connect(btnSearch, &QPushButton::clicked, this,
+            CommandSlot(this, &TVersionChangeLineChartSectionForm::RefreshLineChart));
     // cbbPeriodPropertiesChange
     connect(cbbPeriod, &QComboBox::currentIndexChanged, this, [this] { ApplyPeriod(edtFrom, edtTo, cbbPeriod); });
     // edtFromPropertiesChange, edtToPropertiesChange: a date of one's own is a customized period.
     for (TDateEdit *Edit : {edtFrom, edtTo})
         connect(Edit, &TDateEdit::DateChanged, this, [this] { cbbPeriod->setCurrentIndex(cbbPeriod->count() - 1); });
     // cbbChartTypeEditValueChanged
-    connect(cbbChartType, &QListWidget::itemChanged, this, &TVersionChangeLineChartSectionForm::RefreshLineChart);
+    connect(cbbChartType, &QListWidget::itemChanged, this,
+            CommandSlot(this, &TVersionChangeLineChartSectionForm::RefreshLineChart));
 }
 
 void TVersionChangeLineChartSectionForm::InitialInstance()

@@ -1,5 +1,6 @@
 #include "VersionCommentsSectionFrm.h"
 
+#include "DialogUtils.h"
 #include "FormUtils.h"
 #include "GridUtils.h"
 #include "GridViewClasses.h"
@@ -54,7 +55,7 @@ TVersionCommentsSectionForm::TVersionCommentsSectionForm(QWidget *AParent) : TSe
     ExportExcelAction = Exports.Excel;
     ExportHTMLAction = Exports.HTML;
     ExportTXTAction = Exports.TXT;
-    connect(EditAction, &QAction::triggered, this, &TVersionCommentsSectionForm::EditActionExecute);
+    connect(EditAction, &QAction::triggered, this, CommandSlot(this, &TVersionCommentsSectionForm::EditActionExecute));
 
     MainPopupMenu = new QMenu(this);
     MainPopupMenu->setObjectName(QStringLiteral("MainPopupMenu"));
@@ -66,10 +67,12 @@ TVersionCommentsSectionForm::TVersionCommentsSectionForm(QWidget *AParent) : TSe
     GridTable->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(GridTable, &QWidget::customContextMenuRequested, this,
             [this, GridTable](const QPoint &APos) { MainPopupMenu->popup(GridTable->viewport()->mapToGlobal(APos)); });
-    connect(FilterPanel->btnSearch, &QPushButton::clicked, this, &TVersionCommentsSectionForm::btnSearchClick);
+    connect(FilterPanel->btnSearch, &QPushButton::clicked, this,
+            CommandSlot(this, &TVersionCommentsSectionForm::btnSearchClick));
     connect(MainGrid, &TGridView::FocusedRecordChanged, this,
-            &TVersionCommentsSectionForm::GridTableFocusedRecordChanged);
-    connect(MainGrid, &TGridView::CellDoubleClicked, this, &TVersionCommentsSectionForm::GridTableDblClick);
+            CommandSlot(this, &TVersionCommentsSectionForm::GridTableFocusedRecordChanged));
+    connect(MainGrid, &TGridView::CellDoubleClicked, this,
+            CommandSlot(this, &TVersionCommentsSectionForm::GridTableDblClick));
 }
 
 TVersionCommentsSectionForm::~TVersionCommentsSectionForm()

@@ -1,5 +1,6 @@
 #include "VersionCompareReportSectionFrm.h"
 
+#include "DialogUtils.h"
 #include "FormUtils.h"
 #include "GridUtils.h"
 #include "GridViewClasses.h"
@@ -160,9 +161,9 @@ TVersionCompareReportSectionForm::TVersionCompareReportSectionForm(QWidget *APar
     CompareTable->SetHeaderWrapping(true);
 
     connect(HistoryVersionTable, &TGridView::FocusedRecordChanged, this,
-            &TVersionCompareReportSectionForm::HistoryVersionTableFocusedRecordChanged);
+            CommandSlot(this, &TVersionCompareReportSectionForm::HistoryVersionTableFocusedRecordChanged));
     connect(cbbCurrentVersion, &QComboBox::currentIndexChanged, this,
-            &TVersionCompareReportSectionForm::cbbCurrentVersionPropertiesChange);
+            CommandSlot(this, &TVersionCompareReportSectionForm::cbbCurrentVersionPropertiesChange));
 }
 
 // FormDestroy: the data sources stop listening before their lists go.

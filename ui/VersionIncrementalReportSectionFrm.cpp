@@ -1,5 +1,6 @@
 #include "VersionIncrementalReportSectionFrm.h"
 
+#include "DialogUtils.h"
 #include "FormUtils.h"
 #include "GridUtils.h"
 #include "GridViewClasses.h"
@@ -63,7 +64,8 @@ TVersionIncrementalReportSectionForm::TVersionIncrementalReportSectionForm(QWidg
     GridTable->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(GridTable, &QWidget::customContextMenuRequested, this,
             [this, GridTable](const QPoint &APos) { MainPopupMenu->popup(GridTable->viewport()->mapToGlobal(APos)); });
-    connect(FilterPanel->btnSearch, &QPushButton::clicked, this, &TVersionIncrementalReportSectionForm::btnSearchClick);
+    connect(FilterPanel->btnSearch, &QPushButton::clicked, this,
+            CommandSlot(this, &TVersionIncrementalReportSectionForm::btnSearchClick));
 }
 
 TVersionIncrementalReportSectionForm::~TVersionIncrementalReportSectionForm()

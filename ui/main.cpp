@@ -34,21 +34,19 @@ int main(int argc, char *argv[])
     try {
         Manager = std::make_unique<TQMKManager>();
         Manager->Counters().AddStandardCounters();
-    } catch (const EQMKError &E) {
-        ShowInfoDialog(E.Message());
+    } catch (...) {
+        ShowInfoDialog(CurrentErrorMessage());
         return 1;
     }
     SetQMKManager(Manager.get());
 
-    auto *MainForm = new TMainForm(std::move(Manager));
-    QObject::connect(&Instance, &TSingleInstance::RaiseRequested, MainForm, [MainForm] {
-        if (MainForm->isMinimized())
-            MainForm->showMaximized();
-        MainForm->raise();
-        MainForm->activateWindow();
+    const auto MainForm = std::make_unique<TMainForm>(std::move(Manager));
+    QObject::connect(&Instance, &TSingleInstance::RaiseRequested, MainForm.get(), [Form = MainForm.get()] {
+        if (Form->isMinimized())
+            Form->showMaximized();
+        Form->raise();
+        Form->activateWindow();
     });
     MainForm->showMaximized();
-    const int Result = App.exec();
-    delete MainForm;
-    return Result;
+    return App.exec();
 }

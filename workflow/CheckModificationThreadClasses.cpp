@@ -1,5 +1,6 @@
 #include "CheckModificationThreadClasses.h"
 
+#include "ErrorUtils.h"
 #include "QMKManagerClasses.h"
 #include "SourceScanUtils.h"
 
@@ -9,25 +10,58 @@ TCheckModificationThread::TCheckModificationThread(TQMKManager &AManager, QObjec
     FManager.SetProjectIsModified(false);
     FCurrentFiles.Clone(FManager.SourceFileList());
     // Runs where the check was created, after the work has ended.
-    connect(this, &QThread::finished, this, [this] {
-        FManager.SetProjectIsModified(FModified);
-        Q_EMIT Completed(FModified);
-    });
+    connect(this, &QThread::finished, this, &TCheckModificationThread::Complete);
+}
+
+void TCheckModificationThread::Start()
+{
+    start();
+    if (!isRunning() && !isFinished()) {
+        const std::lock_guard<std::mutex> Lock(FLock);
+        FError = QStringLiteral("The system cannot start a thread for the check");
+        QMetaObject::invokeMethod(this, &TCheckModificationThread::Complete, Qt::QueuedConnection);
+    }
 }
 
 bool TCheckModificationThread::Execute()
 {
-    TSourceFileList Scanned;
-    ScanSourceFiles(FPath, FExts, Scanned);
-    FModified = FCurrentFiles.HasDifferentFile(Scanned);
-    return FModified;
+    try {
+        TSourceFileList Scanned;
+        ScanSourceFiles(FPath, FExts, Scanned);
+        const bool Modified = FCurrentFiles.HasDifferentFile(Scanned);
+        const std::lock_guard<std::mutex> Lock(FLock);
+        FModified = Modified;
+        return Modified;
+    } catch (const EQMKError &) {
+        throw;
+    } catch (...) {
+        throw EQMKError(CurrentErrorMessage());
+    }
 }
 
 void TCheckModificationThread::run()
 {
+    // Nothing may leave the thread: an exception there would end the program. A failed check has
+    // no answer; it must not pass for one that found no change.
     try {
         Execute();
     } catch (...) {
-        FModified = false; // a failed check reports no change, as it was reset
+        const QString Error = CurrentErrorMessage();
+        const std::lock_guard<std::mutex> Lock(FLock);
+        FModified = false;
+        FError = Error;
     }
+}
+
+void TCheckModificationThread::Complete()
+{
+    bool Modified;
+    QString Error;
+    {
+        const std::lock_guard<std::mutex> Lock(FLock);
+        Modified = FModified;
+        Error = FError;
+    }
+    FManager.SetProjectIsModified(Modified);
+    Q_EMIT Completed(Modified, Error);
 }

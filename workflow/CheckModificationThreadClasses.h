@@ -5,13 +5,15 @@
 #include <QStringList>
 #include <QThread>
 
+#include <mutex>
+
 class TQMKManager;
 
 // Whether the current project's files differ (by name, size or write time) from those of its
 // newest version. The check compares against a copy of the current file list taken when it is
 // created, so a count that replaces that list cannot disturb it; several checks may run at once.
 //
-// As a thread: connect to Completed before start(); when the work has ended the manager's
+// As a thread: connect to Completed before Start(); when the work has ended the manager's
 // ProjectIsModified is set and Completed carries this check's own answer, both on the thread
 // that created the check. Execute() runs the same work on the calling thread.
 class TCheckModificationThread : public QThread
@@ -21,18 +23,29 @@ class TCheckModificationThread : public QThread
 public:
     // Resets the manager's ProjectIsModified.
     explicit TCheckModificationThread(TQMKManager &AManager, QObject *AParent = nullptr);
+    // Starts the thread; when the system cannot start one, Completed still comes, with that error.
+    void Start();
+    // Raises an EQMKError naming what failed, whatever the cause was.
     bool Execute();
 
 Q_SIGNALS:
-    void Completed(bool AModified);
+    // Comes exactly once. AError is empty when the check came to an answer; a failed check
+    // answers nothing, and AModified is then false, as is the manager's ProjectIsModified.
+    void Completed(bool AModified, const QString &AError);
 
 protected:
     void run() override;
 
 private:
+    void Complete();
+
     TQMKManager &FManager;
     QString FPath;
     QStringList FExts;
     TSourceFileList FCurrentFiles;
+    // The outcome, handed from the check's thread to the creating one under a lock: the finished
+    // signal orders the two already, the lock also shows the order to ThreadSanitizer.
+    std::mutex FLock;
     bool FModified = false;
+    QString FError;
 };

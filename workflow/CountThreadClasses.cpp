@@ -2,11 +2,14 @@
 
 #include "CountFileUtils.h"
 #include "CountListenerClasses.h"
+#include "CountPoolClasses.h"
 #include "ErrorUtils.h"
 #include "GUIDUtils.h"
 #include "QMKManagerClasses.h"
 #include "SourceScanUtils.h"
 
+#include <exception>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -25,41 +28,87 @@ class TSilentListener : public ICountListener
 
 TCountThread::TCountThread(TQMKManager &AManager, ICountListener *AListener, QObject *AParent)
     : QThread(AParent), FManager(AManager), FCountListener(AListener)
-{}
+{
+    connect(this, &QThread::finished, this, &TCountThread::Complete);
+}
+
+void TCountThread::Start()
+{
+    start();
+    if (!isRunning() && !isFinished()) {
+        const std::lock_guard<std::mutex> Lock(FLock);
+        FError = QStringLiteral("The system cannot start a thread for the count");
+        QMetaObject::invokeMethod(this, &TCountThread::Complete, Qt::QueuedConnection);
+    }
+}
 
 void TCountThread::run()
 {
-    QString Error;
+    // Nothing may leave the thread: an exception there would end the program.
     try {
         Execute();
-    } catch (const EQMKError &E) {
-        Error = E.Message();
-    } catch (const std::exception &E) {
-        Error = QString::fromLocal8Bit(E.what());
+    } catch (...) {
+        const QString Error = CurrentErrorMessage();
+        const std::lock_guard<std::mutex> Lock(FLock);
+        FError = Error;
+    }
+}
+
+void TCountThread::Complete()
+{
+    QString Error;
+    {
+        const std::lock_guard<std::mutex> Lock(FLock);
+        Error = FError;
     }
     Q_EMIT Completed(Error);
 }
 
 void TCountThread::Execute()
 {
+    try {
+        Count();
+    } catch (const EQMKError &) {
+        throw;
+    } catch (...) {
+        throw EQMKError(CurrentErrorMessage());
+    }
+}
+
+void TCountThread::Count()
+{
     TSilentListener Silent;
     ICountListener &Listener = FCountListener ? *FCountListener : Silent;
     TSourceFileList L;
     std::unique_ptr<TProjectVersion> V = FManager.NewVersion();
     const QString Path = FManager.Project().Path();
+    const QStringList Exts = FManager.GetExts();
     Listener.InitializingStart();
-    // The folders are listed while the newest version's files are read from the database.
-    std::thread Scanner([&] { ScanSourceFiles(Path, FManager.GetExts(), L); });
-    try {
+    // The folders are listed while the newest version's files are read from the database. An
+    // error of the listing is carried over to this thread, to be raised once both are done.
+    std::exception_ptr ScanError;
+    const auto Scan = [&] {
+        try {
+            ScanSourceFiles(Path, Exts, L);
+        } catch (...) {
+            ScanError = std::current_exception();
+        }
+    };
+    {
+        std::jthread Scanner;
+        try {
+            Scanner = std::jthread(Scan);
+        } catch (const std::system_error &) {
+            Scan(); // no thread to spare: list the folders first
+        }
         FManager.SourceFileList();
-    } catch (...) {
-        Scanner.join();
-        throw;
-    }
-    Scanner.join();
+    } // the scanner is joined here, also when reading the files failed
+    if (ScanError)
+        std::rethrow_exception(ScanError);
     Listener.InitializingEnd(L.Count());
 
     const TSourceFileIndex Current(FManager.SourceFileList());
+    TCountPool Pool(FManager.Counters(), AvailableCores());
     FManager.BeginTransaction();
     try {
         for (int First = 0; First < L.Count(); First += CChunk) {
@@ -73,7 +122,7 @@ void TCountThread::Execute()
                 else
                     ToCount.push_back(F);
             }
-            CountFiles(FManager.Counters(), ToCount, AvailableCores());
+            Pool.CountFiles(ToCount);
             for (int I = First; I < End; ++I) {
                 TSourceFile *F = L.Items(I);
                 F->SetID(CreateGUIDString());

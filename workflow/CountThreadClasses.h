@@ -3,6 +3,8 @@
 #include <QString>
 #include <QThread>
 
+#include <mutex>
+
 class ICountListener;
 class TQMKManager;
 
@@ -10,8 +12,8 @@ class TQMKManager;
 // newest version (same name, size and write time) are not read: their statistics are copied.
 // Either everything is stored or, after an error, nothing.
 //
-// As a thread: connect to Completed (queued to the receiver's thread) before start(). Execute()
-// runs the same work on the calling thread.
+// As a thread: connect to Completed before Start(); it comes on the thread that created the run,
+// after the work has ended. Execute() runs the same work on the calling thread.
 class TCountThread : public QThread
 {
     Q_OBJECT
@@ -19,17 +21,27 @@ class TCountThread : public QThread
 public:
     // AListener may be null; it is not owned.
     TCountThread(TQMKManager &AManager, ICountListener *AListener, QObject *AParent = nullptr);
-    // Raises an error naming what failed (a file that could not be read, a database error).
+    // Starts the thread; when the system cannot start one, Completed still comes, with that error.
+    void Start();
+    // Raises an EQMKError naming what failed (a file that could not be read, a database error),
+    // whatever the cause was.
     void Execute();
 
 Q_SIGNALS:
-    // AError is empty after a stored count, else the message of what failed.
+    // Comes exactly once. AError is empty after a stored count, else the message of what failed.
     void Completed(const QString &AError);
 
 protected:
     void run() override;
 
 private:
+    void Count();
+    void Complete();
+
     TQMKManager &FManager;
     ICountListener *FCountListener;
+    // The outcome, handed from the run's thread to the creating one under a lock: the finished
+    // signal orders the two already, the lock also shows the order to ThreadSanitizer.
+    std::mutex FLock;
+    QString FError;
 };

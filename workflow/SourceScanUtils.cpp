@@ -1,15 +1,19 @@
 #include "SourceScanUtils.h"
 
+#include "ErrorUtils.h"
 #include "SourceFileDSClasses.h"
 #include "TextUtils.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,14 +75,48 @@ private:
     std::vector<std::string> FExts;
 };
 
-void ScanDirectory(const QString &APath, const TExtMatcher &AExts, TSourceFileList &AList)
+// A directory stream, closed however the listing ends.
+struct TDirCloser
 {
-    DIR *Dir = ::opendir(QFile::encodeName(APath).constData());
-    if (!Dir)
-        return; // cannot be listed: contributes nothing
-    const int Fd = ::dirfd(Dir);
+    void operator()(DIR *ADir) const { ::closedir(ADir); }
+};
+using TDirHandle = std::unique_ptr<DIR, TDirCloser>;
+
+[[noreturn]] void RaiseListError(const QString &APath, int AError)
+{
+    throw EQMKError(
+        QStringLiteral("Cannot list folder \"%1\": %2").arg(APath, QString::fromLocal8Bit(std::strerror(AError))));
+}
+
+// A folder that is not there or may not be read is left out, as the user arranged; any other
+// failure (no descriptors left, an I/O error, a path too long to open) would silently drop files
+// that are there, so it fails the scan.
+bool IsMissingOrDenied(int AError)
+{
+    return AError == ENOENT || AError == ENOTDIR || AError == EACCES || AError == EPERM || AError == ELOOP;
+}
+
+// Appends the matching files of APath to AList and returns the names of its subdirectories. The
+// directory is closed on return, so that a deep tree does not hold one open per level.
+std::vector<QString> ListDirectory(const QString &APath, const TExtMatcher &AExts, TSourceFileList &AList)
+{
+    const TDirHandle Dir(::opendir(QFile::encodeName(APath).constData()));
+    if (!Dir) {
+        const int Error = errno;
+        if (IsMissingOrDenied(Error))
+            return {}; // cannot be listed: contributes nothing
+        RaiseListError(APath, Error);
+    }
+    const int Fd = ::dirfd(Dir.get());
     std::vector<TDirEntry> Entries;
-    while (const dirent *E = ::readdir(Dir)) {
+    for (;;) {
+        errno = 0;
+        const dirent *E = ::readdir(Dir.get());
+        if (!E) {
+            if (errno != 0)
+                RaiseListError(APath, errno);
+            break;
+        }
         if (IsHidden(E->d_name))
             continue; // also "." and ".."
         bool IsDirectory = E->d_type == DT_DIR;
@@ -107,14 +145,18 @@ void ScanDirectory(const QString &APath, const TExtMatcher &AExts, TSourceFileLi
             continue; // gone since the listing
         if (!S_ISREG(St.st_mode) && !S_ISLNK(St.st_mode))
             continue; // directory link, pipe, socket or device
-        auto *File = new TSourceFile;
+        auto File = std::make_unique<TSourceFile>();
         File->SetFileName(APath + u'/' + QFile::decodeName(Entry.Name.c_str()));
         File->SetFileSize(int(std::min<off_t>(St.st_size, INT_MAX)));
         File->SetFileLastWriteTime(FileTimeToDateTime(St.st_mtime));
-        AList.Add(File);
+        AList.Add(std::move(File));
     }
-    ::closedir(Dir);
-    for (const QString &Name : SubDirectories)
+    return SubDirectories;
+}
+
+void ScanDirectory(const QString &APath, const TExtMatcher &AExts, TSourceFileList &AList)
+{
+    for (const QString &Name : ListDirectory(APath, AExts, AList))
         ScanDirectory(APath + u'/' + Name, AExts, AList);
 }
 

@@ -11,7 +11,8 @@ class TSourceFileList;
 // whose extension is in AExts: the files of a directory first, then its subdirectories, depth
 // first; entries of a directory ordered by name with ASCII letters folded to upper case, ties by
 // byte order. Hidden entries (name beginning with "."), directory links and special files are
-// left out; folders that cannot be listed contribute nothing.
+// left out; folders that are missing or may not be read contribute nothing. Any other failure to
+// list a folder raises an error naming it.
 void ScanSourceFiles(const QString &APath, const QStringList &AExts, TSourceFileList &AList);
 
 // A directory to descend into: a real directory (not a link to one), neither "." nor "..".

@@ -9,6 +9,12 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 TTestDataFolder::TTestDataFolder()
 {
     QVERIFY(FDir.isValid());
@@ -53,4 +59,67 @@ QByteArray FolderDigest(const QString &AFolder)
             Hash.addData(&F);
     }
     return Hash.result().toHex();
+}
+
+namespace {
+
+// Removes the folder AName inside the open folder ADirFd with everything in it.
+void RemoveAt(int ADirFd, const char *AName)
+{
+    const int Fd = ::openat(ADirFd, AName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (Fd < 0) {
+        ::unlinkat(ADirFd, AName, 0);
+        return;
+    }
+    DIR *Dir = ::fdopendir(Fd);
+    if (!Dir) {
+        ::close(Fd);
+        return;
+    }
+    QList<QByteArray> Names;
+    while (const dirent *E = ::readdir(Dir))
+        if (qstrcmp(E->d_name, ".") != 0 && qstrcmp(E->d_name, "..") != 0)
+            Names << QByteArray(E->d_name);
+    for (const QByteArray &Name : std::as_const(Names))
+        if (::unlinkat(Fd, Name.constData(), 0) != 0)
+            RemoveAt(Fd, Name.constData());
+    ::closedir(Dir);
+    ::unlinkat(ADirFd, AName, AT_REMOVEDIR);
+}
+
+} // namespace
+
+TTooDeepFolder::TTooDeepFolder(const QString &AParent) : FParent(AParent), FName(QString(200, u'd'))
+{
+    const QByteArray Name = FName.toLatin1();
+    int Fd = ::open(QFile::encodeName(FParent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(Fd >= 0);
+    qsizetype Length = FParent.size();
+    while (Length <= PATH_MAX) {
+        QVERIFY(::mkdirat(Fd, Name.constData(), 0700) == 0);
+        const int Next = ::openat(Fd, Name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(Fd);
+        Fd = Next;
+        QVERIFY(Fd >= 0);
+        Length += 1 + Name.size();
+    }
+    const int File = ::openat(Fd, "deep.py", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ::close(Fd);
+    QVERIFY(File >= 0);
+    QCOMPARE(::write(File, "x = 1\n", 6), ssize_t(6));
+    ::close(File);
+}
+
+TTooDeepFolder::~TTooDeepFolder()
+{
+    const int Fd = ::open(QFile::encodeName(FParent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Fd < 0)
+        return;
+    RemoveAt(Fd, FName.toLatin1().constData());
+    ::close(Fd);
+}
+
+int OpenDescriptorCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
 }

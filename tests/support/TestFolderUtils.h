@@ -36,3 +36,25 @@ void WriteTestFile(const QString &AFileName, const QByteArray &AContent);
 
 // A digest of every file below AFolder: relative names, contents and sizes, in name order.
 QByteArray FolderDigest(const QString &AFolder);
+
+// A chain of folders below AParent whose full path is longer than the system lets a program open,
+// with a Python file at its end; listing it fails for a reason other than a missing or forbidden
+// folder. The chain is removed when the object goes (through handles: no path reaches its end).
+class TTooDeepFolder
+{
+public:
+    explicit TTooDeepFolder(const QString &AParent);
+    ~TTooDeepFolder();
+    TTooDeepFolder(const TTooDeepFolder &) = delete;
+    TTooDeepFolder &operator=(const TTooDeepFolder &) = delete;
+
+    // The first folder of the chain.
+    QString Root() const { return FParent + u'/' + FName; }
+
+private:
+    QString FParent;
+    QString FName;
+};
+
+// The number of file descriptors this process has open.
+int OpenDescriptorCount();

@@ -1,0 +1,16 @@
+#include "ErrorUtils.h"
+
+QString CurrentErrorMessage()
+{
+    try {
+        throw;
+    } catch (const EQMKError &E) {
+        if (!E.Message().isEmpty())
+            return E.Message();
+    } catch (const std::exception &E) {
+        const QString Text = QString::fromLocal8Bit(E.what());
+        if (!Text.isEmpty())
+            return Text;
+    } catch (...) {}
+    return QStringLiteral("An unexpected error occurred");
+}

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the tests of the count run (also with its progress window), the modification check (also
+# as the main window starts it), the scan and the store with ThreadSanitizer and runs them; any
+# report of a race or a deadlock fails the script.
+#
+# Qt is not built with ThreadSanitizer, so accesses made inside Qt (its thread pool, its wait
+# conditions, the test library's watchdog) cannot be checked: ignore_noninstrumented_modules keeps
+# them out of the reports, while every access of this project's code is checked. The tool cannot
+# see how Qt's event queue orders two threads either, which is why this project hands results
+# between its threads under standard locks.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+tests=(tst_CountRun tst_SourceScan tst_Store tst_MainWindow tst_UiFoundation)
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQMK_TSAN=ON >/dev/null
+cmake --build build/tsan --target "${tests[@]}"
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1"
+ctest --test-dir build/tsan --output-on-failure -R "^($(IFS='|'; echo "${tests[*]}"))\$"

@@ -1,0 +1,93 @@
+#include "CountPoolClasses.h"
+
+#include "CountFileUtils.h"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+TCountPool::TCountPool(const TCounterRegistry &ARegistry, int AThreads)
+    : FRegistry(ARegistry), FThreads(size_t(std::max(1, AThreads)))
+{}
+
+TCountPool::~TCountPool()
+{
+    {
+        const std::lock_guard<std::mutex> Lock(FLock);
+        FStopping = true;
+    }
+    FWake.notify_all();
+    for (std::thread &Worker : FWorkers)
+        Worker.join();
+}
+
+void TCountPool::CountFiles(const std::vector<TSourceFile *> &AFiles)
+{
+    if (AFiles.empty())
+        return;
+    std::unique_lock<std::mutex> Lock(FLock);
+    FBatch = &AFiles;
+    FNext = 0;
+    FFirstFailed = AFiles.size();
+    FFirstError = nullptr;
+    StartWorkers(AFiles.size());
+    FWake.notify_all();
+    Work(Lock);
+    FIdle.wait(Lock, [this] { return FActive == 0; });
+    FBatch = nullptr;
+    const std::exception_ptr Error = std::exchange(FFirstError, nullptr);
+    Lock.unlock();
+    if (Error)
+        std::rethrow_exception(Error);
+}
+
+void TCountPool::StartWorkers(size_t AFiles)
+{
+    const size_t Wanted = std::min(FThreads, AFiles) - 1;
+    while (FWorkers.size() < Wanted) {
+        try {
+            FWorkers.emplace_back([this] { WorkerLoop(); });
+        } catch (const std::system_error &) {
+            break; // the threads there are count it all
+        }
+    }
+}
+
+void TCountPool::WorkerLoop()
+{
+    std::unique_lock<std::mutex> Lock(FLock);
+    for (;;) {
+        FWake.wait(Lock, [this] { return FStopping || HasWork(); });
+        if (FStopping)
+            return;
+        Work(Lock);
+    }
+}
+
+void TCountPool::Work(std::unique_lock<std::mutex> &ALock)
+{
+    while (HasWork()) {
+        const size_t I = FNext++;
+        // Files after a failed one need no counting; files before it still decide which error
+        // is reported.
+        if (I > FFirstFailed)
+            continue;
+        TSourceFile &File = *(*FBatch)[I];
+        ++FActive;
+        ALock.unlock();
+        std::exception_ptr Error;
+        try {
+            CountFile(FRegistry, File);
+        } catch (...) {
+            Error = std::current_exception();
+        }
+        ALock.lock();
+        --FActive;
+        if (Error && I < FFirstFailed) {
+            FFirstFailed = I;
+            FFirstError = Error;
+        }
+    }
+    if (FActive == 0)
+        FIdle.notify_all();
+}

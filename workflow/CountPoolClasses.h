@@ -1,0 +1,47 @@
+#pragma once
+
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class TCounterRegistry;
+class TSourceFile;
+
+// The threads that count files for a whole run, so that a run of many chunks does not start new
+// threads for each. The calling thread counts too; the pool adds up to AThreads - 1 workers, when
+// there is first enough to count, and stops them when it goes.
+class TCountPool
+{
+public:
+    TCountPool(const TCounterRegistry &ARegistry, int AThreads);
+    ~TCountPool();
+    TCountPool(const TCountPool &) = delete;
+    TCountPool &operator=(const TCountPool &) = delete;
+
+    // CountFile for every record. Each file is read and counted on its own, so memory grows with
+    // the largest file, not with the tree. When files fail, the error of the first failing one in
+    // list order is raised, after all work on AFiles has stopped.
+    void CountFiles(const std::vector<TSourceFile *> &AFiles);
+
+private:
+    void StartWorkers(size_t AFiles);
+    void WorkerLoop();
+    // Counts files of the current batch while there are any; called with FLock held.
+    void Work(std::unique_lock<std::mutex> &ALock);
+    bool HasWork() const { return FBatch && FNext < FBatch->size(); }
+
+    const TCounterRegistry &FRegistry;
+    const size_t FThreads;
+    std::vector<std::thread> FWorkers;
+    std::mutex FLock;
+    std::condition_variable FWake; // a batch to count, or the pool goes
+    std::condition_variable FIdle; // no file of the batch is being counted any more
+    const std::vector<TSourceFile *> *FBatch = nullptr;
+    size_t FNext = 0;
+    size_t FActive = 0;
+    size_t FFirstFailed = 0;
+    std::exception_ptr FFirstError;
+    bool FStopping = false;
+};
