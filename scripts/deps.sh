@@ -9,6 +9,8 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
+  # An install cut short leaves dpkg refusing every later one until it is finished.
+  dpkg --configure -a
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
