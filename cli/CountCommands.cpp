@@ -161,7 +161,7 @@ int CommandRecount(const QStringList &AArgs, TCliContext &AContext)
         AContext.Out << CNoChanges << "\n";
         return 0;
     }
-    // The name is settled before anything is counted, so that a refused name stores nothing.
+    // A name refused now is refused before anything is counted.
     const QString Name = Args.Has(QStringLiteral("--name")) ? Args.Value(QStringLiteral("--name"))
                                                             : M.GetNextDefaultVersionName();
     const QString Trimmed = TrimControl(Name).toString();
@@ -175,15 +175,15 @@ int CommandRecount(const QStringList &AArgs, TCliContext &AContext)
     std::unique_ptr<TTerminalProgress> Progress;
     if (::isatty(::fileno(AContext.Err.File())))
         Progress = std::make_unique<TTerminalProgress>(AContext.Err.File());
-    TCountThread(M, Progress.get()).Execute();
+    TCountThread Run(M, Progress.get());
+    // Checked again as it is stored: another program may have stored a version meanwhile, and a
+    // default name is then the one after that version's.
+    Run.SetVersionInfo(Args.Has(QStringLiteral("--name")) ? Name : QString(), Args.Value(QStringLiteral("--comment")));
+    Run.Execute();
     Progress.reset();
 
-    TProjectVersion Named;
-    Named.Clone(*M.LastVersion());
-    Named.SetName(Name);
-    Named.SetComment(Args.Value(QStringLiteral("--comment")));
-    M.UpdateProjectVersion(Named);
+    const TProjectVersion &Stored = *M.LastVersion();
     AContext.Out << QStringLiteral("Version \"%1\" stored: %2 files, %3 lines.\n")
-                        .arg(Name, Grouped(Named.FileNumber()), Grouped(Named.NominalLines()));
+                        .arg(Stored.Name(), Grouped(Stored.FileNumber()), Grouped(Stored.NominalLines()));
     return 0;
 }

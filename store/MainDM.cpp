@@ -10,6 +10,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -233,8 +234,10 @@ bool TMainDataModule::OpenFile(const QString &AFileName, const QString &APasswor
         sqlite3_exec(FConnection, "Pragma cipher_page_size = 4096", nullptr, nullptr, nullptr);
         sqlite3_busy_timeout(FConnection, FBusyTimeout);
         // The key is checked when the first page is read.
-        if (sqlite3_exec(FConnection, "Select count(*) From sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK)
+        if (sqlite3_exec(FConnection, "Select count(*) From sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            FFileName = AFileName;
             return true;
+        }
     }
     const int Code = FConnection ? sqlite3_errcode(FConnection) : Rc;
     FLastError = Code == SQLITE_NOTADB
@@ -252,6 +255,7 @@ void TMainDataModule::DestroyInstance()
     if (FConnection)
         sqlite3_close_v2(FConnection);
     FConnection = nullptr;
+    FFileName.clear();
 }
 
 sqlite3_stmt *TMainDataModule::TakeStatement(const QString &ASQL, TCachedStatement *&ACached)
@@ -361,7 +365,37 @@ void TMainDataModule::CreateDatabase(const QString &AFileName, const QString &AP
     }
 }
 
+qint64 TMainDataModule::DataVersion()
+{
+    auto Query = OpenQuery(QStringLiteral("Pragma data_version"));
+    Query->Next();
+    return Query->AsInteger("data_version");
+}
+
 void TMainDataModule::RaiseError(const QString &AWhat) const
 {
-    throw EQMKError(QStringLiteral("%1: %2").arg(AWhat, QString::fromUtf8(sqlite3_errmsg(FConnection))));
+    QString Cause = QString::fromUtf8(sqlite3_errmsg(FConnection));
+    const int Code = sqlite3_extended_errcode(FConnection);
+    // The system's own reason (a full disk, a file-size limit) says more than "disk I/O error".
+    if (const int Errno = sqlite3_system_errno(FConnection); Errno != 0 && (Code & 0xff) == SQLITE_IOERR)
+        Cause += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(Errno)));
+    switch (Code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        throw EQMKError(QStringLiteral("The database \"%1\" is locked: another program has been using it for more "
+                                       "than %2 seconds. Try again when it has finished.")
+                            .arg(FFileName, QString::number(FBusyTimeout / 1000.0)));
+    case SQLITE_FULL:
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+        if (Code != SQLITE_IOERR_READ && Code != SQLITE_IOERR_SHORT_READ)
+            throw EQMKError(QStringLiteral("The database \"%1\" could not be written: %2").arg(FFileName, Cause));
+        throw EQMKError(QStringLiteral("The database \"%1\" could not be read: %2").arg(FFileName, Cause));
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        throw EQMKError(QStringLiteral("The database \"%1\" is damaged: %2. It has been left as it is; restore a "
+                                       "backup or move it away to start a new one.")
+                            .arg(FFileName, Cause));
+    default: throw EQMKError(QStringLiteral("%1: %2").arg(AWhat, Cause));
+    }
 }

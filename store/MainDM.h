@@ -46,6 +46,8 @@ public:
     void DestroyInstance();
 
     const QString &LastError() const { return FLastError; }
+    // The open database file, or empty.
+    const QString &FileName() const { return FFileName; }
 
     // Runs a statement that returns rows.
     std::unique_ptr<TQuery> OpenQuery(const QString &ASQL, const QVariantList &AParams = {});
@@ -66,7 +68,13 @@ public:
     static void SetBusyTimeout(int AMilliseconds) { FBusyTimeout = AMilliseconds; }
     static int BusyTimeout() { return FBusyTimeout; }
 
-    // Raises the connection's last error, prefixed with AWhat.
+    // A number that changes whenever another connection (another program) has committed a change
+    // to the file since this connection last looked.
+    qint64 DataVersion();
+
+    // Raises the connection's last error. A busy database, one that cannot be written and a
+    // damaged file get messages of their own that name the file; any other error is prefixed with
+    // AWhat.
     [[noreturn]] void RaiseError(const QString &AWhat) const;
 
     struct TCachedStatement
@@ -83,9 +91,11 @@ private:
     void ReturnStatement(sqlite3_stmt *AStatement, TCachedStatement *ACached);
 
     sqlite3 *FConnection = nullptr;
+    QString FFileName;
     QString FLastError;
     std::unordered_map<QString, TCachedStatement> FStatements;
-    static inline int FBusyTimeout = 5000;
+    // Long enough for another program to store a count of tens of thousands of files.
+    static inline int FBusyTimeout = 20000;
 };
 
 // One statement with bound parameters; rows are read by column name.

@@ -3,10 +3,12 @@
 #include "ErrorUtils.h"
 #include "GUIDUtils.h"
 #include "SettingsUtils.h"
+#include "TextUtils.h"
 
 #include <QFile>
 
 #include <cmath>
+#include <utility>
 
 std::function<void(const QString &)> TQMKManager::VisitLinkHandler;
 
@@ -246,6 +248,36 @@ void TQMKManager::InsertSourceFile(const TSourceFile &F)
          F.DisplayOrder()});
 }
 
+void TQMKManager::NameNewVersion(TProjectVersion &V, const QString &AName, const QString &AComment)
+{
+    QString Name = AName;
+    if (Name.isEmpty()) {
+        // Another program may have stored versions since this one read the project.
+        auto Query = FDataModule.OpenQuery(QStringLiteral("Select LastVersion From Project Where ID = ?"),
+                                           {FProject.ID()});
+        if (Query->Next())
+            FProject.SetLastVersion(Query->AsString("LastVersion"));
+        Name = GetNextDefaultVersionName();
+    }
+    CheckVersionNameIsFree(Name, V.ID());
+    V.SetName(Name);
+    V.SetComment(AComment);
+}
+
+void TQMKManager::CheckVersionNameIsFree(const QString &AName, const QString &AVersionID)
+{
+    if (ExistProjectVersion(TrimControl(AName).toString(), AVersionID))
+        throw EQMKError(QStringLiteral("This version exists"));
+}
+
+QString TQMKManager::StoredNewestVersionID()
+{
+    auto Query = FDataModule.OpenQuery(QStringLiteral("Select ID From ProjectVersion Where IsDelete = 0 And "
+                                                      "ProjectID = ? Order By CountTime Desc Limit 1"),
+                                       {FProject.ID()});
+    return Query->Next() ? Query->AsString("ID") : QString();
+}
+
 void TQMKManager::InsertLastVersion(std::unique_ptr<TProjectVersion> V)
 {
     V->SetCountTime(Now());
@@ -256,6 +288,11 @@ void TQMKManager::InsertLastVersion(std::unique_ptr<TProjectVersion> V)
         {V->ID(), V->ProjectID(), V->Project(), V->Name(), V->Path(), V->NominalLines(), V->SourceLines(),
          V->CommentLines(), V->ToDoLines(), V->BlankLines(), V->MixedLines(), V->Comment(),
          CountTimeToSQL(V->CountTime()), V->FileNumber()});
+    FUncommittedLastVersion = !V->Name().isEmpty();
+    if (FUncommittedLastVersion)
+        FDataModule.ExecQuery(
+            QStringLiteral("Update Project Set LastVersion = ?, LastFileNumber = ?, LastCountTime = ? Where ID = ?"),
+            {V->Name(), V->FileNumber(), DateTimeToSQL(V->CountTime()), V->ProjectID()});
     FUncommittedVersions.append(V->ID());
     FProjectVersionList.Insert(0, std::move(V));
 }
@@ -264,12 +301,19 @@ void TQMKManager::BeginTransaction()
 {
     FDataModule.BeginTransaction();
     FUncommittedVersions.clear();
+    FUncommittedLastVersion = false;
 }
 
 void TQMKManager::CommitTransaction()
 {
     FDataModule.Commit();
     FUncommittedVersions.clear();
+    if (std::exchange(FUncommittedLastVersion, false)) {
+        const TProjectVersion *Last = LastVersion();
+        FProject.SetLastVersion(Last->Name());
+        FProject.SetLastFileNumber(Last->FileNumber());
+        FProject.SetLastCountTime(Last->CountTime());
+    }
 }
 
 void TQMKManager::RollbackTransaction()
@@ -278,6 +322,7 @@ void TQMKManager::RollbackTransaction()
     for (const QString &ID : std::as_const(FUncommittedVersions))
         FProjectVersionList.DeleteByID(ID);
     FUncommittedVersions.clear();
+    FUncommittedLastVersion = false;
 }
 
 QString TQMKManager::GetNextDefaultVersionName() const
@@ -301,11 +346,13 @@ bool TQMKManager::ExistProjectVersion(const QString &AName, const QString &AVers
 void TQMKManager::UpdateProjectVersion(const TProjectVersion &V)
 {
     // Only the newest version speaks for the project; editing an older one's comment must not
-    // make it the project's last version.
-    const TProjectVersion *Last = LastVersion();
-    const bool IsNewest = !Last || Last->ID() == V.ID();
+    // make it the project's last version. Another program may have stored a newer one.
+    bool IsNewest = false;
     BeginTransaction();
     try {
+        CheckVersionNameIsFree(V.Name(), V.ID());
+        const QString NewestID = StoredNewestVersionID();
+        IsNewest = NewestID.isEmpty() || NewestID == V.ID();
         FDataModule.ExecQuery(QStringLiteral("Update ProjectVersion Set Name = ?, Comment = ? Where ID = ?"),
                               {V.Name(), V.Comment(), V.ID()});
         if (IsNewest)
@@ -344,20 +391,32 @@ void TQMKManager::UpdateProjectVersionName(const TProjectVersion &V)
 void TQMKManager::DeleteProjectVersionByID(const TProjectVersion &V)
 {
     const TProjectVersion *Own = FProjectVersionList.FindItemByID(V.ID());
-    if (Own && FProjectVersionList.Count() < 2)
+    const auto RefuseLast = [] {
         throw EQMKError(QStringLiteral("This is the last one version, it can't be deleted!"));
-    const TProjectVersion *Next = nullptr;
-    for (int I = 0; I < FProjectVersionList.Count() && !Next; ++I)
-        if (FProjectVersionList.Items(I)->ID() != V.ID())
-            Next = FProjectVersionList.Items(I);
+    };
+    if (Own && FProjectVersionList.Count() < 2)
+        RefuseLast();
     BeginTransaction();
     try {
+        // Counted again as stored: another program may have deleted the others meanwhile.
+        auto Others = FDataModule.OpenQuery(QStringLiteral("Select * From ProjectVersion Where IsDelete = 0 And "
+                                                           "ProjectID = ? And ID <> ? Order By CountTime Desc"),
+                                            {V.ProjectID(), V.ID()});
+        if (!Others->Next()) {
+            Others.reset();
+            if (Own)
+                RefuseLast();
+        }
+        TProjectVersion Next;
+        if (Others)
+            Next.LoadData(*Others);
+        Others.reset();
         FDataModule.ExecQuery(QStringLiteral("Update ProjectVersion Set IsDelete = 1 Where ID = ?"), {V.ID()});
-        if (Next)
+        if (!Next.ID().isEmpty())
             FDataModule.ExecQuery(
                 QStringLiteral(
                     "Update Project Set LastVersion = ?, LastFileNumber = ?, LastCountTime = ? Where ID = ?"),
-                {Next->Name(), Next->FileNumber(), DateTimeToSQL(Next->CountTime()), Next->ProjectID()});
+                {Next.Name(), Next.FileNumber(), DateTimeToSQL(Next.CountTime()), Next.ProjectID()});
         CommitTransaction();
     } catch (...) {
         RollbackTransaction();

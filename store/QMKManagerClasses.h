@@ -63,10 +63,19 @@ public:
     // Versions and file rows
     std::unique_ptr<TProjectVersion> NewVersion() const;
     void InsertSourceFile(const TSourceFile &ASourceFile);
-    // Stores the version row and makes the version the newest; the list takes it over.
+    // Inside the transaction that stores AProjectVersion: gives it AName, or when AName is empty
+    // the next default name after the project's last version as stored now, and AComment.
+    // Raises "This version exists" when another live version of the project has the name: the
+    // transaction holds the database for writing, so no other program can take the name between
+    // this check and the commit.
+    void NameNewVersion(TProjectVersion &AProjectVersion, const QString &AName, const QString &AComment);
+    // Stores the version row and makes the version the newest; the list takes it over. A named
+    // version also becomes the project's last version.
     void InsertLastVersion(std::unique_ptr<TProjectVersion> AProjectVersion);
     QString GetNextDefaultVersionName() const;
     bool ExistProjectVersion(const QString &AName, const QString &AVersionID);
+    // Stores the name and comment; raises "This version exists" when another live version of the
+    // project has the name by the time it is stored.
     void UpdateProjectVersion(const TProjectVersion &AProjectVersion);
     void UpdateProjectVersionName(const TProjectVersion &AProjectVersion);
     // Refused with "This is the last one version, it can't be deleted!" for the only version.
@@ -90,6 +99,10 @@ public:
 
 private:
     void LoadCurrentProject();
+    // Raises "This version exists" when another live version than AVersionID has the name.
+    void CheckVersionNameIsFree(const QString &AName, const QString &AVersionID);
+    // The newest live version of the current project as stored now; empty when it has none.
+    QString StoredNewestVersionID();
     void LoadCurrentVersions();
     void LoadFileRows(TSourceFileList &AList, const QString &AVersionID);
 
@@ -102,6 +115,8 @@ private:
     TCounterRegistry FCounters;
     bool FProjectIsModified = false;
     QStringList FUncommittedVersions;
+    // The newest uncommitted version is named: it becomes the project's last version on commit.
+    bool FUncommittedLastVersion = false;
 };
 
 // The one manager of the desktop program, which windows and threads reach; set at program start.

@@ -32,6 +32,13 @@ TCountThread::TCountThread(TQMKManager &AManager, ICountListener *AListener, QOb
     connect(this, &QThread::finished, this, &TCountThread::Complete);
 }
 
+void TCountThread::SetVersionInfo(const QString &AName, const QString &AComment)
+{
+    FNamed = true;
+    FName = AName;
+    FComment = AComment;
+}
+
 void TCountThread::Start()
 {
     start();
@@ -109,36 +116,42 @@ void TCountThread::Count()
 
     const TSourceFileIndex Current(FManager.SourceFileList());
     TCountPool Pool(FManager.Counters(), AvailableCores());
+    for (int First = 0; First < L.Count(); First += CChunk) {
+        const int End = std::min(L.Count(), First + CChunk);
+        std::vector<TSourceFile *> ToCount;
+        for (int I = First; I < End; ++I) {
+            TSourceFile *F = L.Items(I);
+            Listener.Counting(I, F->FileName());
+            if (const TSourceFile *Same = Current.FindSameFile(*F))
+                F->Clone(*Same);
+            else
+                ToCount.push_back(F);
+        }
+        Pool.CountFiles(ToCount);
+    }
+    for (int I = 0; I < L.Count(); ++I) {
+        TSourceFile *F = L.Items(I);
+        F->SetID(CreateGUIDString());
+        F->SetVersionID(V->ID());
+        F->SetDisplayOrder(I + 1);
+        F->SetDisplayName(F->FileName().mid(Path.size()));
+        V->SetNominalLines(V->NominalLines() + F->NominalLines());
+        V->SetSourceLines(V->SourceLines() + F->SourceLines());
+        V->SetCommentLines(V->CommentLines() + F->CommentLines());
+        V->SetToDoLines(V->ToDoLines() + F->ToDoLines());
+        V->SetBlankLines(V->BlankLines() + F->BlankLines());
+        V->SetMixedLines(V->MixedLines() + F->MixedLines());
+    }
+    V->SetFileNumber(L.Count());
+
+    // Stored only once everything is counted: other programs wait for the database only while
+    // the rows are written, and the name is settled where no other program can take it.
     FManager.BeginTransaction();
     try {
-        for (int First = 0; First < L.Count(); First += CChunk) {
-            const int End = std::min(L.Count(), First + CChunk);
-            std::vector<TSourceFile *> ToCount;
-            for (int I = First; I < End; ++I) {
-                TSourceFile *F = L.Items(I);
-                Listener.Counting(I, F->FileName());
-                if (const TSourceFile *Same = Current.FindSameFile(*F))
-                    F->Clone(*Same);
-                else
-                    ToCount.push_back(F);
-            }
-            Pool.CountFiles(ToCount);
-            for (int I = First; I < End; ++I) {
-                TSourceFile *F = L.Items(I);
-                F->SetID(CreateGUIDString());
-                F->SetVersionID(V->ID());
-                F->SetDisplayOrder(I + 1);
-                F->SetDisplayName(F->FileName().mid(Path.size()));
-                V->SetNominalLines(V->NominalLines() + F->NominalLines());
-                V->SetSourceLines(V->SourceLines() + F->SourceLines());
-                V->SetCommentLines(V->CommentLines() + F->CommentLines());
-                V->SetToDoLines(V->ToDoLines() + F->ToDoLines());
-                V->SetBlankLines(V->BlankLines() + F->BlankLines());
-                V->SetMixedLines(V->MixedLines() + F->MixedLines());
-                FManager.InsertSourceFile(*F);
-            }
-        }
-        V->SetFileNumber(L.Count());
+        if (FNamed)
+            FManager.NameNewVersion(*V, FName, FComment);
+        for (const auto &F : L)
+            FManager.InsertSourceFile(*F);
         FManager.InsertLastVersion(std::move(V));
         FManager.CommitTransaction();
     } catch (...) {

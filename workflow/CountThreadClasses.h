@@ -21,6 +21,10 @@ class TCountThread : public QThread
 public:
     // AListener may be null; it is not owned.
     TCountThread(TQMKManager &AManager, ICountListener *AListener, QObject *AParent = nullptr);
+    // Has the version stored named: AName, or when AName is empty the next default name,
+    // settled in the transaction that stores it. Without this the version is stored unnamed
+    // (the completion dialog names it).
+    void SetVersionInfo(const QString &AName, const QString &AComment);
     // Starts the thread; when the system cannot start one, Completed still comes, with that error.
     void Start();
     // Raises an EQMKError naming what failed (a file that could not be read, a database error),
@@ -40,6 +44,9 @@ private:
 
     TQMKManager &FManager;
     ICountListener *FCountListener;
+    bool FNamed = false;
+    QString FName;
+    QString FComment;
     // The outcome, handed from the run's thread to the creating one under a lock: the finished
     // signal orders the two already, the lock also shows the order to ThreadSanitizer.
     std::mutex FLock;

@@ -5,10 +5,7 @@
 
 void CountVersion(TQMKManager &AManager, const QString &AName, const QString &AComment)
 {
-    TCountThread(AManager, nullptr).Execute();
-    TProjectVersion V;
-    V.Clone(*AManager.LastVersion());
-    V.SetName(AName);
-    V.SetComment(AComment);
-    AManager.UpdateProjectVersion(V);
+    TCountThread Run(AManager, nullptr);
+    Run.SetVersionInfo(AName, AComment);
+    Run.Execute();
 }

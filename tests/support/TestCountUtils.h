@@ -4,6 +4,6 @@
 
 class TQMKManager;
 
-// Counts the manager's current project as its new version and names it, as the completion
-// dialog would.
+// Counts the manager's current project as its new version named AName (the next default name
+// when empty), as the command line does.
 void CountVersion(TQMKManager &AManager, const QString &AName, const QString &AComment = QString());
