@@ -161,24 +161,25 @@ int CommandRecount(const QStringList &AArgs, TCliContext &AContext)
         AContext.Out << CNoChanges << "\n";
         return 0;
     }
-    // A name refused now is refused before anything is counted.
-    const QString Name = Args.Has(QStringLiteral("--name")) ? Args.Value(QStringLiteral("--name"))
-                                                            : M.GetNextDefaultVersionName();
-    const QString Trimmed = TrimControl(Name).toString();
-    if (Trimmed.isEmpty())
-        throw EQMKError(QStringLiteral("The version is required"));
-    if (Trimmed.size() > 255)
-        throw EQMKError(QStringLiteral("The version name is longer than 255 characters"));
-    if (M.ExistProjectVersion(Trimmed, QString()))
-        throw EQMKError(QStringLiteral("This version exists"));
+    // A given name that is refused now is refused before anything is counted. A default name is
+    // chosen only as the version is stored: another program may store versions meanwhile.
+    const QString Name = Args.Value(QStringLiteral("--name"));
+    if (Args.Has(QStringLiteral("--name"))) {
+        const QString Trimmed = TrimControl(Name).toString();
+        if (Trimmed.isEmpty())
+            throw EQMKError(QStringLiteral("The version is required"));
+        if (Trimmed.size() > 255)
+            throw EQMKError(QStringLiteral("The version name is longer than 255 characters"));
+        if (M.ExistProjectVersion(Trimmed, QString()))
+            throw EQMKError(QStringLiteral("This version exists"));
+    }
 
     std::unique_ptr<TTerminalProgress> Progress;
     if (::isatty(::fileno(AContext.Err.File())))
         Progress = std::make_unique<TTerminalProgress>(AContext.Err.File());
     TCountThread Run(M, Progress.get());
-    // Checked again as it is stored: another program may have stored a version meanwhile, and a
-    // default name is then the one after that version's.
-    Run.SetVersionInfo(Args.Has(QStringLiteral("--name")) ? Name : QString(), Args.Value(QStringLiteral("--comment")));
+    // Checked again as it is stored, where no other program can take the name.
+    Run.SetVersionInfo(Name, Args.Value(QStringLiteral("--comment")));
     Run.Execute();
     Progress.reset();
 

@@ -1,0 +1,197 @@
+// Several quillmark processes on one data folder at once, another program holding the database,
+// and a file-size limit while a count is stored: the version rules hold and the data stays whole.
+#include "MainDM.h"
+#include "SettingsUtils.h"
+#include "TestCliUtils.h"
+#include "TestFolderUtils.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
+
+class TestConcurrentWriters : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir FTemp;
+    QString FData;
+
+    // Trials of each race; QMK_TRIALS asks for more.
+    static int Trials()
+    {
+        return qEnvironmentVariableIntValue("QMK_TRIALS") > 0 ? qEnvironmentVariableIntValue("QMK_TRIALS") : 3;
+    }
+
+    std::unique_ptr<QProcess> Start(const QStringList &AArguments)
+    {
+        auto P = std::make_unique<QProcess>();
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(u"XDG_DATA_HOME"_s, FTemp.filePath(u"xdg"_s));
+        P->setProcessEnvironment(Env);
+        P->start(QStringLiteral(QMK_QUILLMARK), QStringList{u"--data-folder"_s, FData} + AArguments);
+        return P;
+    }
+
+    // Starts one process per argument list at the same moment and waits for them all.
+    QList<TRun> RunAtOnce(const QList<QStringList> &AArguments)
+    {
+        std::vector<std::unique_ptr<QProcess>> Processes;
+        for (const QStringList &Arguments : AArguments)
+            Processes.push_back(Start(Arguments));
+        QList<TRun> Runs;
+        for (const auto &P : Processes) {
+            if (!P->waitForFinished(120000))
+                qFatal("quillmark did not finish");
+            Runs.append({P->exitStatus() == QProcess::NormalExit ? P->exitCode() : -1, P->readAllStandardOutput(),
+                         P->readAllStandardError()});
+        }
+        return Runs;
+    }
+
+    TRun RunOne(const QStringList &AArguments) { return RunAtOnce({AArguments}).front(); }
+
+    // Opens the data folder's database in this process, as another program would.
+    static void Open(TMainDataModule &AModule, const QString &AData)
+    {
+        SetDataFolderOverride(AData);
+        const bool Opened = AModule.InitialInstance();
+        SetDataFolderOverride(QString());
+        if (!Opened)
+            qFatal("cannot open the database: %s", qPrintable(AModule.LastError()));
+    }
+
+    // The live versions' names of every project, in the order they were stored.
+    QStringList StoredNames() const
+    {
+        TMainDataModule Module;
+        Open(Module, FData);
+        QStringList Names;
+        auto Query = Module.OpenQuery(u"Select Name From ProjectVersion Where IsDelete = 0 Order By CountTime"_s);
+        while (Query->Next())
+            Names << Query->AsString("Name");
+        return Names;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(FTemp.isValid());
+        FData = FTemp.filePath(u"data"_s);
+        // Enough files that the processes' counts overlap.
+        const QString Tree = FTemp.filePath(u"src"_s);
+        for (int I = 0; I < 200; ++I)
+            WriteTestFile(Tree + u"/m%1.py"_s.arg(I), QByteArray("# module\nx = 1\n").repeated(I % 20 + 1));
+        QVERIFY(Ok(RunOne({u"project"_s, u"new"_s, u"Demo"_s, Tree})));
+        QVERIFY(Ok(RunOne({u"recount"_s, u"--name"_s, u"base"_s})));
+    }
+
+    // Of several processes storing one name, exactly one succeeds; the others store nothing.
+    void oneNameAtOnce()
+    {
+        for (int Trial = 0; Trial < Trials(); ++Trial) {
+            const QString Name = u"same %1"_s.arg(Trial);
+            const QStringList Before = StoredNames();
+            const QStringList Arguments{u"recount"_s, u"--force"_s, u"--name"_s, Name};
+            int Stored = 0;
+            for (const TRun &R : RunAtOnce({Arguments, Arguments, Arguments})) {
+                if (R.ExitCode == 0) {
+                    ++Stored;
+                    continue;
+                }
+                QCOMPARE(R.ExitCode, 1);
+                QVERIFY2(R.Err.contains("This version exists"), R.Err.constData());
+                QVERIFY2(R.Out.isEmpty(), R.Out.constData());
+            }
+            QCOMPARE(Stored, 1);
+            QCOMPARE(StoredNames(), Before + QStringList{Name});
+        }
+    }
+
+    // Default names are chosen as each version is stored: processes at once never share one.
+    void defaultNamesAtOnce()
+    {
+        QVERIFY(Ok(RunOne({u"recount"_s, u"--force"_s, u"--name"_s, u"r0"_s})));
+        for (int Trial = 0; Trial < Trials(); ++Trial) {
+            const QStringList Before = StoredNames();
+            const QStringList Arguments{u"recount"_s, u"--force"_s};
+            for (const TRun &R : RunAtOnce({Arguments, Arguments, Arguments}))
+                QVERIFY(Ok(R));
+            const QStringList After = StoredNames();
+            QCOMPARE(After.size(), Before.size() + 3);
+            // Each the one after the last: "r1", "r2", "r3" after "r0", then "r4", ...
+            const QStringList Added = After.mid(Before.size());
+            for (int I = 0; I < 3; ++I)
+                QCOMPARE(Added[I], u"r%1"_s.arg(Trial * 3 + I + 1));
+        }
+    }
+
+    // A database another program is writing to is waited for, not given up on at once.
+    void busyDatabaseIsWaitedFor()
+    {
+        const QStringList Before = StoredNames();
+        std::unique_ptr<QProcess> P;
+        {
+            TMainDataModule Other;
+            Open(Other, FData);
+            Other.BeginTransaction();
+            P = Start({u"recount"_s, u"--force"_s, u"--name"_s, u"after the wait"_s});
+            QVERIFY(!P->waitForFinished(1500));
+            Other.Rollback();
+        }
+        QVERIFY(P->waitForFinished(60000));
+        QCOMPARE(P->exitCode(), 0);
+        QCOMPARE(StoredNames(), Before + QStringList{u"after the wait"_s});
+    }
+
+    // A count that cannot be stored for a file-size limit (as on a full disk) fails with the
+    // reason, and leaves the database whole: its versions as they were, and the next count works.
+    void fileSizeLimit()
+    {
+        const QStringList Before = StoredNames();
+        const QString Database = FData + u'/' + GetDBName();
+        // Room for none of the new version's rows.
+        const rlim_t Limit = rlim_t(QFileInfo(Database).size());
+        QProcess P;
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(u"XDG_DATA_HOME"_s, FTemp.filePath(u"xdg"_s));
+        P.setProcessEnvironment(Env);
+        P.setChildProcessModifier([Limit] {
+            std::signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the program
+            const rlimit L{Limit, Limit};
+            ::setrlimit(RLIMIT_FSIZE, &L);
+        });
+        P.start(QStringLiteral(QMK_QUILLMARK),
+                {u"--data-folder"_s, FData, u"recount"_s, u"--force"_s, u"--name"_s, u"too big"_s});
+        QVERIFY(P.waitForFinished(60000));
+        const QByteArray Err = P.readAllStandardError();
+        QCOMPARE(P.exitCode(), 1);
+        QVERIFY2(P.readAllStandardOutput().isEmpty(), Err.constData());
+        QVERIFY2(QRegularExpression(u"^quillmark: The database \".*\" could not be written: .*(File too large|full)"_s)
+                     .match(QString::fromUtf8(Err))
+                     .hasMatch(),
+                 Err.constData());
+
+        QCOMPARE(StoredNames(), Before);
+        {
+            TMainDataModule Module;
+            Open(Module, FData);
+            auto Check = Module.OpenQuery(u"Pragma integrity_check"_s);
+            QVERIFY(Check->Next());
+            QCOMPARE(Check->AsString("integrity_check"), u"ok"_s);
+        }
+        QVERIFY(Ok(RunOne({u"recount"_s, u"--force"_s, u"--name"_s, u"too big"_s})));
+        QCOMPARE(StoredNames(), Before + QStringList{u"too big"_s});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConcurrentWriters)
+#include "tst_ConcurrentWriters.moc"
