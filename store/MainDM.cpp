@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -75,6 +76,9 @@ template <typename TChar> TDateTime ParseDateTime(const TChar *P, qsizetype ASiz
         return 0;
     return EncodeDateTime(Y, Mo, D, H, Mi, S) + Ms / 86400000.0;
 }
+
+const QString CMovedMessage = QStringLiteral("The database \"%1\" has been deleted or replaced since this program "
+                                             "opened it: nothing can be stored until the program is started again.");
 
 } // namespace
 
@@ -234,8 +238,12 @@ bool TMainDataModule::OpenFile(const QString &AFileName, const QString &APasswor
         sqlite3_exec(FConnection, "Pragma cipher_page_size = 4096", nullptr, nullptr, nullptr);
         sqlite3_busy_timeout(FConnection, FBusyTimeout);
         // The key is checked when the first page is read.
-        if (sqlite3_exec(FConnection, "Select count(*) From sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        struct stat St;
+        if (sqlite3_exec(FConnection, "Select count(*) From sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK
+            && ::stat(QFile::encodeName(AFileName).constData(), &St) == 0) {
             FFileName = AFileName;
+            FDevice = St.st_dev;
+            FInode = St.st_ino;
             return true;
         }
     }
@@ -296,6 +304,8 @@ std::unique_ptr<TQuery> TMainDataModule::OpenQuery(const QString &ASQL, const QV
 
 int TMainDataModule::ExecQuery(const QString &ASQL, const QVariantList &AParams)
 {
+    if (FConnection && sqlite3_get_autocommit(FConnection))
+        CheckFile();
     TQuery Query(*this, ASQL, AParams);
     while (Query.Next()) {}
     return sqlite3_changes(FConnection);
@@ -365,8 +375,19 @@ void TMainDataModule::CreateDatabase(const QString &AFileName, const QString &AP
     }
 }
 
+void TMainDataModule::CheckFile()
+{
+    if (!FConnection)
+        throw EQMKError(QStringLiteral("The database is not open"));
+    // A file cut short or overwritten is refused by SQLite itself as its pages are read.
+    struct stat St;
+    if (::stat(QFile::encodeName(FFileName).constData(), &St) != 0 || St.st_dev != FDevice || St.st_ino != FInode)
+        throw EQMKError(CMovedMessage.arg(FFileName));
+}
+
 qint64 TMainDataModule::DataVersion()
 {
+    CheckFile();
     auto Query = OpenQuery(QStringLiteral("Pragma data_version"));
     Query->Next();
     return Query->AsInteger("data_version");
@@ -385,8 +406,11 @@ void TMainDataModule::RaiseError(const QString &AWhat) const
         throw EQMKError(QStringLiteral("The database \"%1\" is locked: another program has been using it for more "
                                        "than %2 seconds. Try again when it has finished.")
                             .arg(FFileName, QString::number(FBusyTimeout / 1000.0)));
-    case SQLITE_FULL:
     case SQLITE_READONLY:
+        if (Code == SQLITE_READONLY_DBMOVED)
+            throw EQMKError(CMovedMessage.arg(FFileName));
+        [[fallthrough]];
+    case SQLITE_FULL:
     case SQLITE_IOERR:
         if (Code != SQLITE_IOERR_READ && Code != SQLITE_IOERR_SHORT_READ)
             throw EQMKError(QStringLiteral("The database \"%1\" could not be written: %2").arg(FFileName, Cause));

@@ -69,8 +69,12 @@ public:
     static int BusyTimeout() { return FBusyTimeout; }
 
     // A number that changes whenever another connection (another program) has committed a change
-    // to the file since this connection last looked.
+    // to the file since this connection last looked. Raises CheckFile's errors first.
     qint64 DataVersion();
+    // Raises an error naming the file when the open file has been deleted or replaced since it
+    // was opened. Every write outside a transaction, and so every transaction, checks first: the
+    // write would otherwise go where nobody reads it.
+    void CheckFile();
 
     // Raises the connection's last error. A busy database, one that cannot be written and a
     // damaged file get messages of their own that name the file; any other error is prefixed with
@@ -92,6 +96,8 @@ private:
 
     sqlite3 *FConnection = nullptr;
     QString FFileName;
+    // The file's identity when it was opened.
+    quint64 FDevice = 0, FInode = 0;
     QString FLastError;
     std::unordered_map<QString, TCachedStatement> FStatements;
     // Long enough for another program to store a count of tens of thousands of files.

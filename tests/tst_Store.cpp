@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 #define SQLITE_HAS_CODEC
 #include <sqlcipher/sqlite3.h>
 
@@ -170,6 +172,66 @@ private Q_SLOTS:
         sqlite3_exec(Other, "Rollback", nullptr, nullptr, nullptr);
         sqlite3_close(Other);
         QCOMPARE(M.Project().Path(), Tree(QStringLiteral("p"))); // unchanged after the failure
+    }
+
+    // The database file changed under an open manager by another program: every write is
+    // refused with a message naming the file and the file is left exactly as it was found.
+    void fileChangedUnderTheProgram_data()
+    {
+        QTest::addColumn<int>("damage");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("deleted") << 0 << u"has been deleted or replaced"_s;
+        QTest::newRow("replaced") << 1 << u"has been deleted or replaced"_s;
+        QTest::newRow("cut short") << 2 << u"is damaged"_s;
+        QTest::newRow("overwritten") << 3 << u"is damaged"_s;
+    }
+
+    void fileChangedUnderTheProgram()
+    {
+        QFETCH(int, damage);
+        QFETCH(QString, message);
+        WriteTestFile(Tree(u"p/a.py"_s), "x = 1\n");
+        TQMKManager M;
+        M.Counters().AddStandardCounters();
+        M.NewProject(u"P"_s, Tree(u"p"_s), QString());
+        for (int I = 0; I < 20; ++I) // pages enough that half the file is a real loss
+            CountVersion(M, u"v%1"_s.arg(I), QString(200, u'c'));
+        const QString Database = FData + u"QMK.mdb"_s;
+        QFile File(Database);
+        const qint64 Size = File.size();
+        switch (damage) {
+        case 0: QVERIFY(File.remove()); break;
+        case 1: {
+            // Another copy put in its place, as a program that saves through a new file does.
+            QVERIFY(File.copy(Database + u".new"_s));
+            QVERIFY(QFile::remove(Database));
+            QVERIFY(QFile::rename(Database + u".new"_s, Database));
+            break;
+        }
+        case 2: QVERIFY(File.resize(Size / 2)); break;
+        case 3: {
+            QVERIFY(File.open(QIODevice::ReadWrite));
+            QCOMPARE(File.write(QByteArray(Size, 'x')), Size);
+            File.close();
+            break;
+        }
+        }
+        const QByteArray Found = FolderDigest(FData);
+        const std::function<void()> Writes[] = {
+            [&] { CountVersion(M, u"w"_s); }, [&] { M.ChangeProjectPath(Tree(u"q"_s)); },
+            [&] { M.NewProject(u"Q"_s, Tree(u"q"_s), QString()); },
+            [&] { M.DataModule().DataVersion(); }, // the desktop program's look for changes
+        };
+        for (const auto &Write : Writes) {
+            try {
+                Write();
+                QFAIL("wrote into a changed database file");
+            } catch (const EQMKError &E) {
+                QVERIFY2(E.Message().contains(u"\""_s + Database + u"\""_s), qPrintable(E.Message()));
+                QVERIFY2(E.Message().contains(message), qPrintable(E.Message()));
+            }
+        }
+        QCOMPARE(FolderDigest(FData), Found);
     }
 
     // The steps that the desktop program carries on after a database error: quietly by default,
