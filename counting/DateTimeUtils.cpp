@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 // Julian day number of 1899-12-30, day 0; a constant, since other files' static data use it.
@@ -55,4 +56,15 @@ QString FormatDateTimeText(TDateTime AValue, bool AMilliseconds)
 QString DateTimeToText(TDateTime AValue)
 {
     return AValue > 0 ? FormatDateTimeText(AValue, false) : QString();
+}
+
+TDateTime FileTimeToDateTime(qint64 ASecondsSinceEpoch)
+{
+    const time_t Time = time_t(ASecondsSinceEpoch);
+    struct tm Local;
+    if (!::localtime_r(&Time, &Local))
+        return 0;
+    // File times keep two-second steps: odd seconds go down to the even second below.
+    return EncodeDateTime(Local.tm_year + 1900, Local.tm_mon + 1, Local.tm_mday, Local.tm_hour, Local.tm_min,
+                          Local.tm_sec & ~1);
 }

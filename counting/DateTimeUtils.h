@@ -10,6 +10,8 @@ TDateTime DateTimeFromQDateTime(const QDateTime &AValue);
 // A local QDateTime to the millisecond; an invalid one for 0 or below (a time never set).
 QDateTime DateTimeToQDateTime(TDateTime AValue);
 TDateTime EncodeDateTime(int AYear, int AMonth, int ADay, int AHour, int AMinute, int ASecond);
+// A file's write time (seconds since 1970) in local time, floored to the even second.
+TDateTime FileTimeToDateTime(qint64 ASecondsSinceEpoch);
 // "yyyy-MM-dd hh:mm:ss" (milliseconds cut off), or an empty text for 0 or below.
 QString DateTimeToText(TDateTime AValue);
 // "yyyy-MM-dd hh:mm:ss" or "yyyy-MM-dd hh:mm:ss.zzz"; any value.

@@ -1,5 +1,6 @@
 #include "MarkerCounterClasses.h"
 
+#include "DateTimeUtils.h"
 #include "ErrorUtils.h"
 #include "SettingsUtils.h"
 #include "SourceFileDSClasses.h"
@@ -9,6 +10,8 @@
 #define OPENSSL_SUPPRESS_DEPRECATED // the one-shot MD5 is the cheapest call for short inputs
 #include <openssl/md5.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <set>
 #include <unordered_map>
@@ -256,10 +259,15 @@ void TMarkerCounter::SetExts(const QString &AExts)
 void TMarkerCounter::CountSourceFile(TSourceFile &ASourceFile) const
 {
     thread_local std::string Bytes; // kept between files: one buffer per thread
-    ReadSourceBytes(ASourceFile.FileName(), Bytes);
+    struct stat State;
+    ReadSourceBytes(ASourceFile.FileName(), Bytes, &State);
     TSourceText Text;
     DecodeSourceText(Bytes, Text);
     CountText(Text, ASourceFile);
+    // The size and time of the bytes counted, which the listing may have seen before a change:
+    // the next count then tells an unchanged file by what was really counted.
+    ASourceFile.SetFileSize(int(std::min<off_t>(State.st_size, INT_MAX)));
+    ASourceFile.SetFileLastWriteTime(FileTimeToDateTime(State.st_mtime));
 }
 
 std::string TMarkerCounter::StripQuotes(std::string_view T) const

@@ -165,7 +165,17 @@ void DecodeSourceText(std::string_view ABytes, TSourceText &AText)
     }
 }
 
-void ReadSourceBytes(const QString &AFileName, std::string &ABuffer)
+namespace {
+
+bool SameState(const struct stat &A, const struct stat &B)
+{
+    return A.st_size == B.st_size && A.st_mtim.tv_sec == B.st_mtim.tv_sec && A.st_mtim.tv_nsec == B.st_mtim.tv_nsec
+        && A.st_ctim.tv_sec == B.st_ctim.tv_sec && A.st_ctim.tv_nsec == B.st_ctim.tv_nsec;
+}
+
+} // namespace
+
+void ReadSourceBytes(const QString &AFileName, std::string &ABuffer, struct stat *AStat)
 {
     const auto Fail = [&](int AError) {
         throw EQMKError(QStringLiteral("Cannot read file \"%1\": %2")
@@ -174,24 +184,33 @@ void ReadSourceBytes(const QString &AFileName, std::string &ABuffer)
     const TFileDescriptor Fd(::open(QFile::encodeName(AFileName).constData(), O_RDONLY | O_CLOEXEC));
     if (Fd.Get() < 0)
         Fail(errno);
-    struct stat St;
-    if (::fstat(Fd.Get(), &St) != 0)
+    struct stat Before, After;
+    if (::fstat(Fd.Get(), &Before) != 0)
         Fail(errno);
-    if (!S_ISREG(St.st_mode))
-        Fail(S_ISDIR(St.st_mode) ? EISDIR : EINVAL);
-    ABuffer.resize(size_t(St.st_size));
-    size_t Done = 0;
-    while (Done < ABuffer.size()) {
-        const ssize_t N = ::read(Fd.Get(), ABuffer.data() + Done, ABuffer.size() - Done);
-        if (N < 0 && errno == EINTR)
-            continue;
-        if (N < 0)
+    if (!S_ISREG(Before.st_mode))
+        Fail(S_ISDIR(Before.st_mode) ? EISDIR : EINVAL);
+    // A file written all the time is taken as the last try found it.
+    for (int Try = 0; Try < 5; ++Try, Before = After) {
+        ABuffer.resize(size_t(Before.st_size));
+        size_t Done = 0;
+        while (Done < ABuffer.size()) {
+            const ssize_t N = ::pread(Fd.Get(), ABuffer.data() + Done, ABuffer.size() - Done, off_t(Done));
+            if (N < 0 && errno == EINTR)
+                continue;
+            if (N < 0)
+                Fail(errno);
+            if (N == 0)
+                break; // the file shrank while we read it
+            Done += size_t(N);
+        }
+        ABuffer.resize(Done);
+        if (::fstat(Fd.Get(), &After) != 0)
             Fail(errno);
-        if (N == 0)
-            break; // the file shrank while we read it
-        Done += size_t(N);
+        if (SameState(Before, After))
+            break;
     }
-    ABuffer.resize(Done);
+    if (AStat)
+        *AStat = After;
 }
 
 void AppendAsciiForm(std::string_view AText, bool ASingleByte, std::string &AOut)

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 // A source file's text as the counters read it: ASCII stays one byte per character, and every
 // other character keeps a byte form of its own, so that texts compare and search as the decoded
@@ -23,8 +24,10 @@ struct TSourceText
 // The result may point into ABytes.
 void DecodeSourceText(std::string_view ABytes, TSourceText &AText);
 
-// Reads a whole file into ABuffer; raises an error naming the file when it cannot.
-void ReadSourceBytes(const QString &AFileName, std::string &ABuffer);
+// Reads a whole file into ABuffer; raises an error naming the file when it cannot. A file that
+// changes while it is read (its size or times move) is read again, so that the bytes are those
+// of one state of it; AStat, when given, gets that state's size and times.
+void ReadSourceBytes(const QString &AFileName, std::string &ABuffer, struct stat *AStat = nullptr);
 
 bool IsValidUtf8(std::string_view ABytes);
 

@@ -7,6 +7,7 @@
 #include "ErrorUtils.h"
 #include "QMKManagerClasses.h"
 #include "SettingsUtils.h"
+#include "SourceScanUtils.h"
 #include "TestFolderUtils.h"
 
 #include <QSignalSpy>
@@ -247,6 +248,30 @@ private Q_SLOTS:
         TCountThread(M(), nullptr).Execute();
         QCOMPARE(Newest(QStringLiteral("/a.py"))->SourceLines(), 0);
         QVERIFY(Newest(QStringLiteral("/a.py"))->FileMD5() != OldA.FileMD5());
+    }
+
+    // A file rewritten after the folders were listed is stored with the size and time of the
+    // bytes counted, not those the listing saw: the next check finds it unchanged.
+    void fileChangedAfterListingIsStoredAsCounted()
+    {
+        struct TRewriter : ICountListener
+        {
+            QString File;
+            void InitializingStart() override {}
+            void InitializingEnd(int) override
+            {
+                WriteTestFile(File, "x = 1\ny = 2\nz = 3\n");
+                SetTime(File, -3600);
+            }
+            void Counting(int, const QString &) override {}
+        } Rewriter;
+        Rewriter.File = FProject + u"/a.py"_s;
+        TCountThread(M(), &Rewriter).Execute();
+        const TSourceFile &A = *Newest(u"/a.py"_s);
+        QCOMPARE(A.SourceLines(), 3);
+        QCOMPARE(A.FileSize(), 18);
+        QCOMPARE(A.FileLastWriteTime(), GetFileLastWriteTime(Rewriter.File));
+        QVERIFY(!CheckModified());
     }
 
     void touchedFileKeepsItsFingerprint()

@@ -183,17 +183,6 @@ bool MatchesExtension(QStringView AName, const QStringList &AExts)
     return std::any_of(AExts.begin(), AExts.end(), [&](const QString &E) { return SameTextAscii(E, Ext); });
 }
 
-TDateTime FileTimeToDateTime(qint64 ASecondsSinceEpoch)
-{
-    const time_t Time = time_t(ASecondsSinceEpoch);
-    struct tm Local;
-    if (!::localtime_r(&Time, &Local))
-        return 0;
-    // File times keep two-second steps: odd seconds go down to the even second below.
-    return EncodeDateTime(Local.tm_year + 1900, Local.tm_mon + 1, Local.tm_mday, Local.tm_hour, Local.tm_min,
-                          Local.tm_sec & ~1);
-}
-
 TDateTime GetFileLastWriteTime(const QString &AFileName)
 {
     const QByteArray Path = QFile::encodeName(AFileName);

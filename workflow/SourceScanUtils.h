@@ -22,4 +22,3 @@ bool MatchesExtension(QStringView AName, const QStringList &AExts);
 
 // The last write time in local time, floored to the even second; 0 when the file is not there.
 TDateTime GetFileLastWriteTime(const QString &AFileName);
-TDateTime FileTimeToDateTime(qint64 ASecondsSinceEpoch);
