@@ -1,0 +1,138 @@
+// The desktop program when its database cannot take what it stores: it says why, keeps running
+// and loses nothing.
+#include "CountCompleteFrm.h"
+#include "GuiTestUtils.h"
+#include "MainFrm.h"
+#include "SettingsUtils.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Files may not grow beyond ABytes while the object lives; a write that would fails instead of
+// ending the program.
+class TFileSizeLimit
+{
+public:
+    explicit TFileSizeLimit(qint64 ABytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &FBefore);
+        FHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit Limit{rlim_t(ABytes), FBefore.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &Limit);
+    }
+    ~TFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &FBefore);
+        std::signal(SIGXFSZ, FHandler);
+    }
+    TFileSizeLimit(const TFileSizeLimit &) = delete;
+    TFileSizeLimit &operator=(const TFileSizeLimit &) = delete;
+
+private:
+    rlimit FBefore{};
+    void (*FHandler)(int) = nullptr;
+};
+
+} // namespace
+
+class TestDatabaseFaults : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TGuiTestEnvironment> FEnv;
+    std::unique_ptr<TDialogAnswers> FAnswers;
+
+    std::unique_ptr<TMainForm> StartWindow()
+    {
+        auto Form = std::make_unique<TMainForm>();
+        QSignalSpy Done(Form.get(), &TMainForm::ModificationCheckDone);
+        Form->show();
+        if (!Done.wait(20000))
+            qWarning("the start-up check did not end");
+        return Form;
+    }
+
+    // Count It! through its check, the progress window and, when the count is stored, the
+    // completion dialog (closed with the proposed name).
+    void CountIt(TMainForm &AForm)
+    {
+        WhenModal<TCountCompleteForm>([](TCountCompleteForm *Form) { Form->btnOK->click(); });
+        QSignalSpy Done(&AForm, &TMainForm::ModificationCheckDone);
+        AForm.CountItAction->trigger();
+        QVERIFY(Done.count() > 0 || Done.wait(20000));
+    }
+
+    QStringList VersionNames()
+    {
+        QStringList Names;
+        for (const auto &V : FEnv->Manager().ProjectVersionList())
+            Names << V->Name();
+        return Names;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        FEnv = std::make_unique<TGuiTestEnvironment>();
+        FAnswers = std::make_unique<TDialogAnswers>();
+        TMainForm::StartCompaction = nullptr;
+    }
+
+    void cleanup()
+    {
+        QVERIFY2(FAnswers->Unexpected.isEmpty(), qPrintable(FAnswers->Unexpected.join(u" | "_s)));
+        FAnswers.reset();
+        FEnv.reset();
+    }
+
+    // A count that cannot be stored (a full disk, here a file-size limit) is reported with the
+    // reason; the versions stay as they were and the next count, with room again, is stored.
+    void fullDiskWhileStoringACount()
+    {
+        QList<QPair<QString, QByteArray>> Files;
+        for (int I = 0; I < 100; ++I)
+            Files.append({u"m%1.py"_s.arg(I), "x = 1\n"});
+        const QString Root = FEnv->MakeTree(u"src"_s, Files);
+        FEnv->Manager().NewProject(u"Demo"_s, Root, QString());
+        CountVersion(u"1"_s);
+        auto Form = StartWindow();
+        QVERIFY(FAnswers->Requests.isEmpty());
+        for (int I = 100; I < 300; ++I)
+            TGuiTestEnvironment::WriteFile(Root + u"/m%1.py"_s.arg(I), "y = 2\n");
+
+        const QString Database = FEnv->DataFolder() + GetDBName();
+        {
+            const TFileSizeLimit Limit(QFileInfo(Database).size());
+            CountIt(*Form);
+            QTRY_COMPARE_WITH_TIMEOUT(FAnswers->Texts().size(), 1, 20000);
+        }
+        const QString Shown = FAnswers->Texts().constFirst();
+        QVERIFY2(Shown.startsWith(u"The counting failed and nothing has been stored: The database \""_s + Database
+                                  + u"\" could not be written: "_s),
+                 qPrintable(Shown));
+        QCOMPARE(VersionNames(), QStringList{u"1"_s});
+        QVERIFY(Form->isVisible());
+
+        FAnswers->Clear();
+        CountIt(*Form);
+        QTRY_COMPARE_WITH_TIMEOUT(VersionNames(), (QStringList{u"2"_s, u"1"_s}), 20000);
+        QVERIFY2(FAnswers->Texts().isEmpty(), qPrintable(FAnswers->Texts().join(u" | "_s)));
+        auto Check = FEnv->Manager().DataModule().OpenQuery(u"Pragma integrity_check"_s);
+        QVERIFY(Check->Next());
+        QCOMPARE(Check->AsString("integrity_check"), u"ok"_s);
+        QCOMPARE(FEnv->Manager().SourceFileList().Count(), 300);
+    }
+};
+
+QTEST_MAIN(TestDatabaseFaults)
+#include "tst_DatabaseFaults.moc"
