@@ -174,6 +174,48 @@ private Q_SLOTS:
         QCOMPARE(M.Project().Path(), Tree(QStringLiteral("p"))); // unchanged after the failure
     }
 
+    // Two programs on one database: what one stored after the other read it still counts for
+    // the other's edits and deletions.
+    void rulesHoldAgainstAnotherProgram()
+    {
+        WriteTestFile(Tree(u"p/a.py"_s), "x = 1\n");
+        TQMKManager A;
+        A.Counters().AddStandardCounters();
+        A.NewProject(u"P"_s, Tree(u"p"_s), QString());
+        CountVersion(A, u"v1"_s);
+        CountVersion(A, u"v2"_s);
+        TQMKManager B;
+        B.Counters().AddStandardCounters();
+        CountVersion(A, u"v3"_s);
+
+        // B's newest is v2; editing it must neither take v3's name nor make it the last version.
+        TProjectVersion Edited;
+        Edited.Clone(*B.ProjectVersionList().Items(0));
+        QCOMPARE(Edited.Name(), u"v2"_s);
+        Edited.SetName(u"V3"_s);
+        QVERIFY_THROWS_EXCEPTION(EQMKError, B.UpdateProjectVersion(Edited));
+        Edited.SetName(u"v2 edited"_s);
+        B.UpdateProjectVersion(Edited);
+        TProjectList Projects;
+        B.RefreshProjectList(Projects);
+        QCOMPARE(Projects.Items(0)->LastVersion(), u"v3"_s);
+
+        // A deletes two of the three; B, which still sees two, may not delete the last one.
+        A.DeleteProjectVersionByID(*A.ProjectVersionList().Items(0));
+        A.DeleteProjectVersionByID(*A.ProjectVersionList().Items(0));
+        QCOMPARE(A.ProjectVersionList().Count(), 1);
+        try {
+            B.DeleteProjectVersionByID(*B.ProjectVersionList().Items(1));
+            QFAIL("deleted the last version");
+        } catch (const EQMKError &E) {
+            QCOMPARE(E.Message(), u"This is the last one version, it can't be deleted!"_s);
+        }
+        TProjectVersionList Live;
+        A.RefreshProjectVersionList(Live, 0, 0, QString(), QString());
+        QCOMPARE(Live.Count(), 1);
+        QCOMPARE(Live.Items(0)->Name(), u"v1"_s);
+    }
+
     // The database file changed under an open manager by another program: every write is
     // refused with a message naming the file and the file is left exactly as it was found.
     void fileChangedUnderTheProgram_data()
