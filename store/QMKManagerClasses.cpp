@@ -84,6 +84,7 @@ TQMKManager::TQMKManager(TDatabaseErrors AErrors) : FDatabaseErrors(AErrors)
     if (!FDataModule.HasSchema())
         throw EQMKError(
             QStringLiteral("Cannot open the database \"%1\": it is not a database of this program").arg(FileName));
+    FDataVersion = FDataModule.DataVersion();
     LoadCurrentProject();
     LoadCurrentVersions();
 }
@@ -224,6 +225,46 @@ void TQMKManager::OpenProjectByID(const QString &AProjectID)
     }
 }
 
+bool TQMKManager::ReloadIfChangedElsewhere()
+{
+    // Read before the rows: a change committed while they are read is looked at again next time.
+    const qint64 DataVersion = FDataModule.DataVersion();
+    if (DataVersion == FDataVersion)
+        return false;
+    // Read into copies first, so that an error leaves the state as it was.
+    TProject Project;
+    auto Query = FDataModule.OpenQuery(QStringLiteral("Select * From Project Where IsDelete = 0 And ID = ?"),
+                                       {FProject.ID()});
+    bool Found = Query->Next();
+    if (!Found) {
+        Query.reset();
+        Query = FDataModule.OpenQuery(QStringLiteral(
+            "Select * From Project Where IsDelete = 0 Order By IsOpened Desc, LastCountTime Desc Limit 1"));
+        Found = Query->Next();
+    }
+    if (Found)
+        Project.LoadData(*Query);
+    Query.reset();
+    TProjectVersionList Versions;
+    Query = FDataModule.OpenQuery(QStringLiteral("Select * From ProjectVersion Where IsDelete = 0 And ProjectID = ? "
+                                                 "Order By CountTime Desc"),
+                                  {Project.ID()});
+    while (Query->Next()) {
+        auto V = std::make_unique<TProjectVersion>();
+        V->LoadData(*Query);
+        Versions.Add(std::move(V));
+    }
+    Query.reset();
+    if (Project.ID() != FProject.ID())
+        FProjectIsModified = false; // found for another project
+    FProject.Clone(Project);
+    FProjectVersionList.Clone(Versions);
+    FSourceFileList.Clear();
+    FSourceFileListLoaded = false;
+    FDataVersion = DataVersion;
+    return true;
+}
+
 std::unique_ptr<TProjectVersion> TQMKManager::NewVersion() const
 {
     auto Version = std::make_unique<TProjectVersion>();
@@ -267,7 +308,7 @@ void TQMKManager::NameNewVersion(TProjectVersion &V, const QString &AName, const
 void TQMKManager::CheckVersionNameIsFree(const QString &AName, const QString &AVersionID)
 {
     if (ExistProjectVersion(TrimControl(AName).toString(), AVersionID))
-        throw EQMKError(QStringLiteral("This version exists"));
+        throw EVersionExists();
 }
 
 QString TQMKManager::StoredNewestVersionID()

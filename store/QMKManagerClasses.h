@@ -2,6 +2,7 @@
 
 #include "BaseCounterClasses.h"
 #include "DateTimeUtils.h"
+#include "ErrorUtils.h"
 #include "MainDM.h"
 #include "ProjectDSClasses.h"
 #include "ProjectVersionDSClasses.h"
@@ -16,6 +17,14 @@
 // with a database error. The desktop program carries on with what was done or read so far; the
 // command line must not report a step that failed as done, so it has them raise the error.
 enum class TDatabaseErrors { deCarryOn, deRaise };
+
+// "This version exists": the name is taken by another live version of the project. Dialogs tell
+// it apart from other errors, since it leaves them open for another name.
+class EVersionExists : public EQMKError
+{
+public:
+    EVersionExists() : EQMKError(QStringLiteral("This version exists")) {}
+};
 
 // The owner of the working state (the current project, its versions newest first, the files of
 // the newest version, the counters) and the only code that runs SQL.
@@ -59,6 +68,16 @@ public:
     void RefreshProjectList(TProjectList &AProjectList);
     void DeleteProjectByID(const QString &AProjectID);
     void OpenProjectByID(const QString &AProjectID);
+
+    // Whether another program has committed a change to the database since this manager last
+    // looked; if so, the current project's row (found by its ID) and its versions are read again,
+    // and the newest version's files when next asked for. The project stays the current one when
+    // another is opened elsewhere (the opened mark is for the next start); one deleted elsewhere
+    // gives way to the project a start would open, or to none. After a database error nothing has
+    // changed; the error is raised and the next call looks again.
+    // Reloading frees the records of the lists: no caller may hold one, and no transaction may be
+    // open.
+    bool ReloadIfChangedElsewhere();
 
     // Versions and file rows
     std::unique_ptr<TProjectVersion> NewVersion() const;
@@ -107,6 +126,8 @@ private:
     void LoadFileRows(TSourceFileList &AList, const QString &AVersionID);
 
     const TDatabaseErrors FDatabaseErrors;
+    // The database's data version when this manager last read the project and its versions.
+    qint64 FDataVersion = 0;
     TMainDataModule FDataModule;
     TProject FProject;
     TProjectVersionList FProjectVersionList;

@@ -347,6 +347,84 @@ private Q_SLOTS:
         QCOMPARE(M.GetNextDefaultVersionName(), QStringLiteral("1"));
     }
 
+    // A second manager on the same file stands for another program. The first reads the project
+    // and its versions again only when the other has changed something, keeps its project unless
+    // that is gone, and then takes the one a start would open.
+    void reloadIfChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QStringList>("versions");
+        QTest::addColumn<int>("files");
+        QTest::newRow("nothing") << u"none"_s << false << u"Demo"_s << QStringList{u"1"_s} << 1;
+        QTest::newRow("own rename") << u"own rename"_s << false << u"Demo"_s << QStringList{u"one"_s} << 1;
+        QTest::newRow("version stored") << u"count"_s << true << u"Demo"_s << QStringList{u"2"_s, u"1"_s} << 2;
+        QTest::newRow("version renamed") << u"rename"_s << true << u"Demo"_s << QStringList{u"one"_s} << 1;
+        QTest::newRow("project renamed") << u"edit project"_s << true << u"Renamed"_s << QStringList{u"1"_s} << 1;
+        QTest::newRow("another opened") << u"open other"_s << true << u"Demo"_s << QStringList{u"1"_s} << 1;
+        QTest::newRow("deleted, another left") << u"delete"_s << true << u"Other"_s << QStringList{} << 0;
+        QTest::newRow("deleted, none left") << u"delete all"_s << true << QString() << QStringList{} << 0;
+    }
+    void reloadIfChangedElsewhere()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, changed);
+        QFETCH(QString, project);
+        QFETCH(QStringList, versions);
+        QFETCH(int, files);
+        WriteTestFile(Tree(u"p/a.py"_s), "x = 1\n");
+        TQMKManager M;
+        M.Counters().AddStandardCounters();
+        M.NewProject(u"Other"_s, Tree(u"q"_s), QString());
+        const QString OtherID = M.Project().ID();
+        M.NewProject(u"Demo"_s, Tree(u"p"_s), QString());
+        const QString DemoID = M.Project().ID();
+        CountVersion(M, u"1"_s);
+        QCOMPARE(M.SourceFileList().Count(), 1);
+
+        TQMKManager Elsewhere;
+        Elsewhere.Counters().AddStandardCounters();
+        QCOMPARE(Elsewhere.Project().ID(), DemoID);
+        TProjectVersion First;
+        First.Clone(*M.LastVersion());
+        First.SetName(u"one"_s);
+        if (change == u"own rename") {
+            M.UpdateProjectVersionName(First);
+        } else if (change == u"count") {
+            WriteTestFile(Tree(u"p/b.py"_s), "y = 2\n");
+            CountVersion(Elsewhere, QString());
+        } else if (change == u"rename") {
+            Elsewhere.UpdateProjectVersionName(First);
+        } else if (change == u"edit project") {
+            TProject Renamed;
+            Renamed.Clone(Elsewhere.Project());
+            Renamed.SetName(u"Renamed"_s);
+            Elsewhere.InsertOrUpdateProject(Renamed);
+        } else if (change == u"open other") {
+            Elsewhere.OpenProjectByID(OtherID);
+        } else if (change == u"delete") {
+            Elsewhere.OpenProjectByID(OtherID);
+            Elsewhere.DeleteProjectByID(DemoID);
+        } else if (change == u"delete all") {
+            Elsewhere.DeleteProjectByID(DemoID);
+            Elsewhere.DeleteProjectByID(OtherID);
+        }
+
+        QCOMPARE(M.ReloadIfChangedElsewhere(), changed);
+        QCOMPARE(M.Project().Name(), project);
+        QStringList Names;
+        for (const auto &V : M.ProjectVersionList())
+            Names << V->Name();
+        QCOMPARE(Names, versions);
+        QCOMPARE(M.Project().LastVersion(), versions.value(0));
+        QCOMPARE(M.SourceFileList().Count(), files);
+        if (M.LastVersion())
+            QCOMPARE(M.SourceFileList().Items(0)->VersionID(), M.LastVersion()->ID());
+        // Seen once: the next look finds nothing new.
+        QVERIFY(!M.ReloadIfChangedElsewhere());
+    }
+
     // Editing an older version's name or comment leaves the project's last version alone.
     void editingOlderVersionKeepsProjectsLastVersion()
     {

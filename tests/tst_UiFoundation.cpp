@@ -361,7 +361,7 @@ void TestUiFoundation::completionDialogNameRules()
     QCOMPARE(Steps, QStringList({u"focus 1"_s, u"ok 0"_s, u"ok 1"_s, u"visible 1"_s}));
     QCOMPARE(Answers.Texts(),
              QStringList({u"The version is required"_s, u"This version exists"_s, u"This version exists"_s}));
-    Form.StoreVersionInfo();
+    // Stored as the dialog closed.
     TProjectVersionList Stored;
     Env.Manager().RefreshProjectVersionList(Stored, 0, 0, QString(), QString());
     QCOMPARE(Stored.Count(), 2);

@@ -164,6 +164,11 @@ void TCodeLineReportSectionForm::RefreshSection()
     VersionTable->FocusRow(0);
 }
 
+void TCodeLineReportSectionForm::ReloadSection()
+{
+    ReloadVersions(true);
+}
+
 void TCodeLineReportSectionForm::SetCurrentVersionChangeListener(ICurrentVersionChangeListener *AListener)
 {
     FCurrentVersionChangeListener = AListener;
@@ -187,9 +192,9 @@ QString TCodeLineReportSectionForm::ExportFileName() const
 }
 
 // Loading the versions moves the focus, and the focus change loads the files.
-void TCodeLineReportSectionForm::ReloadVersions()
+void TCodeLineReportSectionForm::ReloadVersions(bool AKeepSelected)
 {
-    ReloadVersionList(VersionTable, *FProjectVersionList);
+    ReloadVersionList(VersionTable, *FProjectVersionList, AKeepSelected);
     if (VersionTable->SelectedRecordIndex() < 0)
         VersionTable->FocusRow(0);
     edtPath->setText(QMKManager().Project().Path());

@@ -34,6 +34,7 @@ public:
     void OpenSection() override;
     // Reloads and selects the newest version.
     void RefreshSection() override;
+    void ReloadSection() override;
 
     // Not owned; told when the newest version is deleted.
     void SetCurrentVersionChangeListener(ICurrentVersionChangeListener *AListener);
@@ -66,7 +67,7 @@ protected:
 
 private:
     void SetCaptions();
-    void ReloadVersions();
+    void ReloadVersions(bool AKeepSelected = false);
     void ShowFooterRatios();
 
     void VersionTableFocusedRecordChanged();

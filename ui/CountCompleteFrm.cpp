@@ -2,6 +2,7 @@
 
 #include "DialogUtils.h"
 #include "EditUtils.h"
+#include "ErrorUtils.h"
 #include "FormUtils.h"
 #include "QMKManagerClasses.h"
 #include "TextUtils.h"
@@ -52,8 +53,12 @@ TCountCompleteForm::TCountCompleteForm(QWidget *AParent) : QDialog(AParent)
     connect(btnOK, &QPushButton::clicked, this, CommandSlot(this, &TCountCompleteForm::btnOKClick));
 }
 
-void TCountCompleteForm::InitialInstance()
+void TCountCompleteForm::InitialInstance(const QString &AVersionID)
 {
+    FVersionID = AVersionID;
+    if (FVersionID.isEmpty())
+        if (const TProjectVersion *Last = QMKManager().LastVersion())
+            FVersionID = Last->ID();
     ApplyStandardFont(this);
     setWindowTitle(QStringLiteral("Counting Completed"));
     lblTitle->setText(QStringLiteral("Congratulations! The counting prcessing has been completed. "
@@ -109,23 +114,39 @@ bool TCountCompleteForm::FormCloseQuery()
     return true;
 }
 
-// Every way of closing (OK, Esc, the close button) goes through here.
+// Every way of closing (OK, Esc, the close button) goes through here, and so the name and comment
+// are stored here, where the dialog can still stay open.
 void TCountCompleteForm::done(int AResult)
 {
     // When the name cannot be looked up, the error is shown and the dialog closes: storing the
     // name then tells whether the database works again.
     bool MayClose = true;
     RunCommand([&] { MayClose = FormCloseQuery(); });
-    if (MayClose)
-        QDialog::done(AResult);
+    if (!MayClose)
+        return;
+    // Another program may have taken the name since it was looked up; the store checks again
+    // where no other program can write. Any other error is shown, and the dialog closes.
+    try {
+        StoreVersionInfo();
+    } catch (const EVersionExists &E) {
+        ShowInfoDialog(E.Message());
+        edtVersion->setFocus();
+        return;
+    } catch (...) {
+        ShowInfoDialog(CurrentErrorMessage());
+    }
+    QDialog::done(AResult);
 }
 
 void TCountCompleteForm::StoreVersionInfo()
 {
-    TProjectVersion *Version = QMKManager().LastVersion();
-    if (!Version)
+    // Found by its ID: versions another program stored meanwhile may be newer.
+    const TProjectVersion *Counted = QMKManager().ProjectVersionList().FindItemByID(FVersionID);
+    if (!Counted)
         return;
-    Version->SetName(edtVersion->text());
-    Version->SetComment(memComment->toPlainText());
-    QMKManager().UpdateProjectVersion(*Version);
+    TProjectVersion Version;
+    Version.Clone(*Counted);
+    Version.SetName(edtVersion->text());
+    Version.SetComment(memComment->toPlainText());
+    QMKManager().UpdateProjectVersion(Version);
 }

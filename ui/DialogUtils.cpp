@@ -6,7 +6,14 @@
 #include "InfoDialogFrm.h"
 #include "OpenFileConfirmFrm.h"
 
+#include <QScopeGuard>
+
 std::function<bool(const TDialogRequest &)> DialogAnswerHook;
+std::function<void(TCommandEdge)> CommandEdgeHook;
+
+namespace {
+int GCommandDepth = 0;
+}
 
 void ShowInfoDialog(const QString &AInfo)
 {
@@ -21,11 +28,25 @@ void ShowInfoDialog(const QString &AInfo)
 
 void RunCommand(const std::function<void()> &ACommand)
 {
-    try {
-        ACommand();
-    } catch (...) {
-        ShowInfoDialog(CurrentErrorMessage());
+    const bool Outermost = GCommandDepth == 0;
+    {
+        ++GCommandDepth;
+        const auto Leave = qScopeGuard([] { --GCommandDepth; });
+        try {
+            if (Outermost && CommandEdgeHook)
+                CommandEdgeHook(TCommandEdge::ceStart);
+            ACommand();
+        } catch (...) {
+            ShowInfoDialog(CurrentErrorMessage());
+        }
     }
+    if (Outermost && CommandEdgeHook)
+        CommandEdgeHook(TCommandEdge::ceEnd);
+}
+
+bool CommandRunning()
+{
+    return GCommandDepth > 0;
 }
 
 bool ShowConfirmDialog(const QString &AInfo, const QString &AOKButtonCaption, const QString &ACancelButtonCaption)

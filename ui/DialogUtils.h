@@ -16,6 +16,16 @@ bool ShowOpenFileConfirmDialog();
 // No exception may pass through the event loop.
 void RunCommand(const std::function<void()> &ACommand);
 
+// Whether a command is running. Commands nest (a dialog's button inside the command that showed
+// the dialog); the outer ones may hold records of lists and wait in a modal event loop.
+bool CommandRunning();
+
+enum class TCommandEdge { ceStart, ceEnd };
+// Called just before the outermost command runs and just after it has ended (also after its
+// error was shown), where no command holds any record; the main window looks there for changes
+// other programs made. It must not raise.
+extern std::function<void(TCommandEdge)> CommandEdgeHook;
+
 // A slot for connect() that runs AMember of AObject as a command (RunCommand).
 template <typename TObject, typename... TArgs> auto CommandSlot(TObject *AObject, void (TObject::*AMember)(TArgs...))
 {

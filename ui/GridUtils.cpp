@@ -190,8 +190,25 @@ int SelectedIndexIn(const TGridView *AView, const TProjectVersionList *AList)
     return AList && Index >= 0 && Index < AList->Count() ? Index : -1;
 }
 
-void ReloadVersionList(TGridView *AView, TProjectVersionList &AList)
+QString SelectedVersionID(const TGridView *AView, const TProjectVersionList *AList)
 {
+    const int Index = SelectedIndexIn(AView, AList);
+    return Index >= 0 ? AList->Items(Index)->ID() : QString();
+}
+
+int IndexOfVersion(const TProjectVersionList &AList, const QString &AID)
+{
+    for (int I = 0; I < AList.Count(); ++I)
+        if (AList.Items(I)->ID() == AID)
+            return I;
+    return -1;
+}
+
+void ReloadVersionList(TGridView *AView, TProjectVersionList &AList, bool AKeepSelected)
+{
+    const QString Selected = AKeepSelected ? SelectedVersionID(AView, &AList) : QString();
     TGridUpdate Update(AView);
     AList.Clone(QMKManager().ProjectVersionList());
+    if (!Selected.isEmpty())
+        AView->FocusRecordAfterUpdate(IndexOfVersion(AList, Selected));
 }

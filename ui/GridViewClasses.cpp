@@ -16,6 +16,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 const QColor CGridLineColor(223, 223, 255);
@@ -302,6 +304,15 @@ int TGridView::RecordIndexOfRow(int ARow) const
     return FProxy->mapToSource(FProxy->index(ARow, 0)).row();
 }
 
+int TGridView::RowOfRecord(int ARecordIndex) const
+{
+    if (!FDataSource || ARecordIndex < 0 || ARecordIndex >= FDataSource->rowCount())
+        return -1;
+    if (!FProxy)
+        return ARecordIndex;
+    return FProxy->mapFromSource(FDataSource->index(ARecordIndex, 0)).row();
+}
+
 int TGridView::FocusedRow() const
 {
     if (!FTable->selectionModel())
@@ -441,6 +452,12 @@ void TGridView::AfterReset()
         }
     UpdateFooters();
     FitColumns();
+    const int Kept = RowOfRecord(std::exchange(FRecordAfterReset, -1));
+    if (Kept >= 0) {
+        FRowBeforeReset = -1;
+        FocusRow(Kept);
+        return;
+    }
     if (FRowBeforeReset < 0)
         return;
     const int Row = qMin(FRowBeforeReset, RowCount() - 1);

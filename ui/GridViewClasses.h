@@ -71,10 +71,15 @@ public:
     // Brackets around bulk changes of the list: the grid reloads once, at the end.
     void BeginUpdate();
     void EndUpdate();
+    // Inside the brackets: when the grid reloads, the focus goes to the row of record ARecordIndex
+    // (a position in the changed list) rather than staying on its row.
+    void FocusRecordAfterUpdate(int ARecordIndex) { FRecordAfterReset = ARecordIndex; }
 
     // Rows as shown (in the current order); record indexes are positions in the list.
     int RowCount() const;
     int RecordIndexOfRow(int ARow) const;
+    // The row showing the record; -1 for none.
+    int RowOfRecord(int ARecordIndex) const;
     int FocusedRow() const;
     void FocusRow(int ARow);
     // The record of the first selected row, -1 when none is selected.
@@ -110,6 +115,7 @@ private:
     bool FFitting = false;
     bool FWrapHeader = false;
     int FRowBeforeReset = -1;
+    int FRecordAfterReset = -1;
 
     friend class TGridFooterBar;
     friend class TGridDelegate;

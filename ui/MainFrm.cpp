@@ -35,6 +35,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 const QString CVersionText = QStringLiteral("7.5");
@@ -63,11 +65,13 @@ TMainForm::TMainForm(std::unique_ptr<TQMKManager> AManager, QWidget *AParent)
     setCentralWidget(FClientPanel);
     CreateStatusBar();
     SetMainWindow(this);
+    CommandEdgeHook = [this](TCommandEdge AEdge) { CommandEdge(AEdge); };
 }
 
 // Sections go first, in a fixed order; then the manager; the compaction tool starts last.
 TMainForm::~TMainForm()
 {
+    CommandEdgeHook = nullptr;
     for (TSectionBaseForm *&Section : FSections) {
         delete Section;
         Section = nullptr;
@@ -193,6 +197,13 @@ bool TMainForm::eventFilter(QObject *AWatched, QEvent *AEvent)
     return QMainWindow::eventFilter(AWatched, AEvent);
 }
 
+bool TMainForm::event(QEvent *AEvent)
+{
+    if (AEvent->type() == QEvent::WindowActivate && FShown)
+        PostReload();
+    return QMainWindow::event(AEvent);
+}
+
 void TMainForm::showEvent(QShowEvent *AEvent)
 {
     QMainWindow::showEvent(AEvent);
@@ -275,16 +286,22 @@ void TMainForm::RefreshTitle()
 
 void TMainForm::ShowStartSection()
 {
-    if (QMKManager().Project().ID().isEmpty()) {
+    if (QMKManager().Project().ID().isEmpty())
+        ShowFirstRunSection();
+    for (int Kind = skCodeLineReport; Kind < skSectionCount && !FActiveSection; ++Kind)
+        FSectionActions[size_t(Kind)]->trigger();
+}
+
+void TMainForm::ShowFirstRunSection()
+{
+    if (!FSections[skFirstProject]) {
         auto *Section = CreateSection<TFirstProjectSectionForm>(FClientPanel);
         Section->hide();
         Section->SetCommandListener(this);
         FSections[skFirstProject] = Section;
-        ShowSection(Section);
-        EnableProjectCommands(false);
     }
-    for (int Kind = skCodeLineReport; Kind < skSectionCount && !FActiveSection; ++Kind)
-        FSectionActions[size_t(Kind)]->trigger();
+    ShowSection(FSections[skFirstProject]);
+    EnableProjectCommands(false);
 }
 
 void TMainForm::ShowSection(TSectionBaseForm *ASection)
@@ -358,10 +375,14 @@ void TMainForm::CountIt()
         Error = Counting.Error();
     }
     if (Error.isEmpty()) {
+        // The dialog names the version this count stored. Another program may have stored
+        // versions while the count ran: the name it proposes follows theirs.
+        const TProjectVersion *Newest = QMKManager().LastVersion();
+        const QString CountedID = Newest ? Newest->ID() : QString();
+        LookForChangesElsewhere();
         TCountCompleteForm Complete(this);
-        Complete.InitialInstance();
+        Complete.InitialInstance(CountedID);
         Complete.exec();
-        RunCommand([&] { Complete.StoreVersionInfo(); });
     } else {
         ShowInfoDialog(QStringLiteral("The counting failed and nothing has been stored: %1").arg(Error));
     }
@@ -372,6 +393,77 @@ void TMainForm::CountIt()
         CodeLineReportAction->trigger();
     if (Error.isEmpty())
         HideHint();
+    if (FChangedElsewhere || FLookWanted)
+        PostReload();
+}
+
+void TMainForm::CommandEdge(TCommandEdge AEdge)
+{
+    if (AEdge == TCommandEdge::ceStart) {
+        if (!FCounting)
+            LookForChangesElsewhere();
+    } else if (FChangedElsewhere || FLookWanted) {
+        PostReload();
+    }
+}
+
+void TMainForm::LookForChangesElsewhere()
+{
+    if (!QMKManagerOrNull())
+        return;
+    const QString ProjectID = QMKManager().Project().ID();
+    try {
+        if (QMKManager().ReloadIfChangedElsewhere()) {
+            FChangedElsewhere = true;
+            if (QMKManager().Project().ID() != ProjectID)
+                FProjectChangedElsewhere = true;
+        }
+    } catch (...) {
+        // Nothing has changed; the command that follows meets the same error and tells it.
+    }
+}
+
+void TMainForm::PostReload()
+{
+    if (!std::exchange(FReloadPosted, true))
+        QMetaObject::invokeMethod(this, &TMainForm::ReloadAtSafePoint, Qt::QueuedConnection);
+}
+
+// From the event loop: inside a modal dialog's loop a command is still running.
+void TMainForm::ReloadAtSafePoint()
+{
+    FReloadPosted = false;
+    if (CommandRunning() || FCounting) {
+        FLookWanted = true;
+        return;
+    }
+    FLookWanted = false;
+    // The start of the command looks for the changes; the command shows them.
+    RunCommand([this] { ShowChangesMadeElsewhere(); });
+}
+
+void TMainForm::ShowChangesMadeElsewhere()
+{
+    if (!std::exchange(FChangedElsewhere, false) || !FShown)
+        return;
+    const bool ProjectChanged = std::exchange(FProjectChangedElsewhere, false);
+    RefreshTitle();
+    // The window's project deleted elsewhere, and no other left.
+    if (QMKManager().Project().ID().isEmpty()) {
+        HideHint();
+        ShowFirstRunSection();
+        return;
+    }
+    if (!FActiveSection || FActiveSection == FSections[skFirstProject]) {
+        EnableProjectCommands(true);
+        CodeLineReportAction->trigger();
+    } else {
+        FActiveSection->ReloadSection();
+    }
+    // The hint may be about another project, or about files that a version stored elsewhere has
+    // counted since.
+    if (ProjectChanged || HintVisible())
+        CheckIfChangeLater();
 }
 
 void TMainForm::CurrentVersionChanged()

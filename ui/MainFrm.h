@@ -2,6 +2,7 @@
 
 #include "CommandListenerClasses.h"
 #include "CurrentVersionChangeListenerClasses.h"
+#include "DialogUtils.h"
 #include "QMKManagerClasses.h"
 
 #include <QList>
@@ -87,6 +88,8 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent *AEvent) override;
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+    // Activation looks for changes other programs made while the user was elsewhere.
+    bool event(QEvent *AEvent) override;
 
 private:
     void CreateActions();
@@ -96,6 +99,7 @@ private:
     void SetCaptions();
     void RefreshTitle();
     void ShowStartSection();
+    void ShowFirstRunSection();
     void ShowSection(TSectionBaseForm *ASection);
     void ShowReport(TSectionKind AKind);
     TSectionBaseForm *CreateReportSection(TSectionKind AKind);
@@ -104,6 +108,18 @@ private:
     void HideHint();
     // AEnding gets the check's answer, or its error (then AModified is false).
     void StartCheck(const std::function<void(bool AModified, const QString &AError)> &AEnding);
+
+    // Other programs (the command line, another desktop) may change the database at any time. The
+    // manager looks for their changes at the start of every outermost command, so that what it
+    // writes follows them; the window shows them once the command has ended, from the event loop,
+    // since a section's records may be held by the command until then (a dialog it shows, a
+    // handler of the section's own grid). Activation looks as well. While a count is on, nothing
+    // is reloaded: its thread uses the manager.
+    void CommandEdge(TCommandEdge AEdge);
+    void LookForChangesElsewhere();
+    void PostReload();
+    void ReloadAtSafePoint();
+    void ShowChangesMadeElsewhere();
 
     void NewProjectActionExecute();
     void OpenProjectActionExecute();
@@ -130,4 +146,10 @@ private:
     QList<QPointer<QThread>> FChecks;
     bool FShown = false;
     bool FCounting = false;
+    // The manager has read changes made elsewhere that the window does not show yet.
+    bool FChangedElsewhere = false;
+    // A look was asked for while it could not be done; the end of the command does it.
+    bool FLookWanted = false;
+    bool FReloadPosted = false;
+    bool FProjectChangedElsewhere = false;
 };

@@ -138,6 +138,11 @@ void TPieChartSectionForm::RefreshSection()
     VersionTable->FocusRow(0);
 }
 
+void TPieChartSectionForm::ReloadSection()
+{
+    ReloadVersions(true);
+}
+
 double TPieChartSectionForm::PercentOf(int AValue, int ATotal)
 {
     return ATotal != 0 ? double(AValue) / ATotal * 100 : 0;
@@ -161,9 +166,9 @@ QString TPieChartSectionForm::ExportFileName() const
 }
 
 // Loading the versions moves the focus, and the focus change draws the pie.
-void TPieChartSectionForm::ReloadVersions()
+void TPieChartSectionForm::ReloadVersions(bool AKeepSelected)
 {
-    ReloadVersionList(VersionTable, *FProjectVersionList);
+    ReloadVersionList(VersionTable, *FProjectVersionList, AKeepSelected);
     if (VersionTable->SelectedRecordIndex() < 0)
         VersionTable->FocusRow(0);
 }

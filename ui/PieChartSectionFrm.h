@@ -32,6 +32,7 @@ public:
     void OpenSection() override;
     // Reloads and selects the newest version.
     void RefreshSection() override;
+    void ReloadSection() override;
 
     // AValue as a percentage of ATotal; 0 for a total of 0.
     static double PercentOf(int AValue, int ATotal);
@@ -58,7 +59,7 @@ protected:
 
 private:
     void SetCaptions();
-    void ReloadVersions();
+    void ReloadVersions(bool AKeepSelected = false);
     void RefreshPie();
     void ExportImageActionExecute();
 

@@ -64,20 +64,39 @@ void TProjectVersionEditForm::SetCaptions()
     btnCancel->setText(QStringLiteral("&Cancel"));
 }
 
+bool TProjectVersionEditForm::NameIsUsed() const
+{
+    return QMKManager().ExistProjectVersion(TrimControl(edtName->text()).toString(), FProjectVersion->ID());
+}
+
+void TProjectVersionEditForm::RefuseName()
+{
+    ShowInfoDialog(QStringLiteral("This version exists"));
+    if (edtName->isEnabled())
+        edtName->setFocus();
+}
+
 void TProjectVersionEditForm::btnOKClick()
 {
     if (!FProjectVersion)
         return;
-    TQMKManager &Manager = QMKManager();
-    if (Manager.ExistProjectVersion(TrimControl(edtName->text()).toString(), FProjectVersion->ID())) {
-        ShowInfoDialog(QStringLiteral("This version exists"));
-        if (edtName->isEnabled())
-            edtName->setFocus();
+    if (NameIsUsed()) {
+        RefuseName();
         return;
     }
-    FProjectVersion->SetName(edtName->text());
-    FProjectVersion->SetComment(memComments->toPlainText());
-    Manager.UpdateProjectVersion(*FProjectVersion);
+    // The caller's version changes only once stored. Another program may have taken the name
+    // since it was looked up: the store checks again where no other program can write.
+    TProjectVersion Edited;
+    Edited.Clone(*FProjectVersion);
+    Edited.SetName(edtName->text());
+    Edited.SetComment(memComments->toPlainText());
+    try {
+        QMKManager().UpdateProjectVersion(Edited);
+    } catch (const EVersionExists &) {
+        RefuseName();
+        return;
+    }
+    FProjectVersion->Clone(Edited);
     accept();
 }
 

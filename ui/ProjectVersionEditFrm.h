@@ -9,8 +9,9 @@ class QPushButton;
 class TProjectVersion;
 
 // Edits a version's name and comment. OK stores both through the manager before the dialog
-// closes with Accepted; a name another version of the project has is refused and the dialog
-// stays open. Cancel (also Esc) stores nothing.
+// closes with Accepted; a name another version of the project has (also one another program
+// took after the dialog looked) is refused and the dialog stays open. Cancel (also Esc) stores
+// nothing.
 class TProjectVersionEditForm : public QDialog
 {
     Q_OBJECT
@@ -27,8 +28,13 @@ public:
     QPushButton *btnOK;
     QPushButton *btnCancel;
 
+protected:
+    // Whether another live version of the project has the trimmed name.
+    virtual bool NameIsUsed() const;
+
 private:
     void SetCaptions();
+    void RefuseName();
     void btnOKClick();
     void btnCancelClick();
     void edtNamePropertiesChange();

@@ -21,6 +21,9 @@ public:
     virtual void OpenSection() {}
     // The section stops being the shown one.
     virtual void CloseSection() {}
+    // Shown while another program changed the stored data: reload from the manager, keeping what
+    // the user chose (the selected version, found by its ID) where it is still there.
+    virtual void ReloadSection() { OpenSection(); }
     virtual void SaveAction() {}
 
 protected:

@@ -118,6 +118,11 @@ void TVersionCommentsSectionForm::RefreshSection()
     Search();
 }
 
+void TVersionCommentsSectionForm::ReloadSection()
+{
+    Search(true);
+}
+
 void TVersionCommentsSectionForm::btnSearchClick()
 {
     Search();
@@ -133,15 +138,18 @@ TDateTime TVersionCommentsSectionForm::ToDateValue() const
     return FilterPanel->ToDateValue();
 }
 
-void TVersionCommentsSectionForm::Search()
+void TVersionCommentsSectionForm::Search(bool AKeepSelected)
 {
     if (!FProjectVersionList)
         return;
     FilterPanel->FinishDates();
+    const QString Selected = AKeepSelected ? SelectedVersionID(MainGrid, FProjectVersionList.get()) : QString();
     {
         TGridUpdate Update(MainGrid);
         QMKManager().RefreshProjectVersionList(*FProjectVersionList, FromDateValue(), ToDateValue(),
                                                FilterPanel->VersionText(), FilterPanel->CommentsText());
+        if (!Selected.isEmpty())
+            MainGrid->FocusRecordAfterUpdate(IndexOfVersion(*FProjectVersionList, Selected));
     }
     if (SelectedVersionIndex() < 0)
         MainGrid->FocusRow(0);

@@ -30,6 +30,8 @@ public:
     // Both search again with the filter as the user left it.
     void OpenSection() override;
     void RefreshSection() override;
+    // The same, keeping the selected version where it is still listed.
+    void ReloadSection() override;
 
     // The list index of the selected version, -1 when none is selected.
     int SelectedVersionIndex() const;
@@ -49,7 +51,7 @@ public:
 
 private:
     void SetCaptions();
-    void Search();
+    void Search(bool AKeepSelected = false);
     TDateTime FromDateValue() const;
     TDateTime ToDateValue() const;
     void UpdateEditAction();

@@ -229,6 +229,19 @@ void TVersionCompareReportSectionForm::RefreshSection()
     CompareAfterReload();
 }
 
+void TVersionCompareReportSectionForm::ReloadSection()
+{
+    const TProjectVersion *Current = CurrentVersion();
+    const QString CurrentID = Current ? Current->ID() : QString();
+    {
+        const TReloadGuard Guard(FReloading);
+        ReloadVersions(true);
+        if (const int Index = IndexOfVersion(*FProjectVersionList, CurrentID); Index >= 0)
+            cbbCurrentVersion->setCurrentIndex(Index);
+    }
+    CompareAfterReload();
+}
+
 TProjectVersion *TVersionCompareReportSectionForm::CurrentVersion() const
 {
     if (!FProjectVersionList)
@@ -255,10 +268,10 @@ QString TVersionCompareReportSectionForm::ExportFileName() const
     return Current && History ? Current->Name() + u'-' + History->Name() : QString();
 }
 
-// The history list keeps its row and the combo box its item by position.
-void TVersionCompareReportSectionForm::ReloadVersions()
+// The history list keeps its row (or its version) and the combo box its item by position.
+void TVersionCompareReportSectionForm::ReloadVersions(bool AKeepSelected)
 {
-    ReloadVersionList(HistoryVersionTable, *FProjectVersionList);
+    ReloadVersionList(HistoryVersionTable, *FProjectVersionList, AKeepSelected);
     FillCurrentVersionBox();
     if (HistoryVersionTable->SelectedRecordIndex() < 0) {
         HistoryVersionTable->FocusRow(0);

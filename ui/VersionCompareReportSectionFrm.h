@@ -46,6 +46,8 @@ public:
     void OpenSection() override;
     // Reloads and goes back to the newest version against the second newest.
     void RefreshSection() override;
+    // Keeps both chosen versions by their IDs where they are still there.
+    void ReloadSection() override;
 
     // The colour rule of the comparison table for a cell of column AColumn holding AValue, in a row
     // whose nominal lines are ANominalLines and nominal change ANominalCompare.
@@ -74,7 +76,7 @@ public:
 
 private:
     void SetCaptions();
-    void ReloadVersions();
+    void ReloadVersions(bool AKeepSelected = false);
     void FillCurrentVersionBox();
     void RefreshCompare();
     void CompareAfterReload();

@@ -109,23 +109,38 @@ void TVersionIncrementalReportSectionForm::RefreshSection()
     Search();
 }
 
+void TVersionIncrementalReportSectionForm::ReloadSection()
+{
+    Search(true);
+}
+
 void TVersionIncrementalReportSectionForm::btnSearchClick()
 {
     Search();
 }
 
-void TVersionIncrementalReportSectionForm::Search()
+void TVersionIncrementalReportSectionForm::Search(bool AKeepFocused)
 {
     if (!FVersionIncrementalList)
         return;
     FilterPanel->FinishDates();
+    // Rows carry no version ID; a count time is as good, and stays when the version is renamed.
+    const int Focused = MainGrid->SelectedRecordIndex();
+    const bool Keep = AKeepFocused && Focused >= 0 && Focused < FVersionIncrementalList->Count();
+    const TDateTime FocusedTime = Keep ? FVersionIncrementalList->Items(Focused)->CountTime() : 0;
+    int Found = -1;
     {
         TGridUpdate Update(MainGrid);
         QMKManager().RefreshVersionIncrementalList(*FVersionIncrementalList, FilterPanel->FromDateValue(),
                                                    FilterPanel->ToDateValue(), FilterPanel->VersionText(),
                                                    FilterPanel->CommentsText());
+        for (int I = 0; Keep && Found < 0 && I < FVersionIncrementalList->Count(); ++I)
+            if (FVersionIncrementalList->Items(I)->CountTime() == FocusedTime)
+                Found = I;
+        MainGrid->FocusRecordAfterUpdate(Found);
     }
-    MainGrid->FocusRow(0);
+    if (Found < 0)
+        MainGrid->FocusRow(0);
 }
 
 QString TVersionIncrementalReportSectionForm::ExportFileName() const

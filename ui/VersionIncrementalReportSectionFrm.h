@@ -27,6 +27,8 @@ public:
     // Both search again with the filter as the user left it.
     void OpenSection() override;
     void RefreshSection() override;
+    // The same, keeping the focused row's version (by its count time) where it is still listed.
+    void ReloadSection() override;
 
     const TVersionIncrementalList &VersionIncrementalList() const { return *FVersionIncrementalList; }
 
@@ -41,7 +43,7 @@ public:
 
 private:
     void SetCaptions();
-    void Search();
+    void Search(bool AKeepFocused = false);
     QString ExportFileName() const;
 
     void btnSearchClick();
