@@ -72,6 +72,17 @@ private:
         QVERIFY(Done.count() > 0 || Done.wait(20000));
     }
 
+    // Another window takes the focus, then the main window gets it back.
+    static void Reactivate(QWidget *AWindow)
+    {
+        QWidget Other;
+        Other.show();
+        Other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Other));
+        AWindow->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(AWindow));
+    }
+
     QStringList VersionNames()
     {
         QStringList Names;
@@ -131,6 +142,63 @@ private Q_SLOTS:
         QVERIFY(Check->Next());
         QCOMPARE(Check->AsString("integrity_check"), u"ok"_s);
         QCOMPARE(FEnv->Manager().SourceFileList().Count(), 300);
+    }
+
+    // The database file deleted, cut short or overwritten while the window is open: the user is
+    // told once, naming the file; the program keeps running and never writes to it.
+    void databaseFileChangedWhileRunning_data()
+    {
+        QTest::addColumn<int>("damage");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("deleted") << 0 << u"has been deleted or replaced"_s;
+        QTest::newRow("cut short") << 1 << u"is damaged"_s;
+        QTest::newRow("overwritten") << 2 << u"is damaged"_s;
+    }
+
+    void databaseFileChangedWhileRunning()
+    {
+        QFETCH(int, damage);
+        QFETCH(QString, message);
+        const QString Root = FEnv->MakeTree(u"src"_s, {{u"a.py"_s, "x = 1\n"}});
+        FEnv->Manager().NewProject(u"Demo"_s, Root, QString());
+        for (int I = 1; I <= 20; ++I)
+            CountVersion(QString::number(I), QString(300, u'c'));
+        auto Form = StartWindow();
+        QVERIFY(FAnswers->Requests.isEmpty());
+
+        const QString Database = FEnv->DataFolder() + GetDBName();
+        QFile File(Database);
+        const qint64 Size = File.size();
+        switch (damage) {
+        case 0: QVERIFY(File.remove()); break;
+        case 1: QVERIFY(File.resize(Size / 2)); break;
+        case 2:
+            QVERIFY(File.open(QIODevice::ReadWrite));
+            QCOMPARE(File.write(QByteArray(Size, 'x')), Size);
+            File.close();
+            break;
+        }
+        TGuiTestEnvironment::WriteFile(Root + u"/b.py"_s, "y = 2\n"); // something to count
+        const QByteArray Found = FolderDigest(FEnv->DataFolder());
+
+        Reactivate(Form.get());
+        QTRY_COMPARE_WITH_TIMEOUT(FAnswers->Texts().size(), 1, 10000);
+        const QString Shown = FAnswers->Texts().constFirst();
+        QVERIFY2(Shown.startsWith(u"The database \""_s + Database + u"\" "_s + message), qPrintable(Shown));
+        // Told once: coming back to the window does not say it again.
+        Reactivate(Form.get());
+        QTest::qWait(100);
+        QCOMPARE(FAnswers->Texts().size(), 1);
+
+        // Commands that write meet the same error; nothing reaches the file.
+        FAnswers->Clear();
+        CountIt(*Form);
+        QTRY_VERIFY_WITH_TIMEOUT(!FAnswers->Texts().isEmpty(), 10000);
+        for (const QString &Text : FAnswers->Texts())
+            QVERIFY2(Text.contains(Database), qPrintable(Text));
+        Form->RefreshAction->trigger();
+        QVERIFY(Form->isVisible());
+        QCOMPARE(FolderDigest(FEnv->DataFolder()), Found);
     }
 };
 

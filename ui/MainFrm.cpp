@@ -402,7 +402,7 @@ void TMainForm::CommandEdge(TCommandEdge AEdge)
     if (AEdge == TCommandEdge::ceStart) {
         if (!FCounting)
             LookForChangesElsewhere();
-    } else if (FChangedElsewhere || FLookWanted) {
+    } else if (FChangedElsewhere || FLookWanted || FFaultToTell) {
         PostReload();
     }
 }
@@ -418,8 +418,16 @@ void TMainForm::LookForChangesElsewhere()
             if (QMKManager().Project().ID() != ProjectID)
                 FProjectChangedElsewhere = true;
         }
+        FFault.clear();
+        FFaultToTell = false;
     } catch (...) {
-        // Nothing has changed; the command that follows meets the same error and tells it.
+        // Nothing has changed. The user hears of it even when only reading: what is shown is
+        // what the program read before.
+        const QString Fault = CurrentErrorMessage();
+        if (Fault != FFault) {
+            FFault = Fault;
+            FFaultToTell = true;
+        }
     }
 }
 
@@ -444,6 +452,8 @@ void TMainForm::ReloadAtSafePoint()
 
 void TMainForm::ShowChangesMadeElsewhere()
 {
+    if (std::exchange(FFaultToTell, false) && FShown)
+        ShowInfoDialog(FFault);
     if (!std::exchange(FChangedElsewhere, false) || !FShown)
         return;
     const bool ProjectChanged = std::exchange(FProjectChangedElsewhere, false);

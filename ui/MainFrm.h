@@ -152,4 +152,8 @@ private:
     bool FLookWanted = false;
     bool FReloadPosted = false;
     bool FProjectChangedElsewhere = false;
+    // What kept the last look from reading the database (a file deleted, replaced or damaged):
+    // told once, when the window can show it, and again only when it changes.
+    QString FFault;
+    bool FFaultToTell = false;
 };
