@@ -52,16 +52,6 @@ private:
     std::unique_ptr<TGuiTestEnvironment> FEnv;
     std::unique_ptr<TDialogAnswers> FAnswers;
 
-    std::unique_ptr<TMainForm> StartWindow()
-    {
-        auto Form = std::make_unique<TMainForm>();
-        QSignalSpy Done(Form.get(), &TMainForm::ModificationCheckDone);
-        Form->show();
-        if (!Done.wait(20000))
-            qWarning("the start-up check did not end");
-        return Form;
-    }
-
     // Count It! through its check, the progress window and, when the count is stored, the
     // completion dialog (closed with the proposed name).
     void CountIt(TMainForm &AForm)
@@ -70,17 +60,6 @@ private:
         QSignalSpy Done(&AForm, &TMainForm::ModificationCheckDone);
         AForm.CountItAction->trigger();
         QVERIFY(Done.count() > 0 || Done.wait(20000));
-    }
-
-    // Another window takes the focus, then the main window gets it back.
-    static void Reactivate(QWidget *AWindow)
-    {
-        QWidget Other;
-        Other.show();
-        Other.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&Other));
-        AWindow->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(AWindow));
     }
 
     QStringList VersionNames()
@@ -116,7 +95,7 @@ private Q_SLOTS:
         const QString Root = FEnv->MakeTree(u"src"_s, Files);
         FEnv->Manager().NewProject(u"Demo"_s, Root, QString());
         CountVersion(u"1"_s);
-        auto Form = StartWindow();
+        auto Form = StartMainWindow();
         QVERIFY(FAnswers->Requests.isEmpty());
         for (int I = 100; I < 300; ++I)
             TGuiTestEnvironment::WriteFile(Root + u"/m%1.py"_s.arg(I), "y = 2\n");
@@ -163,7 +142,7 @@ private Q_SLOTS:
         FEnv->Manager().NewProject(u"Demo"_s, Root, QString());
         for (int I = 1; I <= 20; ++I)
             CountVersion(QString::number(I), QString(300, u'c'));
-        auto Form = StartWindow();
+        auto Form = StartMainWindow();
         QVERIFY(FAnswers->Requests.isEmpty());
 
         const QString Database = FEnv->DataFolder() + GetDBName();

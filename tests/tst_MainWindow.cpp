@@ -59,17 +59,6 @@ private:
     std::unique_ptr<TDialogAnswers> FAnswers;
     int FCompactions = 0;
 
-    // Shows the window and waits for the start-up check to end.
-    std::unique_ptr<TMainForm> StartWindow()
-    {
-        auto Form = std::make_unique<TMainForm>();
-        QSignalSpy Done(Form.get(), &TMainForm::ModificationCheckDone);
-        Form->show();
-        if (!Done.wait(20000))
-            qWarning("the start-up check did not end");
-        return Form;
-    }
-
     // A project with one counted version "1" over a small tree.
     QString MakeCountedProject()
     {
@@ -120,7 +109,7 @@ private Q_SLOTS:
 
 void TestMainWindow::firstStartWithEmptyDatabase()
 {
-    auto Form = StartWindow();
+    auto Form = StartMainWindow();
     QCOMPARE(Form->windowTitle(), QString(u"Quillmark Pro - Python Version 7.5"_s));
     QVERIFY(qobject_cast<TFirstProjectSectionForm *>(Form->ActiveSection()));
     for (QAction *A :
@@ -152,7 +141,7 @@ void TestMainWindow::firstStartWithEmptyDatabase()
 void TestMainWindow::firstRunCountsTheDemoProject()
 {
     const QString Root = FEnv->MakeTree(u"demo"_s, {{u"main.py"_s, "import os\n# TODO: more\n\nx = 1  # one\n"}});
-    auto Form = StartWindow();
+    auto Form = StartMainWindow();
     auto *FirstRun = qobject_cast<TFirstProjectSectionForm *>(Form->ActiveSection());
     QVERIFY(FirstRun);
     TDirectorySelectForm::ChooseHook = [Root] { return Root; };
@@ -181,7 +170,7 @@ void TestMainWindow::firstRunCountsTheDemoProject()
 void TestMainWindow::countItOnUnchangedProjectStoresNothing()
 {
     MakeCountedProject();
-    auto Form = StartWindow();
+    auto Form = StartMainWindow();
     QVERIFY(FAnswers->Requests.isEmpty());
     QVERIFY(!Form->HintVisible());
     QVERIFY(WaitCheck(Form.get(), [&] { Form->CountItAction->trigger(); }));
@@ -196,7 +185,7 @@ void TestMainWindow::laterShowsHintAndClickingItCounts()
     const QString Root = MakeCountedProject();
     Touch(Root + u"/a.py"_s);
     FAnswers->Answer(false); // "&Later"
-    auto Form = StartWindow();
+    auto Form = StartMainWindow();
     QCOMPARE(FAnswers->Requests.size(), 1);
     QCOMPARE(FAnswers->Requests[0].OKCaption, QString(u"&Re-count It"_s));
     QCOMPARE(FAnswers->Requests[0].CancelCaption, QString(u"&Later"_s));
@@ -219,7 +208,7 @@ void TestMainWindow::failedCountIsReported()
     const QString Root = MakeCountedProject();
     QVERIFY(QFile::link(Root + u"/gone.py"_s, Root + u"/broken.py"_s));
     FAnswers->Answer(true); // "&Re-count It"
-    auto Form = StartWindow();
+    auto Form = StartMainWindow();
     QCOMPARE(FAnswers->Requests.size(), 2);
     QVERIFY2(FAnswers->Requests[1].Info.startsWith(u"The counting failed and nothing has been stored"_s),
              qPrintable(FAnswers->Requests[1].Info));
@@ -233,7 +222,7 @@ void TestMainWindow::failedCheckIsNotTakenForNoChange()
 {
     const QString Root = MakeCountedProject();
     auto Deep = std::make_unique<TTooDeepFolder>(Root);
-    auto Form = StartWindow();
+    auto Form = StartMainWindow();
     QVERIFY(FAnswers->Requests.isEmpty());
     QVERIFY(!Form->HintVisible());
 
@@ -255,7 +244,7 @@ void TestMainWindow::failedCheckIsNotTakenForNoChange()
 void TestMainWindow::pressedReportButtonDoesNotReopen()
 {
     MakeCountedProject();
-    auto Form = StartWindow();
+    auto Form = StartMainWindow();
     auto *Report = qobject_cast<TCodeLineReportSectionForm *>(Form->ActiveSection());
     QVERIFY(Report);
     QVERIFY(Form->CodeLineReportAction->isChecked());
@@ -277,7 +266,7 @@ void TestMainWindow::pressedReportButtonDoesNotReopen()
 void TestMainWindow::switchingSectionsCreatesEachOnce()
 {
     MakeCountedProject();
-    auto Form = StartWindow();
+    auto Form = StartMainWindow();
     auto *Report = Form->ActiveSection();
     QVERIFY(qobject_cast<TCodeLineReportSectionForm *>(Report));
     QVERIFY(!Form->Section(TMainForm::skPieChart));
@@ -309,7 +298,7 @@ void TestMainWindow::switchingSectionsCreatesEachOnce()
 void TestMainWindow::codeLineReportExportsSelectedVersion()
 {
     MakeCountedProject();
-    auto Form = StartWindow();
+    auto Form = StartMainWindow();
     auto *Report = qobject_cast<TCodeLineReportSectionForm *>(Form->ActiveSection());
     QVERIFY(Report);
     QTemporaryDir Out;
@@ -330,7 +319,7 @@ void TestMainWindow::deletingNewestVersionStartsCheck()
     const QString Root = MakeCountedProject();
     FEnv->WriteFile(Root + u"/c.py"_s, "z = 3\n");
     CountVersion(u"2"_s);
-    auto Form = StartWindow();
+    auto Form = StartMainWindow();
     QVERIFY(!Form->HintVisible());
     auto *Report = qobject_cast<TCodeLineReportSectionForm *>(Form->ActiveSection());
     QVERIFY(Report);
@@ -346,7 +335,7 @@ void TestMainWindow::newProjectCountsAndSetsTitle()
 {
     MakeCountedProject();
     const QString Other = FEnv->MakeTree(u"other"_s, {{u"x.css"_s, "a { }\n"}});
-    auto Form = StartWindow();
+    auto Form = StartMainWindow();
     const QString Title = Form->windowTitle();
     QCOMPARE(Title, QString(u"Demo - Quillmark Pro - Python Version 7.5"_s));
 
@@ -374,7 +363,7 @@ void TestMainWindow::newProjectCountsAndSetsTitle()
 void TestMainWindow::backupAndRestoreMessages()
 {
     MakeCountedProject();
-    auto Form = StartWindow();
+    auto Form = StartMainWindow();
     QTemporaryDir Out;
     const QString Backup = Out.filePath(u"copy.bak"_s);
     FAnswers->ChooseFile(Backup);
@@ -417,7 +406,7 @@ void TestMainWindow::failingCommandsAreShownAndTheWindowGoesOn()
     CountVersion(u"2"_s);
     const QString Other = FEnv->MakeTree(u"other"_s, {{u"x.css"_s, "a { }\n"}});
     TDirectorySelectForm::ChooseHook = [Other] { return Other; };
-    auto Form = StartWindow();
+    auto Form = StartMainWindow();
     auto *Report = qobject_cast<TCodeLineReportSectionForm *>(Form->ActiveSection());
     QVERIFY(Report);
     const auto ShownVersions = [Report] {
@@ -496,7 +485,7 @@ void TestMainWindow::failingCommandsAreShownAndTheWindowGoesOn()
 void TestMainWindow::helpAboutAndShutDown()
 {
     MakeCountedProject();
-    auto Form = StartWindow();
+    auto Form = StartMainWindow();
     QTest::keyClick(Form.get(), Qt::Key_F1);
     QCOMPARE(FEnv->VisitedLinks, QStringList({GetProgramFolder() + u"pythonscreenshot.htm"_s}));
     QString AboutCaption;

@@ -84,27 +84,6 @@ private:
         CountVersion(u"2"_s);
     }
 
-    std::unique_ptr<TMainForm> StartWindow()
-    {
-        auto Form = std::make_unique<TMainForm>();
-        QSignalSpy Done(Form.get(), &TMainForm::ModificationCheckDone);
-        Form->show();
-        if (!Done.wait(20000))
-            qWarning("the start-up check did not end");
-        return Form;
-    }
-
-    // Another window takes the focus, then the main window gets it back.
-    static void Reactivate(QWidget *AWindow)
-    {
-        QWidget Other;
-        Other.show();
-        Other.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&Other));
-        AWindow->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(AWindow));
-    }
-
     QStringList StoredNames()
     {
         TProjectVersionList Stored;
@@ -227,7 +206,7 @@ void TestSharedDatabase::versionStoredElsewhereShows()
     QFETCH(int, report);
     QFETCH(bool, activate);
     MakeTwoVersions();
-    auto Form = StartWindow();
+    auto Form = StartMainWindow();
     const QList<QAction *> Reports = {nullptr, Form->CodeLineReportAction, Form->PieChartAction,
                                       Form->VersionCompareReportAction, Form->VersionCommentsAction};
     Reports[report]->trigger();
@@ -267,7 +246,7 @@ void TestSharedDatabase::versionStoredElsewhereShows()
 void TestSharedDatabase::countWhileAnotherProgramStores()
 {
     MakeTwoVersions();
-    auto Form = StartWindow();
+    auto Form = StartMainWindow();
     bool Stored = false;
     WhenModal<TCountingForm>([&](TCountingForm *) { Stored = CliStores(u"3"_s); });
     const QString Proposed = CountThroughWindow(Form.get(), [](TCountCompleteForm *Complete) {
@@ -292,7 +271,7 @@ void TestSharedDatabase::countWhileAnotherProgramStores()
 void TestSharedDatabase::nameTakenWhileCompletionDialogIsOpen()
 {
     MakeTwoVersions();
-    auto Form = StartWindow();
+    auto Form = StartMainWindow();
     QStringList Steps;
     CountThroughWindow(Form.get(), [&](TCountCompleteForm *Complete) {
         const QString Proposed = Complete->edtVersion->text();
@@ -390,7 +369,7 @@ void TestSharedDatabase::projectChangedElsewhere()
     QFETCH(QString, title);
     QFETCH(QStringList, versions);
     MakeTwoVersions();
-    auto Form = StartWindow();
+    auto Form = StartMainWindow();
     auto *Report = qobject_cast<TCodeLineReportSectionForm *>(Form->ActiveSection());
     QVERIFY(Report);
     const QString Other = FEnv->MakeTree(u"other"_s, {{u"x.css"_s, "a { }\n"}});

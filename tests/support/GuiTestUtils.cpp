@@ -1,5 +1,10 @@
 #include "GuiTestUtils.h"
 
+#include "MainFrm.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
 TGuiTestEnvironment::TGuiTestEnvironment()
 {
     FManager = std::make_unique<TQMKManager>();
@@ -60,4 +65,24 @@ void TDialogAnswers::Clear()
 {
     Requests.clear();
     FileRequests.clear();
+}
+
+std::unique_ptr<TMainForm> StartMainWindow()
+{
+    auto Form = std::make_unique<TMainForm>();
+    QSignalSpy Done(Form.get(), &TMainForm::ModificationCheckDone);
+    Form->show();
+    if (!Done.wait(20000))
+        qWarning("the start-up check did not end");
+    return Form;
+}
+
+void Reactivate(QWidget *AWindow)
+{
+    QWidget Other;
+    Other.show();
+    Other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&Other));
+    AWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(AWindow));
 }

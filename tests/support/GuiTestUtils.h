@@ -49,6 +49,14 @@ private:
     std::unique_ptr<TQMKManager> FManager;
 };
 
+class TMainForm;
+class QWidget;
+
+// Shows a main window and waits for its start-up check to end.
+std::unique_ptr<TMainForm> StartMainWindow();
+// Another window takes the focus, then AWindow gets it back; a failure fails the running test.
+void Reactivate(QWidget *AWindow);
+
 // Counts the program's current project as its new version and names it.
 inline void CountVersion(const QString &AName, const QString &AComment = QString())
 {
