@@ -11,14 +11,17 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
 const char *const CSchema[] = {
     "Create Table Project (ID Text Primary Key, Name Text, Path Text, Notes Text, "
     "IsOpened Integer Not Null Default 0, IsDelete Integer Not Null Default 0, LastVersion Text, "
-    "LastFileNumber Integer, LastCountTime Text)",
+    "LastFileNumber Integer, LastCountTime Text, UseIgnoreFiles Integer Not Null Default 0, Excludes Text)",
     "Create Table ProjectVersion (ID Text Primary Key, ProjectID Text, Project Text, Name Text, "
     "Path Text, NominalLines Integer, SourceLines Integer, CommentLines Integer, ToDoLines Integer, "
     "BlankLines Integer, MixedLines Integer, Comment Text, CountTime Text, FileNumber Integer, "
@@ -34,7 +37,8 @@ const char *const CSchema[] = {
     "Create Index SourceFileVersionID On SourceFile (VersionID, DisplayOrder)",
 };
 
-// Every column the program reads or writes, by table.
+// Every column the program reads or writes, by table; those a migration adds are checked by
+// the migration's version.
 const char *const CColumns[][21] = {
     {"Project", "ID", "Name", "Path", "Notes", "IsOpened", "IsDelete", "LastVersion", "LastFileNumber",
      "LastCountTime"},
@@ -52,6 +56,24 @@ const char *const CColumns[][21] = {
      "FileLastWriteTime", "DisplayOrder",
      "IsDelete"},
 };
+
+// The steps from one layout to the next, in order: step I takes a file from version I + 1 to
+// version I + 2. Each runs inside the one transaction of the migration.
+struct TMigration
+{
+    const char *Name;
+    std::vector<const char *> Statements;
+    // The columns it adds, for the check of a file's layout: table, column.
+    std::vector<std::pair<const char *, const char *>> Columns;
+};
+
+const TMigration CMigrations[] = {
+    {"ignore rules of projects",
+     {"Alter Table Project Add Column UseIgnoreFiles Integer Not Null Default 0",
+      "Alter Table Project Add Column Excludes Text"},
+     {{"Project", "UseIgnoreFiles"}, {"Project", "Excludes"}}},
+};
+static_assert(std::size(CMigrations) + 1 == TMainDataModule::CSchemaVersion);
 
 template <typename TChar> int Digits(const TChar *P, int ACount)
 {
@@ -329,16 +351,80 @@ void TMainDataModule::Rollback()
 
 bool TMainDataModule::HasSchema()
 {
-    for (const auto &Table : CColumns) {
+    const int Version = SchemaVersion();
+    if (Version < 1 || Version > CSchemaVersion)
+        return false;
+    const auto Columns = [this](const char *ATable) {
         QStringList Present;
-        auto Query = OpenQuery(QStringLiteral("Pragma table_info(%1)").arg(QString::fromLatin1(Table[0])));
+        auto Query = OpenQuery(QStringLiteral("Pragma table_info(%1)").arg(QString::fromLatin1(ATable)));
         while (Query->Next())
             Present.append(Query->AsString("name"));
+        return Present;
+    };
+    for (const auto &Table : CColumns) {
+        const QStringList Present = Columns(Table[0]);
         for (int I = 1; I < 21 && Table[I]; ++I)
             if (!Present.contains(QString::fromLatin1(Table[I]), Qt::CaseInsensitive))
                 return false;
     }
+    for (int Step = 0; Step + 1 < Version; ++Step)
+        for (const auto &[Table, Column] : CMigrations[Step].Columns)
+            if (!Columns(Table).contains(QString::fromLatin1(Column), Qt::CaseInsensitive))
+                return false;
     return true;
+}
+
+int TMainDataModule::SchemaVersion()
+{
+    auto Query = OpenQuery(QStringLiteral("Pragma user_version"));
+    const int Version = Query->Next() ? Query->AsInteger("user_version") : 0;
+    if (Version != 0)
+        return Version;
+    Query.reset();
+    // Files made before the layout was recorded hold 0; those with the tables are of version 1.
+    auto Tables = OpenQuery(QStringLiteral("Select count(*) As N From sqlite_master Where type = 'table' And "
+                                           "name In ('Project', 'ProjectVersion', 'SourceFile')"));
+    return Tables->Next() && Tables->AsInteger("N") == 3 ? 1 : 0;
+}
+
+QString TMainDataModule::Migrate()
+{
+    if (SchemaVersion() >= CSchemaVersion)
+        return QString();
+    // No other program writes while the copy is taken and the steps run; one that migrated first
+    // leaves nothing to do.
+    BeginTransaction();
+    QString Copy;
+    try {
+        const int From = SchemaVersion();
+        if (From >= CSchemaVersion || From < 1) {
+            Rollback();
+            return QString();
+        }
+        Copy = QStringLiteral("%1.v%2.bak").arg(FFileName).arg(From);
+        for (int N = 2; QFileInfo::exists(Copy); ++N)
+            Copy = QStringLiteral("%1.v%2-%3.bak").arg(FFileName).arg(From).arg(N);
+        if (!QFile::copy(FFileName, Copy))
+            throw EQMKError(QStringLiteral("Cannot keep a copy of the database as \"%1\"").arg(Copy));
+        for (int Step = From - 1; Step + 1 < CSchemaVersion; ++Step) {
+            try {
+                for (const char *Statement : CMigrations[Step].Statements)
+                    ExecQuery(QString::fromLatin1(Statement));
+            } catch (const EQMKError &E) {
+                throw EQMKError(QStringLiteral("The step \"%1\" failed: %2")
+                                    .arg(QString::fromLatin1(CMigrations[Step].Name), E.Message()));
+            }
+        }
+        ExecQuery(QStringLiteral("Pragma user_version = %1").arg(CSchemaVersion));
+        Commit();
+    } catch (const EQMKError &E) {
+        Rollback();
+        if (!Copy.isEmpty())
+            QFile::remove(Copy); // the file itself is as it was
+        throw EQMKError(QStringLiteral("Cannot bring the database \"%1\" up to date; it has been left as it was: %2")
+                            .arg(FFileName, E.Message()));
+    }
+    return Copy;
 }
 
 void TMainDataModule::CreateSchema()
@@ -347,6 +433,7 @@ void TMainDataModule::CreateSchema()
     try {
         for (const char *Statement : CSchema)
             ExecQuery(QString::fromLatin1(Statement));
+        ExecQuery(QStringLiteral("Pragma user_version = %1").arg(CSchemaVersion));
         Commit();
     } catch (...) {
         Rollback();

@@ -58,7 +58,18 @@ public:
     void Commit();
     void Rollback();
 
-    // Whether the open database holds the three tables of this program with their columns.
+    // The layout this program reads and writes, kept in the file as its user version.
+    static constexpr int CSchemaVersion = 2;
+    // The open file's layout: its user version; 1 for a file with this program's tables made
+    // before the layout was recorded; 0 for a file without them.
+    int SchemaVersion();
+    // Brings an open file of an older layout to CSchemaVersion in one transaction, after keeping a
+    // copy of it as it was beside it ("<file>.v<old version>.bak"); returns the copy's name, empty
+    // when there was nothing to do. A failed step rolls everything back, removes the copy and
+    // raises an error saying so.
+    QString Migrate();
+    // Whether the open database holds the tables of this program with the columns of its layout
+    // version, and that version is one this program knows.
     bool HasSchema();
     void CreateSchema();
     // Creates a new database file with the schema, and its folder when missing.

@@ -12,4 +12,6 @@ void TProject::LoadData(const TQuery &AQuery)
     FLastCountTime = AQuery.AsDateTime("LastCountTime");
     FNotes = AQuery.AsString("Notes");
     FIsOpened = AQuery.AsInteger("IsOpened");
+    FUseIgnoreFiles = AQuery.AsInteger("UseIgnoreFiles") != 0;
+    FExcludes = AQuery.AsString("Excludes").split(u'\n', Qt::SkipEmptyParts);
 }

@@ -81,9 +81,17 @@ TQMKManager::TQMKManager(TDatabaseErrors AErrors) : FDatabaseErrors(AErrors)
     }
     if (!FDataModule.InitialInstance())
         throw EQMKError(QStringLiteral("Cannot open the database \"%1\": %2").arg(FileName, FDataModule.LastError()));
+    if (const int Version = FDataModule.SchemaVersion(); Version > TMainDataModule::CSchemaVersion)
+        throw EQMKError(QStringLiteral("Cannot open the database \"%1\": it was made by a newer version of this "
+                                       "program (its layout is version %2, this one knows up to version %3). It has "
+                                       "been left as it is.")
+                            .arg(FileName)
+                            .arg(Version)
+                            .arg(TMainDataModule::CSchemaVersion));
     if (!FDataModule.HasSchema())
         throw EQMKError(
             QStringLiteral("Cannot open the database \"%1\": it is not a database of this program").arg(FileName));
+    FDataModule.Migrate();
     FDataVersion = FDataModule.DataVersion();
     LoadCurrentProject();
     LoadCurrentVersions();
@@ -137,7 +145,8 @@ void TQMKManager::LoadCurrentVersions()
     FSourceFileListLoaded = false; // read when first needed
 }
 
-void TQMKManager::NewProject(const QString &AName, const QString &APath, const QString &ANotes)
+void TQMKManager::NewProject(const QString &AName, const QString &APath, const QString &ANotes, bool AUseIgnoreFiles,
+                             const QStringList &AExcludes)
 {
     TProject Project;
     Project.SetID(CreateGUIDString());
@@ -145,12 +154,12 @@ void TQMKManager::NewProject(const QString &AName, const QString &APath, const Q
     Project.SetPath(APath);
     Project.SetNotes(ANotes);
     Project.SetIsOpened(1);
+    Project.SetUseIgnoreFiles(AUseIgnoreFiles);
+    Project.SetExcludes(AExcludes);
     BeginTransaction();
     try {
         FDataModule.ExecQuery(QStringLiteral("Update Project Set IsOpened = 0 Where IsDelete = 0"));
-        FDataModule.ExecQuery(
-            QStringLiteral("Insert Into Project(ID, Name, Path, Notes, IsOpened, IsDelete) Values(?, ?, ?, ?, ?, 0)"),
-            {Project.ID(), Project.Name(), Project.Path(), Project.Notes(), Project.IsOpened()});
+        InsertProjectRow(Project);
         CommitTransaction();
     } catch (...) {
         RollbackTransaction();
@@ -171,13 +180,20 @@ void TQMKManager::InsertOrUpdateProject(TProject &AProject)
     const bool Exists = Query->Next();
     Query.reset();
     if (Exists)
-        FDataModule.ExecQuery(
-            QStringLiteral("Update Project Set Name = ?, Path = ?, Notes = ?, IsDelete = 0 Where ID = ?"),
-            {AProject.Name(), AProject.Path(), AProject.Notes(), AProject.ID()});
+        FDataModule.ExecQuery(QStringLiteral("Update Project Set Name = ?, Path = ?, Notes = ?, UseIgnoreFiles = ?, "
+                                             "Excludes = ?, IsDelete = 0 Where ID = ?"),
+                              {AProject.Name(), AProject.Path(), AProject.Notes(), AProject.UseIgnoreFiles(),
+                               AProject.ExcludesText(), AProject.ID()});
     else
-        FDataModule.ExecQuery(
-            QStringLiteral("Insert Into Project(ID, Name, Path, Notes, IsOpened, IsDelete) Values(?, ?, ?, ?, ?, 0)"),
-            {AProject.ID(), AProject.Name(), AProject.Path(), AProject.Notes(), AProject.IsOpened()});
+        InsertProjectRow(AProject);
+}
+
+void TQMKManager::InsertProjectRow(const TProject &AProject)
+{
+    FDataModule.ExecQuery(QStringLiteral("Insert Into Project(ID, Name, Path, Notes, IsOpened, IsDelete, "
+                                         "UseIgnoreFiles, Excludes) Values(?, ?, ?, ?, ?, 0, ?, ?)"),
+                          {AProject.ID(), AProject.Name(), AProject.Path(), AProject.Notes(), AProject.IsOpened(),
+                           AProject.UseIgnoreFiles(), AProject.ExcludesText()});
 }
 
 void TQMKManager::ChangeProjectPath(const QString &APath)

@@ -33,7 +33,8 @@ class TQMKManager
 public:
     // Opens the database named by the settings. A missing database file is replaced by the spare
     // copy "QMK.abf" when there is one, else created empty. A file that exists but cannot be
-    // opened is left alone and the error names it and the cause.
+    // opened is left alone and the error names it and the cause, as is one made by a newer
+    // version of the program. One of an older layout is brought up to date (see Migrate).
     explicit TQMKManager(TDatabaseErrors AErrors = TDatabaseErrors::deCarryOn);
     ~TQMKManager();
     TQMKManager(const TQMKManager &) = delete;
@@ -62,7 +63,8 @@ public:
     static void VisitLink(const QString &ALink);
 
     // Projects
-    void NewProject(const QString &AName, const QString &APath, const QString &ANotes);
+    void NewProject(const QString &AName, const QString &APath, const QString &ANotes, bool AUseIgnoreFiles = true,
+                    const QStringList &AExcludes = {});
     void InsertOrUpdateProject(TProject &AProject);
     void ChangeProjectPath(const QString &APath);
     void RefreshProjectList(TProjectList &AProjectList);
@@ -118,6 +120,7 @@ public:
 
 private:
     void LoadCurrentProject();
+    void InsertProjectRow(const TProject &AProject);
     // Raises "This version exists" when another live version than AVersionID has the name.
     void CheckVersionNameIsFree(const QString &AName, const QString &AVersionID);
     // The newest live version of the current project as stored now; empty when it has none.

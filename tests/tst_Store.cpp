@@ -9,6 +9,7 @@
 #include "TestFolderUtils.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -172,6 +173,93 @@ private Q_SLOTS:
         sqlite3_exec(Other, "Rollback", nullptr, nullptr, nullptr);
         sqlite3_close(Other);
         QCOMPARE(M.Project().Path(), Tree(QStringLiteral("p"))); // unchanged after the failure
+    }
+
+    // A database made before its layout was recorded is brought up to date on opening, after a
+    // copy of it as it was is kept beside it; its projects keep counting every file.
+    void migratesTheOldestLayout()
+    {
+        const QString Original = QStringLiteral(QMK_TEST_DATA "/QMK-schema1.mdb");
+        QVERIFY(QDir().mkpath(FData));
+        QVERIFY(QFile::copy(Original, FData + u"QMK.mdb"_s));
+        {
+            TQMKManager M;
+            QCOMPARE(M.DataModule().SchemaVersion(), TMainDataModule::CSchemaVersion);
+            QCOMPARE(M.Project().Name(), u"Legacy"_s);
+            QCOMPARE(M.Project().Notes(), u"made before schema versions"_s);
+            QVERIFY(!M.Project().UseIgnoreFiles());
+            QVERIFY(M.Project().Excludes().isEmpty());
+            QCOMPARE(M.ProjectVersionList().Count(), 2);
+            QCOMPARE(M.ProjectVersionList().Items(1)->Comment(), u"first"_s);
+            QCOMPARE(M.SourceFileList().Count(), 2);
+        }
+        QFile Kept(FData + u"QMK.mdb.v1.bak"_s), Source(Original);
+        QVERIFY(Kept.open(QIODevice::ReadOnly) && Source.open(QIODevice::ReadOnly));
+        QVERIFY(Kept.readAll() == Source.readAll());
+        // Up to date now: no second copy.
+        TQMKManager Again;
+        QCOMPARE(QDir(FData).entryList(QDir::Files), (QStringList{u"QMK.mdb"_s, u"QMK.mdb.v1.bak"_s}));
+    }
+
+    // A migration that fails leaves the file as it was and no copy; a file of a newer layout is
+    // not opened at all.
+    void refusedLayouts_data()
+    {
+        QTest::addColumn<QString>("change"); // run on a copy of the oldest layout
+        QTest::addColumn<QString>("message");
+        QTest::newRow("failed step") << u"Alter Table Project Add Column Excludes Text"_s
+                                     << u"Cannot bring the database \"%1\" up to date; it has been left as it "
+                                        "was: The step \"ignore rules of projects\" failed: "_s;
+        QTest::newRow("newer") << u"Pragma user_version = 99"_s
+                               << u"Cannot open the database \"%1\": it was made by a newer version of this program "
+                                  "(its layout is version 99, this one knows up to version 2)."_s;
+    }
+
+    void refusedLayouts()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, message);
+        const QString Database = FData + u"QMK.mdb"_s;
+        QVERIFY(QDir().mkpath(FData));
+        QVERIFY(QFile::copy(QStringLiteral(QMK_TEST_DATA "/QMK-schema1.mdb"), Database));
+        QFile::setPermissions(Database, QFile::ReadOwner | QFile::WriteOwner);
+        {
+            TMainDataModule Module;
+            QVERIFY(Module.OpenFile(Database, GetDBPassword()));
+            Module.ExecQuery(change);
+        }
+        const QByteArray Before = FolderDigest(FData);
+        try {
+            TQMKManager M;
+            QFAIL("opened");
+        } catch (const EQMKError &E) {
+            QVERIFY2(E.Message().startsWith(message.arg(Database)), qPrintable(E.Message()));
+        }
+        QCOMPARE(FolderDigest(FData), Before);
+    }
+
+    // New projects skip what Git ignores; the settings are stored and read back.
+    void projectIgnoreSettings()
+    {
+        {
+            TQMKManager M;
+            M.NewProject(u"P"_s, Tree(u"p"_s), QString());
+            QVERIFY(M.Project().UseIgnoreFiles());
+            TProject Edited;
+            Edited.Clone(M.Project());
+            Edited.SetUseIgnoreFiles(false);
+            Edited.SetExcludes({u"build/"_s, u"*.min.js"_s});
+            M.InsertOrUpdateProject(Edited);
+            M.NewProject(u"Q"_s, Tree(u"q"_s), QString(), false, {u"vendor/"_s});
+        }
+        TQMKManager M;
+        TProjectList Projects;
+        M.RefreshProjectList(Projects);
+        QCOMPARE(Projects.Count(), 2);
+        QVERIFY(!Projects.Items(0)->UseIgnoreFiles());
+        QCOMPARE(Projects.Items(0)->Excludes(), (QStringList{u"build/"_s, u"*.min.js"_s}));
+        QVERIFY(!Projects.Items(1)->UseIgnoreFiles());
+        QCOMPARE(Projects.Items(1)->Excludes(), QStringList{u"vendor/"_s});
     }
 
     // Two programs on one database: what one stored after the other read it still counts for

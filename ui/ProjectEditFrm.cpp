@@ -140,6 +140,7 @@ bool EditProject(TProject &AProject, QWidget *AParent)
 bool AddNewProject(QWidget *AParent)
 {
     TProject Project;
+    Project.SetUseIgnoreFiles(true);
     if (!EditProject(Project, AParent))
         return false;
     QMKManager().InsertOrUpdateProject(Project);
