@@ -56,12 +56,12 @@ TCliArgs::TCliArgs(const QStringList &AArgs, const QStringList &AFlags, const QS
         } else {
             const QString Name = A.section(u'=', 0, 0);
             if (AFlags.contains(Name) && !A.contains(u'=')) {
-                FOptions.insert(Name, QString());
+                FOptions[Name];
             } else if (AValueOptions.contains(Name)) {
                 if (A.contains(u'='))
-                    FOptions.insert(Name, A.section(u'=', 1));
+                    FOptions[Name].append(A.section(u'=', 1));
                 else if (I + 1 < AArgs.size())
-                    FOptions.insert(Name, AArgs[++I]);
+                    FOptions[Name].append(AArgs[++I]);
                 else
                     throw TUsageError{QStringLiteral("%1 needs a value").arg(Name)};
             } else {

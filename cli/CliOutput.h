@@ -90,14 +90,20 @@ class TCliArgs
 public:
     TCliArgs(const QStringList &AArgs, const QStringList &AFlags, const QStringList &AValueOptions = {});
     bool Has(const QString &AOption) const { return FOptions.contains(AOption); }
-    QString Value(const QString &AOption) const { return FOptions.value(AOption); }
+    // The last value given; Values: every value, in order, of an option that may be repeated.
+    QString Value(const QString &AOption) const
+    {
+        const QStringList Given = Values(AOption);
+        return Given.isEmpty() ? QString() : Given.constLast();
+    }
+    QStringList Values(const QString &AOption) const { return FOptions.value(AOption); }
     QStringList Positional;
 
     // Raises a usage error unless there are between AMin and AMax positional arguments.
     void ExpectPositional(qsizetype AMin, qsizetype AMax, const QString &AUsage) const;
 
 private:
-    QHash<QString, QString> FOptions;
+    QHash<QString, QStringList> FOptions;
 };
 
 // The record of a list whose ID is AKey, else the one whose Name is AKey. None, or a name that

@@ -11,8 +11,12 @@
 
 namespace {
 
-const char CProjectUsage[] = "project new NAME DIR [--notes TEXT] | list [--json] | open PROJECT | "
-                             "edit PROJECT [--name NAME] [--dir DIR] [--notes TEXT] | delete PROJECT | move DIR";
+const char CProjectUsage[] =
+    "project new NAME DIR [--notes TEXT] [--no-ignore] [--exclude PATTERN]... | list [--json] | open PROJECT | "
+    "edit PROJECT [--name NAME] [--dir DIR] [--notes TEXT] [--ignore-files on|off] [--exclude PATTERN]... "
+    "[--clear-excludes] | delete PROJECT | move DIR";
+
+std::vector<QByteArray> JsonStrings(const QStringList &ATexts);
 
 QByteArray ProjectJson(const TProject &P)
 {
@@ -25,7 +29,27 @@ QByteArray ProjectJson(const TProject &P)
         .Add("LastVersion", P.LastVersion())
         .Add("LastFileNumber", P.LastFileNumber())
         .Add("LastCountTime", JsonDateTime(P.LastCountTime()))
+        .Add("UseIgnoreFiles", P.UseIgnoreFiles())
+        .Add("Excludes", JsonArray(JsonStrings(P.Excludes())))
         .Text();
+}
+
+std::vector<QByteArray> JsonStrings(const QStringList &ATexts)
+{
+    std::vector<QByteArray> Items;
+    for (const QString &Text : ATexts)
+        AppendJsonString(Items.emplace_back(), Text);
+    return Items;
+}
+
+// The --exclude patterns, one stored line each.
+QStringList CheckedExcludes(const TCliArgs &AArgs)
+{
+    const QStringList Patterns = AArgs.Values(QStringLiteral("--exclude"));
+    for (const QString &Pattern : Patterns)
+        if (Pattern.isEmpty() || Pattern.contains(u'\n') || Pattern.contains(u'\r'))
+            throw TUsageError{QStringLiteral("--exclude needs a pattern of one line")};
+    return Patterns;
 }
 
 // The name as the project dialog takes it: trimmed, required, at most 255 characters.
@@ -114,12 +138,16 @@ int CommandProject(const QStringList &AArgs, TCliContext &AContext)
     TProjectList Projects;
 
     if (Sub == u"new") {
-        const TCliArgs Args(Rest, {}, {QStringLiteral("--notes")});
-        Args.ExpectPositional(2, 2, QStringLiteral("project new NAME DIR [--notes TEXT]"));
+        const TCliArgs Args(Rest, {QStringLiteral("--no-ignore")},
+                            {QStringLiteral("--notes"), QStringLiteral("--exclude")});
+        Args.ExpectPositional(
+            2, 2, QStringLiteral("project new NAME DIR [--notes TEXT] [--no-ignore] [--exclude PATTERN]..."));
         TProject Project;
         Project.SetName(CheckedName(Args.Positional[0]));
         Project.SetPath(CheckedDirectory(Args.Positional[1]));
         Project.SetNotes(Args.Value(QStringLiteral("--notes")));
+        Project.SetUseIgnoreFiles(!Args.Has(QStringLiteral("--no-ignore")));
+        Project.SetExcludes(CheckedExcludes(Args));
         NamedStep(QStringLiteral("Cannot create the project \"%1\"").arg(Project.Name()), [&] {
             InOneTransaction(M, [&] {
                 M.InsertOrUpdateProject(Project);
@@ -148,8 +176,16 @@ int CommandProject(const QStringList &AArgs, TCliContext &AContext)
         return 0;
     }
     if (Sub == u"edit") {
-        const TCliArgs Args(Rest, {}, {QStringLiteral("--name"), QStringLiteral("--dir"), QStringLiteral("--notes")});
-        Args.ExpectPositional(1, 1, QStringLiteral("project edit NAME|ID [--name NAME] [--dir DIR] [--notes TEXT]"));
+        const TCliArgs Args(Rest, {QStringLiteral("--clear-excludes")},
+                            {QStringLiteral("--name"), QStringLiteral("--dir"), QStringLiteral("--notes"),
+                             QStringLiteral("--ignore-files"), QStringLiteral("--exclude")});
+        Args.ExpectPositional(1, 1,
+                              QStringLiteral("project edit NAME|ID [--name NAME] [--dir DIR] [--notes TEXT] "
+                                             "[--ignore-files on|off] [--exclude PATTERN]... [--clear-excludes]"));
+        const QString IgnoreFiles = Args.Value(QStringLiteral("--ignore-files"));
+        if (Args.Has(QStringLiteral("--ignore-files")) && IgnoreFiles != u"on" && IgnoreFiles != u"off")
+            throw TUsageError{QStringLiteral("--ignore-files takes on or off")};
+        const QStringList Excludes = CheckedExcludes(Args);
         ReadProjects(M, Projects);
         TProject Copy;
         Copy.Clone(*FindProject(Projects, Args.Positional[0]));
@@ -159,6 +195,10 @@ int CommandProject(const QStringList &AArgs, TCliContext &AContext)
             Copy.SetPath(CheckedDirectory(Args.Value(QStringLiteral("--dir"))));
         if (Args.Has(QStringLiteral("--notes")))
             Copy.SetNotes(Args.Value(QStringLiteral("--notes")));
+        if (Args.Has(QStringLiteral("--ignore-files")))
+            Copy.SetUseIgnoreFiles(IgnoreFiles == u"on");
+        // --clear-excludes first: "--clear-excludes --exclude X" leaves X alone.
+        Copy.SetExcludes((Args.Has(QStringLiteral("--clear-excludes")) ? QStringList() : Copy.Excludes()) + Excludes);
         NamedStep(QStringLiteral("Cannot save the project \"%1\"").arg(Copy.Name()),
                   [&] { M.InsertOrUpdateProject(Copy); });
         if (Copy.ID() == M.Project().ID())

@@ -216,6 +216,30 @@ private Q_SLOTS:
         QCOMPARE(R.ExitCode, 1);
         QVERIFY2(R.Err.contains("Alpha"), R.Err.constData());
 
+        // What a project skips: Git's ignore files unless --no-ignore, and its own patterns;
+        // --exclude adds, --clear-excludes starts over.
+        const auto Ignore = [&](const QString &AName) {
+            for (const QJsonValue &P : Projects(Data))
+                if (P.toObject().value(u"Name"_s).toString() == AName)
+                    return std::pair{P.toObject().value(u"UseIgnoreFiles").toBool(),
+                                     P.toObject().value(u"Excludes").toVariant().toStringList()};
+            return std::pair{false, QStringList{u"missing"_s}};
+        };
+        QCOMPARE(Ignore(u"Aardvark"_s), std::pair(true, QStringList()));
+        QVERIFY(Ok(Run(Data,
+                       {u"project"_s, u"new"_s, u"Raw"_s, Alpha, u"--no-ignore"_s, u"--exclude"_s, u"build/"_s,
+                        u"--exclude=*.min.js"_s})));
+        QCOMPARE(Ignore(u"Raw"_s), std::pair(false, (QStringList{u"build/"_s, u"*.min.js"_s})));
+        QVERIFY(Ok(Run(
+            Data, {u"project"_s, u"edit"_s, u"Raw"_s, u"--ignore-files"_s, u"on"_s, u"--exclude"_s, u"vendor/"_s})));
+        QCOMPARE(Ignore(u"Raw"_s), std::pair(true, (QStringList{u"build/"_s, u"*.min.js"_s, u"vendor/"_s})));
+        QVERIFY(Ok(Run(Data,
+                       {u"project"_s, u"edit"_s, u"Raw"_s, u"--exclude"_s, u"dist/"_s, u"--clear-excludes"_s,
+                        u"--ignore-files=off"_s})));
+        QCOMPARE(Ignore(u"Raw"_s), std::pair(false, QStringList{u"dist/"_s}));
+        QVERIFY(Ok(Run(Data, {u"project"_s, u"open"_s, u"Aardvark"_s})));
+        QVERIFY(Ok(Run(Data, {u"project"_s, u"delete"_s, u"Raw"_s})));
+
         // The table marks the open project.
         R = Run(Data, {u"project"_s, u"list"_s});
         QVERIFY(Ok(R));
@@ -387,6 +411,14 @@ private Q_SLOTS:
             << QRegularExpression::escape(Missing);
         QTest::newRow("edit: blank name")
             << QStringList{u"project"_s, u"edit"_s, u"Other"_s, u"--name"_s, u"  "_s} << 1 << u""_s;
+        QTest::newRow("edit: ignore files neither on nor off")
+            << QStringList{u"project"_s, u"edit"_s, u"Other"_s, u"--ignore-files"_s, u"yes"_s} << 2
+            << u"--ignore-files takes on or off"_s;
+        QTest::newRow("new: pattern of two lines")
+            << QStringList{u"project"_s, u"new"_s, u"N"_s, FMain.Dir, u"--exclude"_s, u"a\nb"_s} << 2
+            << u"--exclude needs a pattern of one line"_s;
+        QTest::newRow("edit: empty pattern") << QStringList{u"project"_s, u"edit"_s, u"Other"_s, u"--exclude="_s} << 2
+                                             << u"--exclude needs a pattern of one line"_s;
         QTest::newRow("delete: the open one") << QStringList{u"project"_s, u"delete"_s, u"Main"_s} << 1 << u"Main"_s;
         QTest::newRow("delete: no such project")
             << QStringList{u"project"_s, u"delete"_s, u"Nobody"_s} << 1 << u"Nobody"_s;
