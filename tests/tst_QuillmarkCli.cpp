@@ -211,7 +211,7 @@ private Q_SLOTS:
     {
         TRun R = Run({QStringLiteral("--help")});
         QCOMPARE(R.ExitCode, 0);
-        QVERIFY(R.Out.contains("count [--json] PATH..."));
+        QVERIFY(R.Out.contains("count [--json] [--no-ignore] PATH..."));
         R = Run({QStringLiteral("--version")});
         QCOMPARE(R.ExitCode, 0);
         QVERIFY(QRegularExpression(QStringLiteral("^quillmark \\d+\\.\\d+\\.\\d+\n$"))
