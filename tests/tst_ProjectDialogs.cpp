@@ -13,6 +13,7 @@
 #include "ProjectFrm.h"
 
 #include <QAbstractItemModelTester>
+#include <QCheckBox>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -417,6 +418,40 @@ private Q_SLOTS:
         QCOMPARE(Project.Path(), LongPath);
         QCOMPARE(Project.Notes(), QStringLiteral(" line 1\nline 2 "));
         QVERIFY(Project.ID().isEmpty());
+    }
+
+    // What a project skips: shown from the record, written back on OK with blank lines dropped;
+    // a new project from the ribbon skips what Git ignores unless the box is cleared.
+    void projectDialogIgnoreSettings()
+    {
+        TGuiTestEnvironment Env;
+        TProject Project;
+        Project.SetID(u"{X}"_s);
+        Project.SetName(u"P"_s);
+        Project.SetPath(u"/p"_s);
+        Project.SetExcludes({u"build/"_s, u"*.min.js"_s});
+        TProjectEditForm Form;
+        Form.InitialInstance(Project);
+        QCOMPARE(Form.chkIgnoreFiles->text(), u"&Skip files ignored by Git"_s);
+        QVERIFY(!Form.chkIgnoreFiles->isChecked());
+        QCOMPARE(Form.memExcludes->toPlainText(), u"build/\n*.min.js"_s);
+        Form.chkIgnoreFiles->setChecked(true);
+        Form.memExcludes->setPlainText(u"build/\n\n  \n!build/keep.py\n"_s);
+        Form.btnOK->click();
+        QVERIFY(Project.UseIgnoreFiles());
+        QCOMPARE(Project.Excludes(), (QStringList{u"build/"_s, u"!build/keep.py"_s}));
+
+        TDirectoryAnswers Directories({u"/src/new"_s});
+        WhenModal<TProjectEditForm>([](TProjectEditForm *AEdit) {
+            QVERIFY(AEdit->chkIgnoreFiles->isChecked());
+            QVERIFY(AEdit->memExcludes->toPlainText().isEmpty());
+            AEdit->edtName->setText(u"Fresh"_s);
+            AEdit->btnBrowse->click();
+            AEdit->btnOK->click();
+        });
+        QVERIFY(AddNewProject(nullptr));
+        QCOMPARE(Env.Manager().Project().Name(), u"Fresh"_s);
+        QVERIFY(Env.Manager().Project().UseIgnoreFiles());
     }
 
     void projectDialogCancelLeavesRecord()

@@ -8,6 +8,7 @@
 #include "ProjectDSClasses.h"
 #include "QMKManagerClasses.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,7 +34,7 @@ QString TrimProjectName(const QString &AName)
 
 TProjectEditForm::TProjectEditForm(QWidget *AParent) : QDialog(AParent)
 {
-    setFixedSize(375, 276);
+    setFixedSize(375, 406);
     lblName = new QLabel(this);
     edtName = new QLineEdit(this);
     lblName->setBuddy(edtName);
@@ -47,6 +48,12 @@ TProjectEditForm::TProjectEditForm(QWidget *AParent) : QDialog(AParent)
     memNotes = new QPlainTextEdit(this);
     memNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     lblNotes->setBuddy(memNotes);
+    chkIgnoreFiles = new QCheckBox(this);
+    lblExcludes = new QLabel(this);
+    memExcludes = new QPlainTextEdit(this);
+    memExcludes->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memExcludes->setTabChangesFocus(true);
+    lblExcludes->setBuddy(memExcludes);
     btnOK = new QPushButton(this);
     btnOK->setDefault(true);
     btnCancel = new QPushButton(this);
@@ -66,13 +73,17 @@ TProjectEditForm::TProjectEditForm(QWidget *AParent) : QDialog(AParent)
     Grid->addWidget(btnBrowse, 3, 1);
     Grid->addWidget(lblNotes, 4, 0, 1, 2);
     Grid->addWidget(memNotes, 5, 0, 1, 2);
+    Grid->addWidget(chkIgnoreFiles, 6, 0, 1, 2);
+    Grid->addWidget(lblExcludes, 7, 0, 1, 2);
+    Grid->addWidget(memExcludes, 8, 0, 1, 2);
     auto *Buttons = new QHBoxLayout;
     Buttons->addStretch();
     Buttons->addWidget(btnOK);
     Buttons->addWidget(btnCancel);
-    Grid->addLayout(Buttons, 6, 0, 1, 2);
+    Grid->addLayout(Buttons, 9, 0, 1, 2);
     Grid->setRowStretch(5, 1);
-    Grid->setRowMinimumHeight(6, 32);
+    Grid->setRowStretch(8, 1);
+    Grid->setRowMinimumHeight(9, 32);
 }
 
 void TProjectEditForm::InitialInstance(TProject &AProject)
@@ -81,6 +92,9 @@ void TProjectEditForm::InitialInstance(TProject &AProject)
     lblName->setText(QStringLiteral("Project &Name *"));
     lblPath->setText(QStringLiteral("&Directory *"));
     lblNotes->setText(QStringLiteral("No&tes"));
+    chkIgnoreFiles->setText(QStringLiteral("&Skip files ignored by Git"));
+    lblExcludes->setText(QStringLiteral("E&xcluded"));
+    memExcludes->setToolTip(QStringLiteral("One pattern a line, as in a .gitignore file"));
     btnOK->setText(QStringLiteral("&OK"));
     btnCancel->setText(QStringLiteral("&Cancel"));
     LimitEditLengths(this);
@@ -103,6 +117,8 @@ void TProjectEditForm::InitialInstance(TProject &AProject)
         edtPath->clear();
         memNotes->clear();
     }
+    chkIgnoreFiles->setChecked(AProject.UseIgnoreFiles());
+    memExcludes->setPlainText(AProject.ExcludesText());
     UpdateButtons();
 }
 
@@ -122,6 +138,12 @@ void TProjectEditForm::btnOKClick()
     FProject->SetName(TrimProjectName(edtName->text()));
     FProject->SetPath(edtPath->text());
     FProject->SetNotes(memNotes->toPlainText());
+    FProject->SetUseIgnoreFiles(chkIgnoreFiles->isChecked());
+    QStringList Excludes;
+    for (const QString &Line : memExcludes->toPlainText().split(u'\n'))
+        if (!Line.trimmed().isEmpty())
+            Excludes.append(Line);
+    FProject->SetExcludes(Excludes);
     accept();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -9,7 +10,8 @@ class QPushButton;
 class QToolButton;
 class TProject;
 
-// Fills a project record: name, directory and notes. An empty ID means a new project.
+// Fills a project record: name, directory, notes and what of the directory is not counted. An
+// empty ID means a new project.
 class TProjectEditForm : public QDialog
 {
     Q_OBJECT
@@ -26,6 +28,9 @@ public:
     QToolButton *btnBrowse;
     QLabel *lblNotes;
     QPlainTextEdit *memNotes;
+    QCheckBox *chkIgnoreFiles;
+    QLabel *lblExcludes;
+    QPlainTextEdit *memExcludes; // one pattern a line
     QPushButton *btnOK;
     QPushButton *btnCancel;
 
