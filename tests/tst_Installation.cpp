@@ -94,6 +94,12 @@ private Q_SLOTS:
         QCOMPARE(GetDBPassword(), QStringLiteral("quarzelight"));
         QCOMPARE(ReadIniString(QStringLiteral("HTML"), QStringLiteral("Exts"), QString()),
                  QStringLiteral(".htm;.html;.shtml"));
+        // The installed database and its spare copy have today's layout: nothing to migrate.
+        for (const char *Name : {"QMK.mdb", "QMK.abf"}) {
+            TMainDataModule Module;
+            QVERIFY(Module.OpenFile(DataFolder() + QString::fromLatin1(Name), GetDBPassword()));
+            QCOMPARE(Module.SchemaVersion(), TMainDataModule::CSchemaVersion);
+        }
         TQMKManager().NewProject(QStringLiteral("Stored"), Path(QStringLiteral("src")), QString());
 
         // A later run changes nothing of the data, keeps the rest of Install.ini and writes the
