@@ -28,10 +28,10 @@ private:
         F.write(AContent);
     }
 
-    QStringList Scan(const QString &APath, const QStringList &AExts)
+    QStringList Scan(const QString &APath, const QStringList &AExts, const TIgnoreOptions &AIgnore = {})
     {
         TSourceFileList List;
-        ScanSourceFiles(APath, AExts, List);
+        ScanSourceFiles(APath, AExts, List, AIgnore);
         QStringList Names;
         for (int I = 0; I < List.Count(); ++I)
             Names.append(List.Items(I)->FileName().mid(APath.size()));
@@ -101,6 +101,74 @@ private Q_SLOTS:
                      qPrintable(E.Message()));
         }
         QCOMPARE(OpenDescriptorCount(), Open);
+    }
+
+    // An excluded folder is not looked into: a folder that would fail the scan is passed by, by the
+    // ignore files as by the project's patterns alone.
+    void excludedFolderNotEntered()
+    {
+        QTemporaryDir Dir;
+        Touch(Dir.filePath(QStringLiteral("a.py")));
+        const TTooDeepFolder Deep(Dir.path());
+        const QString Name = QFileInfo(Deep.Root()).fileName();
+        TSourceFileList List;
+        QVERIFY_THROWS_EXCEPTION(EQMKError, ScanSourceFiles(Dir.path(), FExts, List, {true, {}}));
+        Touch(Dir.filePath(QStringLiteral(".gitignore")), "# generated\n" + Name.toLatin1() + "/\n");
+        QCOMPARE(Scan(Dir.path(), FExts, {true, {}}), QStringList{u"/a.py"_s});
+        QCOMPARE(Scan(Dir.path(), FExts, {false, {u"/"_s + Name}}), QStringList{u"/a.py"_s});
+    }
+
+    // The ignore files of the parent folders count up to the root of the work tree, and that work
+    // tree's info/exclude; those above the root do not. A .ignore wins over the .gitignore and
+    // info/exclude, and a counted folder that a parent's rules exclude has nothing to count.
+    void parentRulesUpToWorkTreeRoot()
+    {
+        QTemporaryDir Top;
+        const QString Repo = Top.filePath(QStringLiteral("repo"));
+        Touch(Top.filePath(QStringLiteral(".gitignore")), "*.js\n");
+        Touch(Repo + u"/.git/info/exclude"_s, "*.css\n");
+        Touch(Repo + u"/.gitignore"_s, "*.min.js\n/top.py\nproj/gen/\n");
+        Touch(Repo + u"/proj/.ignore"_s, "!keep.css\n");
+        for (const char *Name :
+             {"a.py", "a.js", "app.min.js", "top.py", "gen/g.py", "s.css", "keep.css", "sub/b.min.js"})
+            Touch(Repo + u"/proj/"_s + QString::fromLatin1(Name));
+        const QString Proj = Repo + u"/proj"_s;
+        QCOMPARE(Scan(Proj, FExts, {true, {}}), (QStringList{u"/a.js"_s, u"/a.py"_s, u"/keep.css"_s, u"/top.py"_s}));
+        QCOMPARE(Scan(Proj, FExts).size(), 8); // without ignore files: everything
+        QCOMPARE(Scan(Proj + u"/gen"_s, FExts, {true, {}}), QStringList());
+        QCOMPARE(Scan(Proj + u"/gen"_s, FExts), QStringList{u"/g.py"_s});
+    }
+
+    // Outside a work tree the ignore files inside the counted folder apply, those above it do not.
+    void outsideWorkTree()
+    {
+        QTemporaryDir Top;
+        for (QDir Up(Top.path()); Up.cdUp();)
+            QVERIFY2(!Up.exists(QStringLiteral(".git")), "the temporary folder lies in a work tree");
+        Touch(Top.filePath(QStringLiteral(".gitignore")), "*.py\n");
+        const QString Proj = Top.filePath(QStringLiteral("proj"));
+        Touch(Proj + u"/.gitignore"_s, "b.py\nsub/c.py\n");
+        Touch(Proj + u"/sub/.ignore"_s, "*.js\n!d.js\n");
+        for (const char *Name : {"a.py", "b.py", "sub/c.py", "sub/d.js", "sub/e.js", "sub/f.py"})
+            Touch(Proj + u'/' + QString::fromLatin1(Name));
+        QCOMPARE(Scan(Proj, FExts, {true, {}}), (QStringList{u"/a.py"_s, u"/sub/d.js"_s, u"/sub/f.py"_s}));
+    }
+
+    // The project's patterns are relative to the counted folder, win over the ignore files, and
+    // apply without them.
+    void excludes()
+    {
+        QTemporaryDir Top;
+        const QString Repo = Top.filePath(QStringLiteral("repo"));
+        QVERIFY(QDir().mkpath(Repo + u"/.git"_s));
+        Touch(Repo + u"/.gitignore"_s, "*.min.js\n");
+        const QString Proj = Repo + u"/proj"_s;
+        for (const char *Name : {"a.py", "app.min.js", "lib.min.js", "x.css", "gen/g.py", "sub/gen/h.py"})
+            Touch(Proj + u'/' + QString::fromLatin1(Name));
+        const QStringList Excludes{u"!app.min.js"_s, u"/gen/"_s, u"*.css"_s, u"# *.py"_s};
+        QCOMPARE(Scan(Proj, FExts, {true, Excludes}), (QStringList{u"/a.py"_s, u"/app.min.js"_s, u"/sub/gen/h.py"_s}));
+        QCOMPARE(Scan(Proj, FExts, {false, Excludes}),
+                 (QStringList{u"/a.py"_s, u"/app.min.js"_s, u"/lib.min.js"_s, u"/sub/gen/h.py"_s}));
     }
 
     void sizeAndTime()

@@ -96,25 +96,40 @@ bool IsMissingOrDenied(int AError)
     return AError == ENOENT || AError == ENOTDIR || AError == EACCES || AError == EPERM || AError == ELOOP;
 }
 
-// Appends the matching files of APath to AList and returns the names of its subdirectories. The
-// directory is closed on return, so that a deep tree does not hold one open per level.
-std::vector<QString> ListDirectory(const QString &APath, const TExtMatcher &AExts, TSourceFileList &AList)
+// Where the walk is: the folder's path as the caller gave it, and relative to the counted folder
+// ("" or ending in "/") for the ignore rules, which are left out when there are none.
+struct TScanFolder
 {
-    const TDirHandle Dir(::opendir(QFile::encodeName(APath).constData()));
+    QString Path;
+    std::string RelPath;
+};
+
+// Appends the matching files of AFolder to AList and returns the names of its subdirectories to
+// descend into. The directory is closed on return, so that a deep tree does not hold one open per
+// level. Its ignore files are taken in (ARules then holds them until LeaveFolder).
+std::vector<std::string> ListDirectory(const TScanFolder &AFolder, const TExtMatcher &AExts, TIgnoreRules *ARules,
+                                       bool &AEntered, TSourceFileList &AList)
+{
+    const QString &Path = AFolder.Path;
+    const TDirHandle Dir(::opendir(QFile::encodeName(Path).constData()));
     if (!Dir) {
         const int Error = errno;
         if (IsMissingOrDenied(Error))
             return {}; // cannot be listed: contributes nothing
-        RaiseListError(APath, Error);
+        RaiseListError(Path, Error);
     }
     const int Fd = ::dirfd(Dir.get());
+    if (ARules) {
+        ARules->EnterFolder(Fd, AFolder.RelPath);
+        AEntered = true;
+    }
     std::vector<TDirEntry> Entries;
     for (;;) {
         errno = 0;
         const dirent *E = ::readdir(Dir.get());
         if (!E) {
             if (errno != 0)
-                RaiseListError(APath, errno);
+                RaiseListError(Path, errno);
             break;
         }
         if (IsHidden(E->d_name))
@@ -129,10 +144,15 @@ std::vector<QString> ListDirectory(const QString &APath, const TExtMatcher &AExt
     std::sort(Entries.begin(), Entries.end(),
               [](const TDirEntry &A, const TDirEntry &B) { return NameLess(A.Name, B.Name); });
 
-    std::vector<QString> SubDirectories;
+    // A file is matched against the rules only when it would be taken: the others cost nothing.
+    const auto Excluded = [&](const TDirEntry &AEntry) {
+        return ARules && ARules->IsExcluded(AFolder.RelPath + AEntry.Name, AEntry.IsDirectory);
+    };
+    std::vector<std::string> SubDirectories;
     for (const TDirEntry &Entry : Entries) {
         if (Entry.IsDirectory) {
-            SubDirectories.push_back(QFile::decodeName(Entry.Name.c_str()));
+            if (!Excluded(Entry))
+                SubDirectories.push_back(Entry.Name);
             continue;
         }
         if (!AExts.Matches(Entry.Name))
@@ -145,8 +165,10 @@ std::vector<QString> ListDirectory(const QString &APath, const TExtMatcher &AExt
             continue; // gone since the listing
         if (!S_ISREG(St.st_mode) && !S_ISLNK(St.st_mode))
             continue; // directory link, pipe, socket or device
+        if (Excluded(Entry))
+            continue;
         auto File = std::make_unique<TSourceFile>();
-        File->SetFileName(APath + u'/' + QFile::decodeName(Entry.Name.c_str()));
+        File->SetFileName(Path + u'/' + QFile::decodeName(Entry.Name.c_str()));
         File->SetFileSize(int(std::min<off_t>(St.st_size, INT_MAX)));
         File->SetFileLastWriteTime(FileTimeToDateTime(St.st_mtime));
         AList.Add(std::move(File));
@@ -154,19 +176,28 @@ std::vector<QString> ListDirectory(const QString &APath, const TExtMatcher &AExt
     return SubDirectories;
 }
 
-void ScanDirectory(const QString &APath, const TExtMatcher &AExts, TSourceFileList &AList)
+void ScanDirectory(const TScanFolder &AFolder, const TExtMatcher &AExts, TIgnoreRules *ARules, TSourceFileList &AList)
 {
-    for (const QString &Name : ListDirectory(APath, AExts, AList))
-        ScanDirectory(APath + u'/' + Name, AExts, AList);
+    bool Entered = false;
+    for (const std::string &Name : ListDirectory(AFolder, AExts, ARules, Entered, AList))
+        ScanDirectory({AFolder.Path + u'/' + QFile::decodeName(Name.c_str()),
+                       ARules ? AFolder.RelPath + Name + '/' : std::string()},
+                      AExts, ARules, AList);
+    if (Entered)
+        ARules->LeaveFolder();
 }
 
 } // namespace
 
-void ScanSourceFiles(const QString &APath, const QStringList &AExts, TSourceFileList &AList)
+void ScanSourceFiles(const QString &APath, const QStringList &AExts, TSourceFileList &AList,
+                     const TIgnoreOptions &AIgnore)
 {
     if (AExts.isEmpty() || TrimControl(APath).isEmpty())
         return;
-    ScanDirectory(APath, TExtMatcher(AExts), AList);
+    TIgnoreRules Rules(APath, AIgnore);
+    if (Rules.IsFolderExcluded())
+        return;
+    ScanDirectory({APath, {}}, TExtMatcher(AExts), Rules.IsActive() ? &Rules : nullptr, AList);
 }
 
 bool IsSubDirectory(const QString &ADirectory, const QString &AName)

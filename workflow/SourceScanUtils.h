@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DateTimeUtils.h"
+#include "IgnoreRulesClasses.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,8 +13,10 @@ class TSourceFileList;
 // first; entries of a directory ordered by name with ASCII letters folded to upper case, ties by
 // byte order. Hidden entries (name beginning with "."), directory links and special files are
 // left out; folders that are missing or may not be read contribute nothing. Any other failure to
-// list a folder raises an error naming it.
-void ScanSourceFiles(const QString &APath, const QStringList &AExts, TSourceFileList &AList);
+// list a folder raises an error naming it. Files and folders that AIgnore's rules exclude are left
+// out too; an excluded folder is not looked into.
+void ScanSourceFiles(const QString &APath, const QStringList &AExts, TSourceFileList &AList,
+                     const TIgnoreOptions &AIgnore = {});
 
 // A directory to descend into: a real directory (not a link to one), neither "." nor "..".
 bool IsSubDirectory(const QString &ADirectory, const QString &AName);
