@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DateTimeUtils.h"
+#include "IgnoreRulesClasses.h"
 #include "RecordUtils.h"
 
 #include <QString>
@@ -28,6 +29,8 @@ class TProject
 public:
     void Clone(const TProject &AProject) { *this = AProject; }
     void LoadData(const TQuery &AQuery);
+    // What a scan of the project leaves out.
+    TIgnoreOptions IgnoreOptions() const { return {FUseIgnoreFiles, FExcludes}; }
     // Excludes as stored: one pattern a line.
     QString ExcludesText() const { return FExcludes.join(u'\n'); }
 };

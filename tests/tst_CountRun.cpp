@@ -250,6 +250,43 @@ private Q_SLOTS:
         QVERIFY(Newest(QStringLiteral("/a.py"))->FileMD5() != OldA.FileMD5());
     }
 
+    // The project's rules decide what is counted, and what the check looks at: a change to an
+    // excluded file is no change; a change of the rules that changes the counted set is.
+    void projectRulesDecideWhatIsCounted()
+    {
+        WriteTestFile(FProject + u"/.gitignore"_s, "build/\n*.min.js\n");
+        WriteTestFile(FProject + u"/build/gen.py"_s, "x = 1\n");
+        WriteTestFile(FProject + u"/lib/app.min.js"_s, "var a;\n");
+        const auto Counted = [&] {
+            QStringList Names;
+            for (const auto &F : M().SourceFileList())
+                Names << F->DisplayName();
+            return Names;
+        };
+        TCountThread(M(), nullptr).Execute();
+        QCOMPARE(Counted(), (QStringList{u"/a.py"_s, u"/lib/b.js"_s}));
+
+        WriteTestFile(FProject + u"/build/gen.py"_s, "x = 1\ny = 2\n");
+        QVERIFY(!CheckModified());
+
+        TProject Edited;
+        Edited.Clone(M().Project());
+        Edited.SetExcludes({u"lib/"_s});
+        M().InsertOrUpdateProject(Edited);
+        M().Project().Clone(Edited);
+        QVERIFY(CheckModified());
+        TCountThread(M(), nullptr).Execute();
+        QCOMPARE(Counted(), QStringList{u"/a.py"_s});
+
+        // Off: every file with a counted extension, the project's own patterns still apply.
+        Edited.SetUseIgnoreFiles(false);
+        M().InsertOrUpdateProject(Edited);
+        M().Project().Clone(Edited);
+        QVERIFY(CheckModified());
+        TCountThread(M(), nullptr).Execute();
+        QCOMPARE(Counted(), (QStringList{u"/a.py"_s, u"/build/gen.py"_s}));
+    }
+
     // A file rewritten after the folders were listed is stored with the size and time of the
     // bytes counted, not those the listing saw: the next check finds it unchanged.
     void fileChangedAfterListingIsStoredAsCounted()

@@ -5,7 +5,8 @@
 #include "SourceScanUtils.h"
 
 TCheckModificationThread::TCheckModificationThread(TQMKManager &AManager, QObject *AParent)
-    : QThread(AParent), FManager(AManager), FPath(AManager.Project().Path()), FExts(AManager.GetExts())
+    : QThread(AParent), FManager(AManager), FPath(AManager.Project().Path()), FExts(AManager.GetExts()),
+      FIgnore(AManager.Project().IgnoreOptions())
 {
     FManager.SetProjectIsModified(false);
     FCurrentFiles.Clone(FManager.SourceFileList());
@@ -27,7 +28,7 @@ bool TCheckModificationThread::Execute()
 {
     try {
         TSourceFileList Scanned;
-        ScanSourceFiles(FPath, FExts, Scanned);
+        ScanSourceFiles(FPath, FExts, Scanned, FIgnore);
         const bool Modified = FCurrentFiles.HasDifferentFile(Scanned);
         const std::lock_guard<std::mutex> Lock(FLock);
         FModified = Modified;

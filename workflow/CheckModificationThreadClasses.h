@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IgnoreRulesClasses.h"
 #include "SourceFileDSClasses.h"
 
 #include <QStringList>
@@ -42,6 +43,7 @@ private:
     TQMKManager &FManager;
     QString FPath;
     QStringList FExts;
+    TIgnoreOptions FIgnore;
     TSourceFileList FCurrentFiles;
     // The outcome, handed from the check's thread to the creating one under a lock: the finished
     // signal orders the two already, the lock also shows the order to ThreadSanitizer.

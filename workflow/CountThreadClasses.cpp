@@ -90,13 +90,14 @@ void TCountThread::Count()
     std::unique_ptr<TProjectVersion> V = FManager.NewVersion();
     const QString Path = FManager.Project().Path();
     const QStringList Exts = FManager.GetExts();
+    const TIgnoreOptions Ignore = FManager.Project().IgnoreOptions();
     Listener.InitializingStart();
     // The folders are listed while the newest version's files are read from the database. An
     // error of the listing is carried over to this thread, to be raised once both are done.
     std::exception_ptr ScanError;
     const auto Scan = [&] {
         try {
-            ScanSourceFiles(Path, Exts, L);
+            ScanSourceFiles(Path, Exts, L, Ignore);
         } catch (...) {
             ScanError = std::current_exception();
         }
