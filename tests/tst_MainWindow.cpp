@@ -94,6 +94,7 @@ private Q_SLOTS:
     void firstStartWithEmptyDatabase();
     void firstRunCountsTheDemoProject();
     void countItOnUnchangedProjectStoresNothing();
+    void editedRulesShowTheHint();
     void laterShowsHintAndClickingItCounts();
     void failedCountIsReported();
     void failedCheckIsNotTakenForNoChange();
@@ -178,6 +179,21 @@ void TestMainWindow::countItOnUnchangedProjectStoresNothing()
     QVERIFY(WaitCheck(Form.get(), [&] { Form->CheckModificationsAction->trigger(); }));
     QCOMPARE(FAnswers->Texts().size(), 2);
     QCOMPARE(FEnv->Manager().ProjectVersionList().Count(), 1);
+}
+
+// Excluding files of the counted project changes what a count would store: the hint says so.
+void TestMainWindow::editedRulesShowTheHint()
+{
+    MakeCountedProject();
+    auto Form = StartMainWindow();
+    QVERIFY(!Form->HintVisible());
+    WhenModal<TProjectEditForm>([](TProjectEditForm *AEdit) {
+        AEdit->memExcludes->setPlainText(u"*.js"_s);
+        AEdit->btnOK->click();
+    });
+    QVERIFY(WaitCheck(Form.get(), [&] { Form->EditProjectInfoAction->trigger(); }));
+    QCOMPARE(FEnv->Manager().Project().Excludes(), QStringList{u"*.js"_s});
+    QVERIFY(Form->HintVisible());
 }
 
 void TestMainWindow::laterShowsHintAndClickingItCounts()

@@ -591,9 +591,14 @@ void TMainForm::EditProjectInfoActionExecute()
     Project.Clone(QMKManager().Project());
     if (!EditProject(Project, this))
         return;
+    const bool RulesChanged = Project.UseIgnoreFiles() != QMKManager().Project().UseIgnoreFiles()
+        || Project.Excludes() != QMKManager().Project().Excludes();
     QMKManager().InsertOrUpdateProject(Project);
     QMKManager().Project().Clone(Project);
     RefreshTitle();
+    // Other rules may count other files: the hint says so.
+    if (RulesChanged)
+        CheckIfChangeLater();
 }
 
 void TMainForm::ChangePathActionExecute()
