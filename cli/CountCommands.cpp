@@ -26,8 +26,10 @@ QString Grouped(qint64 AValue)
     return FormatNumber(double(AValue), QStringLiteral(",0"));
 }
 
-// Appends the records of one PATH: the files below a folder, or the file itself.
-void CollectFiles(const QString &APath, const QStringList &AExts, TSourceFileList &AFiles)
+// Appends the records of one PATH: the files below a folder that AIgnore leaves in, or the file
+// itself, which was asked for by name.
+void CollectFiles(const QString &APath, const QStringList &AExts, const TIgnoreOptions &AIgnore,
+                  TSourceFileList &AFiles)
 {
     const QFileInfo Info(APath);
     if (!Info.exists())
@@ -38,7 +40,7 @@ void CollectFiles(const QString &APath, const QStringList &AExts, TSourceFileLis
         Base = APath;
         while (Base.size() > 1 && Base.endsWith(u'/'))
             Base.chop(1);
-        ScanSourceFiles(Base, AExts, AFiles);
+        ScanSourceFiles(Base, AExts, AFiles, AIgnore);
     } else {
         Base = Info.path();
         auto File = std::make_unique<TSourceFile>();
@@ -88,15 +90,17 @@ private:
 
 int CommandCount(const QStringList &AArgs, TCliContext &AContext)
 {
-    const TCliArgs Args(AArgs, {QStringLiteral("--json")});
+    const TCliArgs Args(AArgs, {QStringLiteral("--json"), QStringLiteral("--no-ignore")});
     if (Args.Positional.isEmpty())
         throw TUsageError{QStringLiteral("count: no PATH given")};
 
     TCounterRegistry Registry;
     Registry.AddStandardCounters();
+    TIgnoreOptions Ignore;
+    Ignore.UseIgnoreFiles = !Args.Has(QStringLiteral("--no-ignore"));
     TSourceFileList Files;
     for (const QString &Path : Args.Positional)
-        CollectFiles(Path, Registry.GetExts(), Files);
+        CollectFiles(Path, Registry.GetExts(), Ignore, Files);
     std::vector<TSourceFile *> Records;
     for (int I = 0; I < Files.Count(); ++I) {
         Records.push_back(Files.Items(I));

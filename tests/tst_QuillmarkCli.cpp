@@ -51,6 +51,26 @@ private Q_SLOTS:
         QVERIFY(qputenv("XDG_DATA_HOME", QFile::encodeName(FTemp.filePath(QStringLiteral("xdg")))));
     }
 
+    // What Git ignores is left out unless --no-ignore; a file named on the command line counts.
+    void countSkipsIgnoredFiles()
+    {
+        const QString P = FTemp.filePath(u"ignoring"_s);
+        Write(P + u"/.gitignore"_s, "node_modules/\n*.min.js\n");
+        Write(P + u"/app.py"_s, "x = 1\n");
+        Write(P + u"/node_modules/lib/index.js"_s, "var a;\n");
+        Write(P + u"/static/app.min.js"_s, "var b;\n");
+        const auto Names = [](const QJsonArray &AFiles) {
+            QStringList Result;
+            for (const QJsonValue &F : AFiles)
+                Result << F.toObject().value(u"DisplayName"_s).toString();
+            return Result;
+        };
+        QCOMPARE(Names(CountJson({P})), QStringList{u"/app.py"_s});
+        QCOMPARE(Names(CountJson({u"--no-ignore"_s, P})),
+                 (QStringList{u"/app.py"_s, u"/node_modules/lib/index.js"_s, u"/static/app.min.js"_s}));
+        QCOMPARE(Names(CountJson({P + u"/static/app.min.js"_s})), QStringList{u"/app.min.js"_s});
+    }
+
     void jsonContract()
     {
         const QString P = FTemp.filePath(QStringLiteral("proj"));
