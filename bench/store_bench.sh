@@ -13,7 +13,7 @@ WORK=bench/out/store
 TREE=$WORK/tree
 DATA=$WORK/data
 SMALL=$WORK/small
-QMK=build/bench/quillmark
+QMK=build/bench/cli/quillmark
 PASSWORD=quarzelight # the default DBPassword the data folders below use
 
 bash bench/prepare.sh hyperfine sqlcipher time
@@ -22,6 +22,10 @@ if [ ! -f "$WORK/ready" ]; then
   echo "Building 50,000 files and 1,000 versions in $WORK"
   rm -rf "$WORK"
   mkdir -p "$TREE" "$SMALL/tree"
+  # Work trees of their own, so that the ignore rules around them (this project's own ignore
+  # bench/out/) leave their files to the counts.
+  git init -q "$TREE"
+  git init -q "$SMALL/tree"
   python3 - "$TREE" <<'PY'
 import os, sys
 root = sys.argv[1]

@@ -121,8 +121,14 @@ TWild MatchBracket(std::string_view P, size_t &AIndex, unsigned char C)
     return Matched != Negated && C != '/' ? TWild::Match : TWild::NoMatch;
 }
 
-TWild Wild(std::string_view P, size_t Pi, std::string_view T, size_t Ti)
+// Every star nests one call deeper. A pattern of more stars than this matches nothing, rather than
+// running a worker thread out of stack.
+constexpr int CMaxStarDepth = 2000;
+
+TWild Wild(std::string_view P, size_t Pi, std::string_view T, size_t Ti, int ADepth = 0)
 {
+    if (ADepth > CMaxStarDepth)
+        return TWild::AbortAll;
     for (; Pi < P.size(); ++Pi, ++Ti) {
         const unsigned char PC = At(P, Pi), TC = At(T, Ti);
         if (!TC && PC != '*')
@@ -154,7 +160,7 @@ TWild Wild(std::string_view P, size_t Pi, std::string_view T, size_t Ti)
                 if ((First == 0 || P[First - 1] == '/')
                     && (!Next || Next == '/' || (Next == '\\' && At(P, Pi + 1) == '/'))) {
                     // "a/**/b" matches "a/b" too: no folder at all for the "**"
-                    if (Next == '/' && Wild(P, Pi + 1, T, Ti) == TWild::Match)
+                    if (Next == '/' && Wild(P, Pi + 1, T, Ti, ADepth + 1) == TWild::Match)
                         return TWild::Match;
                     MatchSlash = true;
                 }
@@ -178,7 +184,7 @@ TWild Wild(std::string_view P, size_t Pi, std::string_view T, size_t Ti)
                     if (C != Want)
                         return MatchSlash ? TWild::AbortAll : TWild::AbortToDoubleStar;
                 }
-                const TWild R = Wild(P, Pi, T, Ti);
+                const TWild R = Wild(P, Pi, T, Ti, ADepth + 1);
                 if (R != TWild::NoMatch) {
                     if (!MatchSlash || R != TWild::AbortToDoubleStar)
                         return R;
@@ -376,9 +382,9 @@ TIgnoreRuleList::TVerdict TIgnoreRuleList::Match(std::string_view APath, bool AI
         if (It->DirectoryOnly && !AIsDirectory)
             continue;
         if (Matches(*It, APath, BaseName))
-            return It->Negative ? TVerdict::Included : TVerdict::Excluded;
+            return It->Negative ? TVerdict::vdIncluded : TVerdict::vdExcluded;
     }
-    return TVerdict::None;
+    return TVerdict::vdNone;
 }
 
 struct TIgnoreRules::TLevel
@@ -435,23 +441,25 @@ void TIgnoreRules::FindWorkTree(const QString &AFolder)
     FPrefix = Path;
 }
 
-void TIgnoreRules::PushFolder(int ADirFd, std::string APath)
+void TIgnoreRules::PushFolder(int ADirFd, std::string APath, const TIgnoreFolderFiles &AFiles)
 {
     TLevel Level{TIgnoreRuleList(APath), nullptr};
     // .ignore after .gitignore: its rules win
-    Level.Rules.AddText(ReadFileAt(ADirFd, ".gitignore", false));
-    Level.Rules.AddText(ReadFileAt(ADirFd, ".ignore", false));
-    if (!APath.empty() && HoldsGit(ADirFd)) {
+    if (AFiles.GitIgnore)
+        Level.Rules.AddText(ReadFileAt(ADirFd, ".gitignore", false));
+    if (AFiles.Ignore)
+        Level.Rules.AddText(ReadFileAt(ADirFd, ".ignore", false));
+    if (!APath.empty() && AFiles.Git && HoldsGit(ADirFd)) {
         Level.WorkTreeExclude = std::make_unique<TIgnoreRuleList>(APath);
         Level.WorkTreeExclude->AddText(ReadWorkTreeExclude(ADirFd));
     }
     FLevels.push_back(std::move(Level));
 }
 
-void TIgnoreRules::EnterFolder(int ADirFd, std::string_view ARelPath)
+void TIgnoreRules::EnterFolder(int ADirFd, std::string_view ARelPath, const TIgnoreFolderFiles &AFiles)
 {
     if (FUseIgnoreFiles)
-        PushFolder(ADirFd, FPrefix + std::string(ARelPath));
+        PushFolder(ADirFd, FPrefix + std::string(ARelPath), AFiles);
 }
 
 void TIgnoreRules::LeaveFolder()
@@ -469,18 +477,18 @@ bool TIgnoreRules::IsExcluded(std::string_view ARelPath, bool AIsDirectory)
 bool TIgnoreRules::IsExcludedFromRoot(const std::string &APath, bool AIsDirectory, bool AWithExcludes) const
 {
     using TVerdict = TIgnoreRuleList::TVerdict;
-    TVerdict Verdict = AWithExcludes && FExcludes ? FExcludes->Match(APath, AIsDirectory) : TVerdict::None;
+    TVerdict Verdict = AWithExcludes && FExcludes ? FExcludes->Match(APath, AIsDirectory) : TVerdict::vdNone;
     const TIgnoreRuleList *Lowest = FRootExclude.get();
-    for (size_t I = FLevels.size(); Verdict == TVerdict::None && I-- > 0;) {
+    for (size_t I = FLevels.size(); Verdict == TVerdict::vdNone && I-- > 0;) {
         Verdict = FLevels[I].Rules.Match(APath, AIsDirectory);
         if (FLevels[I].WorkTreeExclude) {
             Lowest = FLevels[I].WorkTreeExclude.get();
             break;
         }
     }
-    if (Verdict == TVerdict::None && Lowest)
+    if (Verdict == TVerdict::vdNone && Lowest)
         Verdict = Lowest->Match(APath, AIsDirectory);
-    return Verdict == TVerdict::Excluded;
+    return Verdict == TVerdict::vdExcluded;
 }
 
 bool IsPathExcluded(const QString &AFolder, const QString &ARelPath, bool AIsDirectory, const TIgnoreOptions &AOptions)

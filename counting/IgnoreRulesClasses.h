@@ -31,7 +31,7 @@ bool WildMatch(std::string_view APattern, std::string_view AText);
 class TIgnoreRuleList
 {
 public:
-    enum class TVerdict { None, Excluded, Included };
+    enum class TVerdict { vdNone, vdExcluded, vdIncluded };
 
     // ABase: the folder the patterns are relative to, as a path from the root that paths are given
     // from: empty for the root itself, else ending in "/".
@@ -41,7 +41,7 @@ public:
     void AddText(std::string_view AText);
     bool IsEmpty() const { return FRules.empty(); }
 
-    // The last rule matching APath (a path from the root, without a trailing "/") decides; None when
+    // The last rule matching APath (a path from the root, without a trailing "/") decides; vdNone when
     // no rule matches. Rules ending in "/" match directories only.
     TVerdict Match(std::string_view APath, bool AIsDirectory) const;
 
@@ -59,6 +59,24 @@ private:
     bool Matches(const TRule &ARule, std::string_view APath, std::string_view ABaseName) const;
     std::string FBase;
     std::vector<TRule> FRules;
+};
+
+// The files of a folder that the rules read, as far as a listing of the folder showed them; by
+// default all are looked for.
+struct TIgnoreFolderFiles
+{
+    bool GitIgnore = true;
+    bool Ignore = true;
+    bool Git = true;
+
+    static TIgnoreFolderFiles NoneSeen() { return {false, false, false}; }
+    // Takes note of one name of the listing.
+    void Note(std::string_view AName)
+    {
+        GitIgnore = GitIgnore || AName == ".gitignore";
+        Ignore = Ignore || AName == ".ignore";
+        Git = Git || AName == ".git";
+    }
 };
 
 // The rules in force during one walk of a counted folder. The walk enters every folder it lists
@@ -82,15 +100,15 @@ public:
     bool IsFolderExcluded() const { return FFolderExcluded; }
 
     // ARelPath: the folder relative to the counted one, "" or ending in "/"; ADirFd: the folder,
-    // open, to read its ignore files from.
-    void EnterFolder(int ADirFd, std::string_view ARelPath);
+    // open, to read its ignore files from; AFiles: those of them that are there, when known.
+    void EnterFolder(int ADirFd, std::string_view ARelPath, const TIgnoreFolderFiles &AFiles = {});
     void LeaveFolder();
     // ARelPath: an entry of the folder entered last, relative to the counted folder.
     bool IsExcluded(std::string_view ARelPath, bool AIsDirectory);
 
 private:
     struct TLevel;
-    void PushFolder(int ADirFd, std::string APath);
+    void PushFolder(int ADirFd, std::string APath, const TIgnoreFolderFiles &AFiles = {});
     bool IsExcludedFromRoot(const std::string &APath, bool AIsDirectory, bool AWithExcludes) const;
     void FindWorkTree(const QString &AFolder);
 

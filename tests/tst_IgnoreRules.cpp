@@ -216,6 +216,24 @@ private Q_SLOTS:
         }
     }
 
+    // Each star nests the match one step deeper: a pattern of some hundreds still matches, one of
+    // very many matches nothing instead of running out of stack.
+    void manyStars()
+    {
+        std::string Pattern;
+        for (int I = 0; I < 300; ++I)
+            Pattern += "*a";
+        const std::string Text(400, 'a');
+        QVERIFY(WildMatch(Pattern, Text));
+        QVERIFY(!WildMatch(Pattern + "b", Text));
+        std::string Huge;
+        for (int I = 0; I < 200000; ++I)
+            Huge += "*a";
+        TIgnoreRuleList Rules;
+        Rules.AddText(Huge + "\n");
+        QVERIFY(Rules.Match(std::string(300000, 'a'), false) == TIgnoreRuleList::TVerdict::vdNone);
+    }
+
     // Work trees whose ".git" is a file (a separate git folder; a linked work tree, whose
     // info/exclude is in the common folder), and work trees nested in another, where only the
     // inner rules apply, as git answers in the inner one.

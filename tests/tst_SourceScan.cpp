@@ -139,7 +139,8 @@ private Q_SLOTS:
         QCOMPARE(Scan(Proj + u"/gen"_s, FExts), QStringList{u"/g.py"_s});
     }
 
-    // Outside a work tree the ignore files inside the counted folder apply, those above it do not.
+    // Outside a work tree the ignore files inside the counted folder apply, those above it do not. A
+    // folder holding .git is a work tree of its own: the rules above it stop there, its own apply.
     void outsideWorkTree()
     {
         QTemporaryDir Top;
@@ -149,9 +150,12 @@ private Q_SLOTS:
         const QString Proj = Top.filePath(QStringLiteral("proj"));
         Touch(Proj + u"/.gitignore"_s, "b.py\nsub/c.py\n");
         Touch(Proj + u"/sub/.ignore"_s, "*.js\n!d.js\n");
-        for (const char *Name : {"a.py", "b.py", "sub/c.py", "sub/d.js", "sub/e.js", "sub/f.py"})
+        Touch(Proj + u"/nested/.git/info/exclude"_s, "*.css\n");
+        for (const char *Name :
+             {"a.py", "b.py", "sub/c.py", "sub/d.js", "sub/e.js", "sub/f.py", "nested/b.py", "nested/g.css"})
             Touch(Proj + u'/' + QString::fromLatin1(Name));
-        QCOMPARE(Scan(Proj, FExts, {true, {}}), (QStringList{u"/a.py"_s, u"/sub/d.js"_s, u"/sub/f.py"_s}));
+        QCOMPARE(Scan(Proj, FExts, {true, {}}),
+                 (QStringList{u"/a.py"_s, u"/nested/b.py"_s, u"/sub/d.js"_s, u"/sub/f.py"_s}));
     }
 
     // The project's patterns are relative to the counted folder, win over the ignore files, and

@@ -119,10 +119,7 @@ std::vector<std::string> ListDirectory(const TScanFolder &AFolder, const TExtMat
         RaiseListError(Path, Error);
     }
     const int Fd = ::dirfd(Dir.get());
-    if (ARules) {
-        ARules->EnterFolder(Fd, AFolder.RelPath);
-        AEntered = true;
-    }
+    TIgnoreFolderFiles RuleFiles = TIgnoreFolderFiles::NoneSeen();
     std::vector<TDirEntry> Entries;
     for (;;) {
         errno = 0;
@@ -132,8 +129,10 @@ std::vector<std::string> ListDirectory(const TScanFolder &AFolder, const TExtMat
                 RaiseListError(Path, errno);
             break;
         }
-        if (IsHidden(E->d_name))
+        if (IsHidden(E->d_name)) {
+            RuleFiles.Note(E->d_name); // the rules then open only what is there
             continue; // also "." and ".."
+        }
         bool IsDirectory = E->d_type == DT_DIR;
         if (E->d_type == DT_UNKNOWN) {
             struct stat St;
@@ -143,10 +142,19 @@ std::vector<std::string> ListDirectory(const TScanFolder &AFolder, const TExtMat
     }
     std::sort(Entries.begin(), Entries.end(),
               [](const TDirEntry &A, const TDirEntry &B) { return NameLess(A.Name, B.Name); });
+    if (ARules) {
+        ARules->EnterFolder(Fd, AFolder.RelPath, RuleFiles);
+        AEntered = true;
+    }
 
     // A file is matched against the rules only when it would be taken: the others cost nothing.
+    std::string RelPath = AFolder.RelPath;
     const auto Excluded = [&](const TDirEntry &AEntry) {
-        return ARules && ARules->IsExcluded(AFolder.RelPath + AEntry.Name, AEntry.IsDirectory);
+        if (!ARules)
+            return false;
+        RelPath.resize(AFolder.RelPath.size());
+        RelPath += AEntry.Name;
+        return ARules->IsExcluded(RelPath, AEntry.IsDirectory);
     };
     std::vector<std::string> SubDirectories;
     for (const TDirEntry &Entry : Entries) {
