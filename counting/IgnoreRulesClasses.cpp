@@ -1,5 +1,7 @@
 #include "IgnoreRulesClasses.h"
 
+#include "FileDescriptorUtils.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -219,30 +221,6 @@ std::string_view TrimTrailingSpaces(std::string_view ALine)
     return ALine.substr(0, FirstSpace);
 }
 
-// A descriptor closed however the function holding it ends.
-class TFd
-{
-public:
-    explicit TFd(int AFd = -1) : FFd(AFd) {}
-    ~TFd()
-    {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    TFd(const TFd &) = delete;
-    TFd &operator=(const TFd &) = delete;
-    int Get() const { return FFd; }
-    void Reset(int AFd)
-    {
-        if (FFd >= 0)
-            ::close(FFd);
-        FFd = AFd;
-    }
-
-private:
-    int FFd;
-};
-
 int OpenFolderAt(int ADirFd, const char *AName)
 {
     return ::openat(ADirFd, AName, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -252,7 +230,8 @@ int OpenFolderAt(int ADirFd, const char *AName)
 // the tree are not followed when links, as git does not; a pipe of that name must not block us.
 std::string ReadFileAt(int ADirFd, const char *AName, bool AFollowLink)
 {
-    const TFd Fd(::openat(ADirFd, AName, O_RDONLY | O_CLOEXEC | O_NONBLOCK | (AFollowLink ? 0 : O_NOFOLLOW)));
+    const TFileDescriptor Fd(
+        ::openat(ADirFd, AName, O_RDONLY | O_CLOEXEC | O_NONBLOCK | (AFollowLink ? 0 : O_NOFOLLOW)));
     struct stat St;
     if (Fd.Get() < 0 || ::fstat(Fd.Get(), &St) != 0 || !S_ISREG(St.st_mode))
         return {};
@@ -291,11 +270,11 @@ std::string ReadWorkTreeExclude(int ADirFd)
     const std::string Link = TrimmedLine(ReadFileAt(ADirFd, ".git", true));
     if (!Link.starts_with("gitdir: "))
         return {};
-    const TFd GitDir(OpenFolderAt(ADirFd, Link.c_str() + 8));
+    const TFileDescriptor GitDir(OpenFolderAt(ADirFd, Link.c_str() + 8));
     const std::string Common = TrimmedLine(ReadFileAt(GitDir.Get(), "commondir", true));
     if (Common.empty())
         return ReadFileAt(GitDir.Get(), "info/exclude", true);
-    const TFd CommonDir(OpenFolderAt(GitDir.Get(), Common.c_str()));
+    const TFileDescriptor CommonDir(OpenFolderAt(GitDir.Get(), Common.c_str()));
     return ReadFileAt(CommonDir.Get(), "info/exclude", true);
 }
 
@@ -423,7 +402,7 @@ void TIgnoreRules::FindWorkTree(const QString &AFolder)
             return; // outside any work tree
     const QString Root = Dir.path();
     const QStringList Parts = Folder.mid(Root.size()).split(u'/', Qt::SkipEmptyParts);
-    TFd Fd(::open(QFile::encodeName(Root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    TFileDescriptor Fd(::open(QFile::encodeName(Root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     FRootExclude = std::make_unique<TIgnoreRuleList>();
     FRootExclude->AddText(ReadWorkTreeExclude(Fd.Get()));
     std::string Path;
@@ -501,7 +480,7 @@ bool IsPathExcluded(const QString &AFolder, const QString &ARelPath, bool AIsDir
     const QStringList Parts = ARelPath.split(u'/', Qt::SkipEmptyParts);
     if (Parts.isEmpty())
         return false;
-    TFd Fd(::open(QFile::encodeName(AFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    TFileDescriptor Fd(::open(QFile::encodeName(AFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     Rules.EnterFolder(Fd.Get(), {});
     std::string Path;
     for (qsizetype I = 0; I + 1 < Parts.size(); ++I) {

@@ -1,6 +1,7 @@
 #include "SourceTextUtils.h"
 
 #include "ErrorUtils.h"
+#include "FileDescriptorUtils.h"
 
 #include <QFile>
 
@@ -11,24 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-// An open file, closed however the reading ends (an error, or a buffer too large to allocate).
-class TFileDescriptor
-{
-public:
-    explicit TFileDescriptor(int AFd) : FFd(AFd) {}
-    ~TFileDescriptor()
-    {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    TFileDescriptor(const TFileDescriptor &) = delete;
-    TFileDescriptor &operator=(const TFileDescriptor &) = delete;
-    int Get() const { return FFd; }
-
-private:
-    int FFd;
-};
 
 void AppendUtf8(char32_t C, std::string &AOut)
 {
