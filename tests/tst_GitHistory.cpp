@@ -1,0 +1,129 @@
+// Reading a project's Git history: the first-parent commits with their tags, and a commit's files
+// below the project's folder, checked against what git itself says of a repository made here.
+#include "ErrorUtils.h"
+#include "GitHistoryClasses.h"
+#include "TestFolderUtils.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestGitHistory : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir FTemp;
+    QString FRepo;
+
+    // Runs git in the repository; ATime, when given, is the commit's date (seconds since 1970).
+    QByteArray Git(const QStringList &AArguments, qint64 ATime = 0)
+    {
+        QProcess P;
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        if (ATime > 0) {
+            Env.insert(u"GIT_AUTHOR_DATE"_s, u"@%1 +0000"_s.arg(ATime));
+            Env.insert(u"GIT_COMMITTER_DATE"_s, u"@%1 +0000"_s.arg(ATime));
+        }
+        P.setProcessEnvironment(Env);
+        P.setWorkingDirectory(FRepo);
+        P.start(u"git"_s, QStringList{u"-c"_s, u"user.name=T"_s, u"-c"_s, u"user.email=t@example.org"_s} + AArguments);
+        if (!P.waitForFinished(30000) || P.exitCode() != 0)
+            qFatal("git %s failed: %s", qPrintable(AArguments.join(u' ')), P.readAllStandardError().constData());
+        return P.readAllStandardOutput().trimmed();
+    }
+
+    void Commit(const QString &ASubject, qint64 ATime)
+    {
+        Git({u"add"_s, u"-A"_s});
+        Git({u"commit"_s, u"-q"_s, u"--allow-empty"_s, u"-m"_s, ASubject + u"\n\nbody"_s}, ATime);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(FTemp.isValid());
+        FRepo = FTemp.filePath(u"repo"_s);
+        QVERIFY(QDir().mkpath(FRepo));
+        Git({u"init"_s, u"-q"_s, u"-b"_s, u"main"_s});
+        WriteTestFile(FRepo + u"/app/a.py"_s, "x = 1\n");
+        WriteTestFile(FRepo + u"/README"_s, "read me\n");
+        Commit(u"first"_s, 1000000000);
+        WriteTestFile(FRepo + u"/app/lib/b.js"_s, "var b;\n");
+        Commit(u"second"_s, 1000000100);
+        Git({u"tag"_s, u"v1"_s});
+        Git({u"tag"_s, u"-a"_s, u"-m"_s, u"annotated"_s, u"B-release"_s}, 1000000100);
+        // A side branch merged back: only the first parents are the project's history.
+        Git({u"checkout"_s, u"-q"_s, u"-b"_s, u"side"_s});
+        WriteTestFile(FRepo + u"/app/side.py"_s, "s = 1\n");
+        Commit(u"on the side"_s, 1000000200);
+        Git({u"checkout"_s, u"-q"_s, u"main"_s});
+        WriteTestFile(FRepo + u"/app/a.py"_s, "x = 2\n");
+        Commit(u"third"_s, 1000000300);
+        Git({u"merge"_s, u"-q"_s, u"--no-ff"_s, u"-m"_s, u"merge side"_s, u"side"_s}, 1000000400);
+    }
+
+    void firstParentCommits()
+    {
+        const TGitHistory History(FRepo + u"/app"_s);
+        QCOMPARE(History.Prefix(), u"app/"_s);
+        const std::vector<TGitCommit> All = History.FirstParentCommits(u"HEAD"_s);
+        QStringList Subjects;
+        for (const TGitCommit &C : All)
+            Subjects << C.Subject;
+        QCOMPARE(Subjects, (QStringList{u"first"_s, u"second"_s, u"third"_s, u"merge side"_s}));
+        QCOMPARE(All.back().ID, QString::fromLatin1(Git({u"rev-parse"_s, u"HEAD"_s})));
+        QCOMPARE(All[1].Time, 1000000100);
+        QCOMPARE(All[1].Tags, (QStringList{u"B-release"_s, u"v1"_s})); // byte order, annotated followed
+        QVERIFY(All[0].Tags.isEmpty());
+
+        const auto Subjects2 = [](const std::vector<TGitCommit> &ACommits) {
+            QStringList Result;
+            for (const TGitCommit &C : ACommits)
+                Result << C.Subject;
+            return Result;
+        };
+        QCOMPARE(Subjects2(History.FirstParentCommits(u"HEAD"_s, 1000000100)),
+                 (QStringList{u"second"_s, u"third"_s, u"merge side"_s}));
+        QCOMPARE(Subjects2(History.FirstParentCommits(u"HEAD"_s, 0, 2)), (QStringList{u"third"_s, u"merge side"_s}));
+        QCOMPARE(Subjects2(History.FirstParentCommits(u"v1"_s)), (QStringList{u"first"_s, u"second"_s}));
+        QVERIFY_THROWS_EXCEPTION(EQMKError, History.FirstParentCommits(u"no-such-revision"_s));
+    }
+
+    // A commit's files below the folder: the ids git gives, the sizes, the bytes.
+    void filesOfACommit()
+    {
+        const TGitHistory History(FRepo + u"/app"_s);
+        const std::vector<TGitCommit> All = History.FirstParentCommits(u"HEAD"_s);
+        const std::vector<TGitFile> First = History.Files(All[0].ID);
+        QCOMPARE(First.size(), size_t(1));
+        QCOMPARE(First[0].Path, u"a.py"_s);
+        QCOMPARE(First[0].BlobID, QString::fromLatin1(Git({u"rev-parse"_s, All[0].ID + u":app/a.py"_s})));
+        QCOMPARE(First[0].Size, 6);
+        QCOMPARE(History.Blob(First[0].BlobID), QByteArray("x = 1\n"));
+
+        QStringList Paths;
+        for (const TGitFile &F : History.Files(All.back().ID))
+            Paths << F.Path;
+        QCOMPARE(Paths, (QStringList{u"a.py"_s, u"lib/b.js"_s, u"side.py"_s}));
+        // The whole work tree from its root.
+        QCOMPARE(TGitHistory(FRepo).Files(All[0].ID).size(), size_t(2));
+    }
+
+    void folderOutsideARepository()
+    {
+        const QString Outside = FTemp.filePath(u"plain"_s);
+        QVERIFY(QDir().mkpath(Outside));
+        try {
+            TGitHistory History(Outside);
+            QFAIL("opened");
+        } catch (const EQMKError &E) {
+            QCOMPARE(E.Message(), u"The folder \"%1\" is not in a Git repository"_s.arg(Outside));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGitHistory)
+#include "tst_GitHistory.moc"

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+struct git_repository;
+
+// A commit of a project's history, as the repository holds it.
+struct TGitCommit
+{
+    QString ID; // 40 hexadecimal digits
+    QString Subject; // the first line of the message
+    qint64 Time = 0; // committer time, seconds since 1970
+    QStringList Tags; // the tags that name it, in byte order
+};
+
+// A file of a commit below the project's folder.
+struct TGitFile
+{
+    QString Path; // relative to the project's folder, "/" between folders
+    QString BlobID; // the content's id: equal ids, equal bytes
+    qint64 Size = 0;
+};
+
+// The Git repository whose work tree holds a project's folder, read through libgit2.
+class TGitHistory
+{
+public:
+    // Raises "The folder "<folder>" is not in a Git repository" when no work tree holds AFolder.
+    explicit TGitHistory(const QString &AFolder);
+    ~TGitHistory();
+    TGitHistory(const TGitHistory &) = delete;
+    TGitHistory &operator=(const TGitHistory &) = delete;
+
+    // The project's folder relative to the root of the work tree: empty, or ending in "/".
+    const QString &Prefix() const { return FPrefix; }
+
+    // ARevision and its first-parent ancestors, oldest first. ASince > 0 leaves out commits made
+    // before it (seconds since 1970); AMaxCount > 0 keeps the newest AMaxCount of the rest.
+    std::vector<TGitCommit> FirstParentCommits(const QString &ARevision, qint64 ASince = 0, int AMaxCount = 0) const;
+    // The regular files of commit ACommitID below the project's folder, in the tree's order;
+    // none when the folder is not in that commit.
+    std::vector<TGitFile> Files(const QString &ACommitID) const;
+    // The bytes of a file's content.
+    QByteArray Blob(const QString &ABlobID) const;
+
+private:
+    git_repository *FRepository = nullptr;
+    QString FPrefix;
+};
