@@ -2,6 +2,7 @@
 
 #include "ErrorUtils.h"
 #include "QMKManagerClasses.h"
+#include "TextUtils.h"
 
 #include <QDate>
 
@@ -42,6 +43,16 @@ TQMKManager &TCliContext::ProjectManager()
     if (M.Project().ID().isEmpty())
         throw EQMKError(QStringLiteral("There is no project yet: create one with \"quillmark project new NAME DIR\""));
     return M;
+}
+
+QString CheckedVersionName(const QString &AName)
+{
+    const QString Name = TrimControl(AName).toString();
+    if (Name.isEmpty())
+        throw EQMKError(QStringLiteral("The version is required"));
+    if (Name.size() > 255)
+        throw EQMKError(QStringLiteral("The version name is longer than 255 characters"));
+    return Name;
 }
 
 TCliArgs::TCliArgs(const QStringList &AArgs, const QStringList &AFlags, const QStringList &AValueOptions)

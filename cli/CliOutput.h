@@ -73,6 +73,9 @@ private:
     std::unique_ptr<TQMKManager> FManager;
 };
 
+// A version name as the dialogs take it: trimmed, required, at most 255 characters.
+QString CheckedVersionName(const QString &AName);
+
 // Runs AStep; a database error it raises becomes "AWhat: the cause", naming the failed step.
 template <typename TStep> void NamedStep(const QString &AWhat, TStep &&AStep)
 {

@@ -9,7 +9,6 @@
 #include "ErrorUtils.h"
 #include "QMKManagerClasses.h"
 #include "SourceScanUtils.h"
-#include "TextUtils.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -168,15 +167,8 @@ int CommandRecount(const QStringList &AArgs, TCliContext &AContext)
     // A given name that is refused now is refused before anything is counted. A default name is
     // chosen only as the version is stored: another program may store versions meanwhile.
     const QString Name = Args.Value(QStringLiteral("--name"));
-    if (Args.Has(QStringLiteral("--name"))) {
-        const QString Trimmed = TrimControl(Name).toString();
-        if (Trimmed.isEmpty())
-            throw EQMKError(QStringLiteral("The version is required"));
-        if (Trimmed.size() > 255)
-            throw EQMKError(QStringLiteral("The version name is longer than 255 characters"));
-        if (M.ExistProjectVersion(Trimmed, QString()))
-            throw EQMKError(QStringLiteral("This version exists"));
-    }
+    if (Args.Has(QStringLiteral("--name")) && M.ExistProjectVersion(CheckedVersionName(Name), QString()))
+        throw EQMKError(QStringLiteral("This version exists"));
 
     std::unique_ptr<TTerminalProgress> Progress;
     if (::isatty(::fileno(AContext.Err.File())))

@@ -87,20 +87,6 @@ void OpenProject(TQMKManager &M, const TProject &AProject)
     M.OpenProjectByID(AProject.ID());
 }
 
-// AChange in one transaction, so that a failure halfway undoes all of it: no project made but
-// not opened, no state where every project was closed and none opened.
-template <typename TChange> void InOneTransaction(TQMKManager &M, TChange &&AChange)
-{
-    M.BeginTransaction();
-    try {
-        AChange();
-        M.CommitTransaction();
-    } catch (...) {
-        M.RollbackTransaction();
-        throw;
-    }
-}
-
 void ReadProjects(TQMKManager &M, TProjectList &AProjects)
 {
     NamedStep(QStringLiteral("Cannot read the projects"), [&] { M.RefreshProjectList(AProjects); });
@@ -148,8 +134,9 @@ int CommandProject(const QStringList &AArgs, TCliContext &AContext)
         Project.SetNotes(Args.Value(QStringLiteral("--notes")));
         Project.SetUseIgnoreFiles(!Args.Has(QStringLiteral("--no-ignore")));
         Project.SetExcludes(CheckedExcludes(Args));
+        // One transaction: a failure halfway leaves no project made but not opened.
         NamedStep(QStringLiteral("Cannot create the project \"%1\"").arg(Project.Name()), [&] {
-            InOneTransaction(M, [&] {
+            M.InTransaction([&] {
                 M.InsertOrUpdateProject(Project);
                 OpenProject(M, Project);
             });
@@ -171,7 +158,7 @@ int CommandProject(const QStringList &AArgs, TCliContext &AContext)
         ReadProjects(M, Projects);
         const TProject *P = FindProject(Projects, Args.Positional[0]);
         NamedStep(QStringLiteral("Cannot open the project \"%1\"").arg(P->Name()),
-                  [&] { InOneTransaction(M, [&] { OpenProject(M, *P); }); });
+                  [&] { M.InTransaction([&] { OpenProject(M, *P); }); });
         AContext.Out << QStringLiteral("Project \"%1\" opened.\n").arg(P->Name());
         return 0;
     }

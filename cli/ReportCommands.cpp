@@ -131,16 +131,6 @@ TFilters FiltersOf(const TCliArgs &AArgs)
             TrimControl(AArgs.Value(QStringLiteral("--comment"))).toString()};
 }
 
-QString NewVersionName(const QString &AName)
-{
-    const QString Name = TrimControl(AName).toString();
-    if (Name.isEmpty())
-        throw EQMKError(QStringLiteral("The version is required"));
-    if (Name.size() > 255)
-        throw EQMKError(QStringLiteral("The version name is longer than 255 characters"));
-    return Name;
-}
-
 } // namespace
 
 int CommandVersions(const QStringList &AArgs, TCliContext &AContext)
@@ -408,7 +398,7 @@ int CommandVersion(const QStringList &AArgs, TCliContext &AContext)
         TQMKManager &M = AContext.ProjectManager();
         TProjectVersion Copy;
         Copy.Clone(FindVersion(M, Args.Positional[0]));
-        Copy.SetName(NewVersionName(Args.Positional[1]));
+        Copy.SetName(CheckedVersionName(Args.Positional[1]));
         M.UpdateProjectVersionName(Copy);
         AContext.Out << QStringLiteral("Version renamed to \"%1\".\n").arg(Copy.Name());
         return 0;
@@ -419,8 +409,8 @@ int CommandVersion(const QStringList &AArgs, TCliContext &AContext)
         TQMKManager &M = AContext.ProjectManager();
         TProjectVersion Copy;
         Copy.Clone(FindVersion(M, Args.Positional[0]));
-        Copy.SetName(
-            NewVersionName(Args.Has(QStringLiteral("--name")) ? Args.Value(QStringLiteral("--name")) : Copy.Name()));
+        Copy.SetName(CheckedVersionName(Args.Has(QStringLiteral("--name")) ? Args.Value(QStringLiteral("--name"))
+                                                                           : Copy.Name()));
         if (Args.Has(QStringLiteral("--comment")))
             Copy.SetComment(Args.Value(QStringLiteral("--comment")));
         if (M.ExistProjectVersion(Copy.Name(), Copy.ID()))

@@ -387,10 +387,10 @@ int TMainDataModule::SchemaVersion()
     return Tables->Next() && Tables->AsInteger("N") == 3 ? 1 : 0;
 }
 
-QString TMainDataModule::Migrate()
+void TMainDataModule::Migrate()
 {
     if (SchemaVersion() >= CSchemaVersion)
-        return QString();
+        return;
     // No other program writes while the copy is taken and the steps run; one that migrated first
     // leaves nothing to do.
     BeginTransaction();
@@ -399,7 +399,7 @@ QString TMainDataModule::Migrate()
         const int From = SchemaVersion();
         if (From >= CSchemaVersion || From < 1) {
             Rollback();
-            return QString();
+            return;
         }
         Copy = QStringLiteral("%1.v%2.bak").arg(FFileName).arg(From);
         for (int N = 2; QFileInfo::exists(Copy); ++N)
@@ -424,7 +424,6 @@ QString TMainDataModule::Migrate()
         throw EQMKError(QStringLiteral("Cannot bring the database \"%1\" up to date; it has been left as it was: %2")
                             .arg(FFileName, E.Message()));
     }
-    return Copy;
 }
 
 void TMainDataModule::CreateSchema()

@@ -46,8 +46,6 @@ public:
     void DestroyInstance();
 
     const QString &LastError() const { return FLastError; }
-    // The open database file, or empty.
-    const QString &FileName() const { return FFileName; }
 
     // Runs a statement that returns rows.
     std::unique_ptr<TQuery> OpenQuery(const QString &ASQL, const QVariantList &AParams = {});
@@ -64,10 +62,9 @@ public:
     // before the layout was recorded; 0 for a file without them.
     int SchemaVersion();
     // Brings an open file of an older layout to CSchemaVersion in one transaction, after keeping a
-    // copy of it as it was beside it ("<file>.v<old version>.bak"); returns the copy's name, empty
-    // when there was nothing to do. A failed step rolls everything back, removes the copy and
-    // raises an error saying so.
-    QString Migrate();
+    // copy of it as it was beside it ("<file>.v<old version>.bak"). A failed step rolls everything
+    // back, removes the copy and raises an error saying so.
+    void Migrate();
     // Whether the open database holds the tables of this program with the columns of its layout
     // version, and that version is one this program knows.
     bool HasSchema();

@@ -20,20 +20,22 @@ void TProjectVersion::LoadData(const TQuery &AQuery)
     FCountTime = AQuery.AsDateTime("CountTime");
 }
 
+int TProjectVersionList::IndexOfID(const QString &AID) const
+{
+    for (int I = 0; I < Count(); ++I)
+        if (Items(I)->ID() == AID)
+            return I;
+    return -1;
+}
+
 TProjectVersion *TProjectVersionList::FindItemByID(const QString &AID) const
 {
-    for (const auto &Item : *this)
-        if (Item->ID() == AID)
-            return Item.get();
-    return nullptr;
+    const int Index = IndexOfID(AID);
+    return Index >= 0 ? Items(Index) : nullptr;
 }
 
 void TProjectVersionList::DeleteByID(const QString &AID)
 {
-    for (int I = 0; I < Count(); ++I) {
-        if (Items(I)->ID() == AID) {
-            Delete(I);
-            return;
-        }
-    }
+    if (const int Index = IndexOfID(AID); Index >= 0)
+        Delete(Index);
 }

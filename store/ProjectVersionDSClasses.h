@@ -33,6 +33,8 @@ public:
 class TProjectVersionList : public TOwnedList<TProjectVersion>
 {
 public:
+    // The index of the version with AID, or -1.
+    int IndexOfID(const QString &AID) const;
     TProjectVersion *FindItemByID(const QString &AID) const;
     void DeleteByID(const QString &AID);
 };

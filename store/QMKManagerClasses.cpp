@@ -67,6 +67,10 @@ TDateTime Now()
     return DateTimeFromQDateTime(QDateTime::currentDateTime());
 }
 
+// The project a start opens: the opened one, else the one counted last.
+const QString CCurrentProjectSQL = QStringLiteral(
+    "Select * From Project Where IsDelete = 0 Order By IsOpened Desc, LastCountTime Desc Limit 1");
+
 } // namespace
 
 TQMKManager::TQMKManager(TDatabaseErrors AErrors) : FDatabaseErrors(AErrors)
@@ -132,8 +136,7 @@ TProjectVersion *TQMKManager::LastVersion() const
 
 void TQMKManager::LoadCurrentProject()
 {
-    auto Query = FDataModule.OpenQuery(
-        QStringLiteral("Select * From Project Where IsDelete = 0 Order By IsOpened Desc, LastCountTime Desc Limit 1"));
+    auto Query = FDataModule.OpenQuery(CCurrentProjectSQL);
     if (Query->Next())
         FProject.LoadData(*Query);
 }
@@ -156,15 +159,10 @@ void TQMKManager::NewProject(const QString &AName, const QString &APath, const Q
     Project.SetIsOpened(1);
     Project.SetUseIgnoreFiles(AUseIgnoreFiles);
     Project.SetExcludes(AExcludes);
-    BeginTransaction();
-    try {
+    InTransaction([&] {
         FDataModule.ExecQuery(QStringLiteral("Update Project Set IsOpened = 0 Where IsDelete = 0"));
         InsertProjectRow(Project);
-        CommitTransaction();
-    } catch (...) {
-        RollbackTransaction();
-        throw;
-    }
+    });
     // The new project has no versions; nothing of a project open before may stay.
     FProject.Clone(Project);
     FProjectVersionList.Clear();
@@ -254,23 +252,17 @@ bool TQMKManager::ReloadIfChangedElsewhere()
     bool Found = Query->Next();
     if (!Found) {
         Query.reset();
-        Query = FDataModule.OpenQuery(QStringLiteral(
-            "Select * From Project Where IsDelete = 0 Order By IsOpened Desc, LastCountTime Desc Limit 1"));
+        Query = FDataModule.OpenQuery(CCurrentProjectSQL);
         Found = Query->Next();
     }
     if (Found)
         Project.LoadData(*Query);
     Query.reset();
     TProjectVersionList Versions;
-    Query = FDataModule.OpenQuery(QStringLiteral("Select * From ProjectVersion Where IsDelete = 0 And ProjectID = ? "
-                                                 "Order By CountTime Desc"),
-                                  {Project.ID()});
-    while (Query->Next()) {
-        auto V = std::make_unique<TProjectVersion>();
-        V->LoadData(*Query);
-        Versions.Add(std::move(V));
-    }
-    Query.reset();
+    ReadVersions(Versions,
+                 QStringLiteral("Select * From ProjectVersion Where IsDelete = 0 And ProjectID = ? "
+                                "Order By CountTime Desc"),
+                 {Project.ID()});
     if (Project.ID() != FProject.ID())
         FProjectIsModified = false; // found for another project
     FProject.Clone(Project);
@@ -327,6 +319,33 @@ void TQMKManager::CheckVersionNameIsFree(const QString &AName, const QString &AV
         throw EVersionExists();
 }
 
+void TQMKManager::StoreProjectLastVersion(const QString &AProjectID, const QString &AName, int AFileNumber,
+                                          TDateTime ATime)
+{
+    FDataModule.ExecQuery(
+        QStringLiteral("Update Project Set LastVersion = ?, LastFileNumber = ?, LastCountTime = ? Where ID = ?"),
+        {AName, AFileNumber, DateTimeToSQL(ATime), AProjectID});
+}
+
+void TQMKManager::FollowNewestVersion()
+{
+    if (const TProjectVersion *Last = LastVersion()) {
+        FProject.SetLastVersion(Last->Name());
+        FProject.SetLastFileNumber(Last->FileNumber());
+        FProject.SetLastCountTime(Last->CountTime());
+    }
+}
+
+void TQMKManager::ReadVersions(TProjectVersionList &AList, const QString &ASQL, const QVariantList &AParams)
+{
+    auto Query = FDataModule.OpenQuery(ASQL, AParams);
+    while (Query->Next()) {
+        auto V = std::make_unique<TProjectVersion>();
+        V->LoadData(*Query);
+        AList.Add(std::move(V));
+    }
+}
+
 QString TQMKManager::StoredNewestVersionID()
 {
     auto Query = FDataModule.OpenQuery(QStringLiteral("Select ID From ProjectVersion Where IsDelete = 0 And "
@@ -347,9 +366,7 @@ void TQMKManager::InsertLastVersion(std::unique_ptr<TProjectVersion> V)
          CountTimeToSQL(V->CountTime()), V->FileNumber()});
     FUncommittedLastVersion = !V->Name().isEmpty();
     if (FUncommittedLastVersion)
-        FDataModule.ExecQuery(
-            QStringLiteral("Update Project Set LastVersion = ?, LastFileNumber = ?, LastCountTime = ? Where ID = ?"),
-            {V->Name(), V->FileNumber(), DateTimeToSQL(V->CountTime()), V->ProjectID()});
+        StoreProjectLastVersion(V->ProjectID(), V->Name(), V->FileNumber(), V->CountTime());
     FUncommittedVersions.append(V->ID());
     FProjectVersionList.Insert(0, std::move(V));
 }
@@ -365,12 +382,8 @@ void TQMKManager::CommitTransaction()
 {
     FDataModule.Commit();
     FUncommittedVersions.clear();
-    if (std::exchange(FUncommittedLastVersion, false)) {
-        const TProjectVersion *Last = LastVersion();
-        FProject.SetLastVersion(Last->Name());
-        FProject.SetLastFileNumber(Last->FileNumber());
-        FProject.SetLastCountTime(Last->CountTime());
-    }
+    if (std::exchange(FUncommittedLastVersion, false))
+        FollowNewestVersion();
 }
 
 void TQMKManager::RollbackTransaction()
@@ -405,23 +418,15 @@ void TQMKManager::UpdateProjectVersion(const TProjectVersion &V)
     // Only the newest version speaks for the project; editing an older one's comment must not
     // make it the project's last version. Another program may have stored a newer one.
     bool IsNewest = false;
-    BeginTransaction();
-    try {
+    InTransaction([&] {
         CheckVersionNameIsFree(V.Name(), V.ID());
         const QString NewestID = StoredNewestVersionID();
         IsNewest = NewestID.isEmpty() || NewestID == V.ID();
         FDataModule.ExecQuery(QStringLiteral("Update ProjectVersion Set Name = ?, Comment = ? Where ID = ?"),
                               {V.Name(), V.Comment(), V.ID()});
         if (IsNewest)
-            FDataModule.ExecQuery(
-                QStringLiteral(
-                    "Update Project Set LastVersion = ?, LastFileNumber = ?, LastCountTime = ? Where ID = ?"),
-                {V.Name(), V.FileNumber(), DateTimeToSQL(Now()), V.ProjectID()});
-        CommitTransaction();
-    } catch (...) {
-        RollbackTransaction();
-        throw;
-    }
+            StoreProjectLastVersion(V.ProjectID(), V.Name(), V.FileNumber(), Now());
+    });
     if (IsNewest) {
         FProject.SetLastVersion(V.Name());
         FProject.SetLastCountTime(V.CountTime());
@@ -453,43 +458,26 @@ void TQMKManager::DeleteProjectVersionByID(const TProjectVersion &V)
     };
     if (Own && FProjectVersionList.Count() < 2)
         RefuseLast();
-    BeginTransaction();
-    try {
-        // Counted again as stored: another program may have deleted the others meanwhile.
-        auto Others = FDataModule.OpenQuery(QStringLiteral("Select * From ProjectVersion Where IsDelete = 0 And "
-                                                           "ProjectID = ? And ID <> ? Order By CountTime Desc"),
-                                            {V.ProjectID(), V.ID()});
-        if (!Others->Next()) {
-            Others.reset();
-            if (Own)
-                RefuseLast();
-        }
-        TProjectVersion Next;
-        if (Others)
-            Next.LoadData(*Others);
-        Others.reset();
+    InTransaction([&] {
+        // Read again as stored: another program may have deleted the others meanwhile.
+        TProjectVersionList Next;
+        ReadVersions(Next,
+                     QStringLiteral("Select * From ProjectVersion Where IsDelete = 0 And ProjectID = ? And ID <> ? "
+                                    "Order By CountTime Desc Limit 1"),
+                     {V.ProjectID(), V.ID()});
+        if (Own && !Next.Count())
+            RefuseLast();
         FDataModule.ExecQuery(QStringLiteral("Update ProjectVersion Set IsDelete = 1 Where ID = ?"), {V.ID()});
-        if (!Next.ID().isEmpty())
-            FDataModule.ExecQuery(
-                QStringLiteral(
-                    "Update Project Set LastVersion = ?, LastFileNumber = ?, LastCountTime = ? Where ID = ?"),
-                {Next.Name(), Next.FileNumber(), DateTimeToSQL(Next.CountTime()), Next.ProjectID()});
-        CommitTransaction();
-    } catch (...) {
-        RollbackTransaction();
-        throw;
-    }
+        if (const TProjectVersion *N = Next.Count() ? Next.Items(0) : nullptr)
+            StoreProjectLastVersion(N->ProjectID(), N->Name(), N->FileNumber(), N->CountTime());
+    });
     const bool WasNewest = LastVersion() && LastVersion()->ID() == V.ID();
     FProjectVersionList.DeleteByID(V.ID());
     if (WasNewest) {
         FSourceFileList.Clear();
         FSourceFileListLoaded = false;
     }
-    if (const TProjectVersion *Last = LastVersion()) {
-        FProject.SetLastVersion(Last->Name());
-        FProject.SetLastFileNumber(Last->FileNumber());
-        FProject.SetLastCountTime(Last->CountTime());
-    }
+    FollowNewestVersion();
 }
 
 void TQMKManager::RefreshSourceFileList(TSourceFileList &ASourceList, const QString &AVersionID)
@@ -595,12 +583,7 @@ void TQMKManager::RefreshProjectVersionList(TProjectVersionList &AList, TDateTim
     }
     SQL += QStringLiteral("Order By CountTime Desc");
     try {
-        auto Query = FDataModule.OpenQuery(SQL, Params);
-        while (Query->Next()) {
-            auto V = std::make_unique<TProjectVersion>();
-            V->LoadData(*Query);
-            AList.Add(std::move(V));
-        }
+        ReadVersions(AList, SQL, Params);
     } catch (const EQMKError &) {
         if (FDatabaseErrors == TDatabaseErrors::deRaise)
             throw;

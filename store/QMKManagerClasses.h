@@ -107,6 +107,18 @@ public:
     void BeginTransaction();
     void CommitTransaction();
     void RollbackTransaction();
+    // Runs AChange in one transaction: committed when it returns, rolled back when it raises.
+    template <typename TChange> void InTransaction(TChange &&AChange)
+    {
+        BeginTransaction();
+        try {
+            AChange();
+            CommitTransaction();
+        } catch (...) {
+            RollbackTransaction();
+            throw;
+        }
+    }
     // The current file list becomes a copy of AFiles.
     void ReplaceSourceFileList(const TSourceFileList &AFiles);
 
@@ -125,6 +137,12 @@ private:
     void CheckVersionNameIsFree(const QString &AName, const QString &AVersionID);
     // The newest live version of the current project as stored now; empty when it has none.
     QString StoredNewestVersionID();
+    // The last version as the project's row keeps it.
+    void StoreProjectLastVersion(const QString &AProjectID, const QString &AName, int AFileNumber, TDateTime ATime);
+    // The current project's last version, file number and count time from the newest version held.
+    void FollowNewestVersion();
+    // The versions a query over ProjectVersion returns, appended to AList; raises on a database error.
+    void ReadVersions(TProjectVersionList &AList, const QString &ASQL, const QVariantList &AParams);
     void LoadCurrentVersions();
     void LoadFileRows(TSourceFileList &AList, const QString &AVersionID);
 

@@ -129,9 +129,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("damage");
         QTest::addColumn<QString>("message");
-        QTest::newRow("deleted") << 0 << u"has been deleted or replaced"_s;
-        QTest::newRow("cut short") << 1 << u"is damaged"_s;
-        QTest::newRow("overwritten") << 2 << u"is damaged"_s;
+        QTest::newRow("deleted") << int(TFileDamage::fdDeleted) << u"has been deleted or replaced"_s;
+        QTest::newRow("cut short") << int(TFileDamage::fdCutShort) << u"is damaged"_s;
+        QTest::newRow("overwritten") << int(TFileDamage::fdOverwritten) << u"is damaged"_s;
     }
 
     void databaseFileChangedWhileRunning()
@@ -146,17 +146,7 @@ private Q_SLOTS:
         QVERIFY(FAnswers->Requests.isEmpty());
 
         const QString Database = FEnv->DataFolder() + GetDBName();
-        QFile File(Database);
-        const qint64 Size = File.size();
-        switch (damage) {
-        case 0: QVERIFY(File.remove()); break;
-        case 1: QVERIFY(File.resize(Size / 2)); break;
-        case 2:
-            QVERIFY(File.open(QIODevice::ReadWrite));
-            QCOMPARE(File.write(QByteArray(Size, 'x')), Size);
-            File.close();
-            break;
-        }
+        DamageFile(Database, TFileDamage(damage));
         TGuiTestEnvironment::WriteFile(Root + u"/b.py"_s, "y = 2\n"); // something to count
         const QByteArray Found = FolderDigest(FEnv->DataFolder());
 

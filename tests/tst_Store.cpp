@@ -310,10 +310,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("damage");
         QTest::addColumn<QString>("message");
-        QTest::newRow("deleted") << 0 << u"has been deleted or replaced"_s;
-        QTest::newRow("replaced") << 1 << u"has been deleted or replaced"_s;
-        QTest::newRow("cut short") << 2 << u"is damaged"_s;
-        QTest::newRow("overwritten") << 3 << u"is damaged"_s;
+        QTest::newRow("deleted") << int(TFileDamage::fdDeleted) << u"has been deleted or replaced"_s;
+        QTest::newRow("replaced") << int(TFileDamage::fdReplaced) << u"has been deleted or replaced"_s;
+        QTest::newRow("cut short") << int(TFileDamage::fdCutShort) << u"is damaged"_s;
+        QTest::newRow("overwritten") << int(TFileDamage::fdOverwritten) << u"is damaged"_s;
     }
 
     void fileChangedUnderTheProgram()
@@ -327,25 +327,7 @@ private Q_SLOTS:
         for (int I = 0; I < 20; ++I) // pages enough that half the file is a real loss
             CountVersion(M, u"v%1"_s.arg(I), QString(200, u'c'));
         const QString Database = FData + u"QMK.mdb"_s;
-        QFile File(Database);
-        const qint64 Size = File.size();
-        switch (damage) {
-        case 0: QVERIFY(File.remove()); break;
-        case 1: {
-            // Another copy put in its place, as a program that saves through a new file does.
-            QVERIFY(File.copy(Database + u".new"_s));
-            QVERIFY(QFile::remove(Database));
-            QVERIFY(QFile::rename(Database + u".new"_s, Database));
-            break;
-        }
-        case 2: QVERIFY(File.resize(Size / 2)); break;
-        case 3: {
-            QVERIFY(File.open(QIODevice::ReadWrite));
-            QCOMPARE(File.write(QByteArray(Size, 'x')), Size);
-            File.close();
-            break;
-        }
-        }
+        DamageFile(Database, TFileDamage(damage));
         const QByteArray Found = FolderDigest(FData);
         const std::function<void()> Writes[] = {
             [&] { CountVersion(M, u"w"_s); }, [&] { M.ChangeProjectPath(Tree(u"q"_s)); },

@@ -196,19 +196,11 @@ QString SelectedVersionID(const TGridView *AView, const TProjectVersionList *ALi
     return Index >= 0 ? AList->Items(Index)->ID() : QString();
 }
 
-int IndexOfVersion(const TProjectVersionList &AList, const QString &AID)
-{
-    for (int I = 0; I < AList.Count(); ++I)
-        if (AList.Items(I)->ID() == AID)
-            return I;
-    return -1;
-}
-
 void ReloadVersionList(TGridView *AView, TProjectVersionList &AList, bool AKeepSelected)
 {
     const QString Selected = AKeepSelected ? SelectedVersionID(AView, &AList) : QString();
     TGridUpdate Update(AView);
     AList.Clone(QMKManager().ProjectVersionList());
     if (!Selected.isEmpty())
-        AView->FocusRecordAfterUpdate(IndexOfVersion(AList, Selected));
+        AView->FocusRecordAfterUpdate(AList.IndexOfID(Selected));
 }

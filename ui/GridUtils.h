@@ -63,8 +63,6 @@ TGridExportActions CreateGridExportActions(QWidget *AOwner, TGridView *AGrid,
 int SelectedIndexIn(const TGridView *AView, const TProjectVersionList *AList);
 // The ID of the version of AView's first selected row; empty when none is selected.
 QString SelectedVersionID(const TGridView *AView, const TProjectVersionList *AList);
-// The position of the version AID in AList; -1 when it is not there.
-int IndexOfVersion(const TProjectVersionList &AList, const QString &AID);
 // AList becomes a copy of the manager's versions, newest first, in one reload of AView. The focus
 // stays on its row; with AKeepSelected it follows the selected version to its new row when the
 // version is still there.

@@ -149,7 +149,7 @@ void TVersionCommentsSectionForm::Search(bool AKeepSelected)
         QMKManager().RefreshProjectVersionList(*FProjectVersionList, FromDateValue(), ToDateValue(),
                                                FilterPanel->VersionText(), FilterPanel->CommentsText());
         if (!Selected.isEmpty())
-            MainGrid->FocusRecordAfterUpdate(IndexOfVersion(*FProjectVersionList, Selected));
+            MainGrid->FocusRecordAfterUpdate(FProjectVersionList->IndexOfID(Selected));
     }
     if (SelectedVersionIndex() < 0)
         MainGrid->FocusRow(0);

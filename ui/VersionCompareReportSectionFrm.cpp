@@ -236,7 +236,7 @@ void TVersionCompareReportSectionForm::ReloadSection()
     {
         const TReloadGuard Guard(FReloading);
         ReloadVersions(true);
-        if (const int Index = IndexOfVersion(*FProjectVersionList, CurrentID); Index >= 0)
+        if (const int Index = FProjectVersionList->IndexOfID(CurrentID); Index >= 0)
             cbbCurrentVersion->setCurrentIndex(Index);
     }
     CompareAfterReload();

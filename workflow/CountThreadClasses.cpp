@@ -147,17 +147,12 @@ void TCountThread::Count()
 
     // Stored only once everything is counted: other programs wait for the database only while
     // the rows are written, and the name is settled where no other program can take it.
-    FManager.BeginTransaction();
-    try {
+    FManager.InTransaction([&] {
         if (FNamed)
             FManager.NameNewVersion(*V, FName, FComment);
         for (const auto &F : L)
             FManager.InsertSourceFile(*F);
         FManager.InsertLastVersion(std::move(V));
-        FManager.CommitTransaction();
-    } catch (...) {
-        FManager.RollbackTransaction();
-        throw;
-    }
+    });
     FManager.ReplaceSourceFileList(L);
 }

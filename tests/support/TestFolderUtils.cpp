@@ -43,6 +43,27 @@ void WriteTestFile(const QString &AFileName, const QByteArray &AContent)
     QCOMPARE(F.write(AContent), AContent.size());
 }
 
+void DamageFile(const QString &AFileName, TFileDamage ADamage)
+{
+    QFile File(AFileName);
+    const qint64 Size = File.size();
+    switch (ADamage) {
+    case TFileDamage::fdDeleted: QVERIFY(File.remove()); break;
+    case TFileDamage::fdReplaced: {
+        const QString Copy = AFileName + QStringLiteral(".new");
+        QVERIFY(File.copy(Copy));
+        QVERIFY(QFile::remove(AFileName));
+        QVERIFY(QFile::rename(Copy, AFileName));
+        break;
+    }
+    case TFileDamage::fdCutShort: QVERIFY(File.resize(Size / 2)); break;
+    case TFileDamage::fdOverwritten:
+        QVERIFY(File.open(QIODevice::ReadWrite));
+        QCOMPARE(File.write(QByteArray(Size, 'x')), Size);
+        break;
+    }
+}
+
 QByteArray FolderDigest(const QString &AFolder)
 {
     QStringList Names;

@@ -34,6 +34,13 @@ private:
 // Writes AContent to AFileName, creating its folder; a failure fails the running test.
 void WriteTestFile(const QString &AFileName, const QByteArray &AContent);
 
+// What another program may do to a file while this one has it open.
+enum class TFileDamage { fdDeleted, fdReplaced, fdCutShort, fdOverwritten };
+// Does ADamage to AFileName: removes it, puts a copy in its place (a new file, as programs that save
+// through a new file do), cuts it to half its size, or writes other bytes over all of it. A failure
+// fails the running test.
+void DamageFile(const QString &AFileName, TFileDamage ADamage);
+
 // A digest of every file below AFolder: relative names, contents and sizes, in name order.
 QByteArray FolderDigest(const QString &AFolder);
 
