@@ -7,6 +7,7 @@
 #include "CountThreadClasses.h"
 #include "DisplayFormatUtils.h"
 #include "ErrorUtils.h"
+#include "HistoryImportClasses.h"
 #include "QMKManagerClasses.h"
 #include "SourceScanUtils.h"
 
@@ -137,6 +138,57 @@ int CommandCount(const QStringList &AArgs, TCliContext &AContext)
     Rows.push_back({QStringLiteral("Total: %1 file(s)").arg(Grouped(Files.Count())), QString(), Grouped(T[0]),
                     Grouped(T[1]), Grouped(T[2]), Grouped(T[3]), Grouped(T[4]), Grouped(T[5])});
     WriteTable(AContext.Out, Rows, {true, true});
+    return 0;
+}
+
+int CommandHistory(const QStringList &AArgs, TCliContext &AContext)
+{
+    const QString Usage = QStringLiteral(
+        "history import [REVISION] [--tags-only] [--since DATE] [--max-count N] [--json]");
+    if (AArgs.isEmpty() || AArgs.front() != u"import")
+        throw TUsageError{QStringLiteral("usage: quillmark %1").arg(Usage)};
+    const TCliArgs Args(AArgs.mid(1), {QStringLiteral("--tags-only"), QStringLiteral("--json")},
+                        {QStringLiteral("--since"), QStringLiteral("--max-count")});
+    Args.ExpectPositional(0, 1, Usage);
+    THistoryImportOptions Options;
+    if (!Args.Positional.isEmpty())
+        Options.Revision = Args.Positional.front();
+    Options.TagsOnly = Args.Has(QStringLiteral("--tags-only"));
+    if (const TDateTime Since = ParseDateOption(Args.Value(QStringLiteral("--since")), QStringLiteral("--since")))
+        Options.Since = DateTimeToQDateTime(Since).toSecsSinceEpoch();
+    if (Args.Has(QStringLiteral("--max-count"))) {
+        bool Ok = false;
+        Options.MaxCount = Args.Value(QStringLiteral("--max-count")).toInt(&Ok);
+        if (!Ok || Options.MaxCount < 1)
+            throw TUsageError{QStringLiteral("--max-count: \"%1\" is not a positive number")
+                                  .arg(Args.Value(QStringLiteral("--max-count")))};
+    }
+
+    TQMKManager &M = AContext.ProjectManager();
+    std::unique_ptr<TTerminalProgress> Progress;
+    if (::isatty(::fileno(AContext.Err.File())))
+        Progress = std::make_unique<TTerminalProgress>(AContext.Err.File());
+    const THistoryImportResult Result = THistoryImport(M, Options, Progress.get()).Execute();
+    Progress.reset();
+
+    if (Args.Has(QStringLiteral("--json"))) {
+        AContext.Out << "{\"imported\": [";
+        for (size_t I = 0; I < Result.Imported.size(); ++I) {
+            const TImportedVersion &V = Result.Imported[I];
+            AContext.Out << (I ? ",\n  " : "\n  ")
+                         << TJsonObject()
+                                .Add("Name", V.Name)
+                                .Add("Commit", V.Commit)
+                                .Add("CountTime", JsonDateTime(V.CountTime))
+                                .Text();
+        }
+        AContext.Out << (Result.Imported.empty() ? "" : "\n") << "], \"skipped\": " << qint64(Result.Skipped) << "}\n";
+        return 0;
+    }
+    AContext.Out << QStringLiteral("Imported %1 (%2 skipped).\n")
+                        .arg(CountOf(qint64(Result.Imported.size()), QStringLiteral("version"),
+                                     QStringLiteral("versions")),
+                             CountOf(Result.Skipped, QStringLiteral("commit"), QStringLiteral("commits")));
     return 0;
 }
 

@@ -44,6 +44,12 @@ const char CUsage[] = "Usage: quillmark [--data-folder DIR] COMMAND [OPTIONS] [A
                       "                                (exit status 3 when they did)\n"
                       "  recount [--name NAME] [--comment TEXT] [--force]\n"
                       "                                count the project and store a new version, if it changed\n"
+                      "  history import [REVISION] [--tags-only] [--since DATE] [--max-count N] [--json]\n"
+                      "                                store the commits of the project's Git repository as versions:\n"
+                      "                                REVISION (default HEAD) and its first-parent ancestors that\n"
+                      "                                change the counted files or carry a tag (--tags-only: the\n"
+                      "                                tagged ones), made on or after DATE, the newest N of them;\n"
+                      "                                commits imported before are skipped\n"
                       "  versions [--from DATE] [--to DATE] [--name PART] [--comment PART] [--json | --output FILE]\n"
                       "                                the versions with their comments, newest first\n"
                       "  files [VERSION] [--json | --output FILE]\n"
@@ -78,7 +84,7 @@ const std::map<QString, TCommand> &Commands()
         {QStringLiteral("versions"), CommandVersions}, {QStringLiteral("files"), CommandFiles},
         {QStringLiteral("compare"), CommandCompare},   {QStringLiteral("increments"), CommandIncrements},
         {QStringLiteral("version"), CommandVersion},   {QStringLiteral("backup"), CommandBackup},
-        {QStringLiteral("restore"), CommandRestore},
+        {QStringLiteral("restore"), CommandRestore},   {QStringLiteral("history"), CommandHistory},
     };
     return CCommands;
 }

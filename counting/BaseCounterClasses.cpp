@@ -64,6 +64,12 @@ void TCounterRegistry::UpdateExts()
 
 void TCounterRegistry::CountSourceFile(TSourceFile &ASourceFile) const
 {
-    if (const TBaseCounter *Entry = FCounterList.FindItemByExt(ExtractFileExt(ASourceFile.FileName())))
-        Entry->Counter()->CountSourceFile(ASourceFile);
+    if (const IBaseCounter *Counter = CounterOf(ASourceFile.FileName()))
+        Counter->CountSourceFile(ASourceFile);
+}
+
+const IBaseCounter *TCounterRegistry::CounterOf(QStringView AFileName) const
+{
+    const TBaseCounter *Entry = FCounterList.FindItemByExt(ExtractFileExt(AFileName));
+    return Entry ? Entry->Counter() : nullptr;
 }

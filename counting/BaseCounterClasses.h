@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class TSourceFile;
@@ -16,6 +17,9 @@ public:
     // Reads the file named by the record and fills its language, line counts and fingerprint.
     // Safe to call from several threads at once.
     virtual void CountSourceFile(TSourceFile &ASourceFile) const = 0;
+    // The same for a file whose bytes are held elsewhere (a repository's): counts ABytes as its
+    // content; the record's size and time stay as they are.
+    virtual void CountSourceBytes(std::string_view ABytes, TSourceFile &ASourceFile) const = 0;
     virtual QString GetName() const = 0;
     virtual const QStringList &GetExts() const = 0;
     // Replaces the extension list by the one read from AExts and saves it in the settings file;
@@ -72,6 +76,8 @@ public:
     // Hands the record to the counter that claims the extension of its file name; a record that
     // no counter claims is left as it is.
     void CountSourceFile(TSourceFile &ASourceFile) const;
+    // The counter that claims the extension of AFileName, or null.
+    const IBaseCounter *CounterOf(QStringView AFileName) const;
 
 private:
     TBaseCounterList FCounterList;

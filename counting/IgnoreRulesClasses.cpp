@@ -245,8 +245,6 @@ std::string ReadFileAt(int ADirFd, const char *AName, bool AFollowLink)
             break;
         Text.append(Buffer, size_t(N));
     }
-    if (Text.starts_with("\xEF\xBB\xBF"))
-        Text.erase(0, 3);
     return Text;
 }
 
@@ -295,6 +293,8 @@ TIgnoreRuleList::TIgnoreRuleList(std::string ABase) : FBase(std::move(ABase)) {}
 
 void TIgnoreRuleList::AddText(std::string_view AText)
 {
+    if (AText.starts_with("\xEF\xBB\xBF"))
+        AText.remove_prefix(3); // a byte-order mark is not part of the first pattern
     size_t Start = 0;
     while (Start < AText.size()) {
         size_t End = AText.find('\n', Start);
@@ -378,8 +378,39 @@ TIgnoreRules::TIgnoreRules(const QString &AFolder, const TIgnoreOptions &AOption
 {
     if (FUseIgnoreFiles)
         FindWorkTree(AFolder);
+    SetExcludes(AOptions.Excludes);
+}
+
+TIgnoreRules::TIgnoreRules(std::string_view ACountedFolder, const TIgnoreOptions &AOptions,
+                           std::string_view AWorkTreeExclude, IIgnoreFileReader &AReader)
+    : FUseIgnoreFiles(AOptions.UseIgnoreFiles), FReader(&AReader)
+{
+    if (FUseIgnoreFiles) {
+        FRootExclude = std::make_unique<TIgnoreRuleList>();
+        FRootExclude->AddText(AWorkTreeExclude);
+        // The folders from the root down to the counted one, as FindWorkTree walks them.
+        std::string Path;
+        for (size_t Start = 0; Start < ACountedFolder.size();) {
+            const size_t Slash = ACountedFolder.find('/', Start);
+            PushLevel(Path, AReader.ReadIgnoreFile(Path, ".gitignore"), AReader.ReadIgnoreFile(Path, ".ignore"));
+            Path += ACountedFolder.substr(Start, Slash - Start);
+            if (IsExcludedFromRoot(Path, true, false)) {
+                FFolderExcluded = true;
+                break;
+            }
+            Path += '/';
+            Start = Slash + 1;
+        }
+        if (!FFolderExcluded)
+            FPrefix = Path;
+    }
+    SetExcludes(AOptions.Excludes);
+}
+
+void TIgnoreRules::SetExcludes(const QStringList &AExcludes)
+{
     auto Excludes = std::make_unique<TIgnoreRuleList>(FPrefix);
-    for (const QString &Pattern : AOptions.Excludes)
+    for (const QString &Pattern : AExcludes)
         Excludes->AddText(Pattern.toUtf8().toStdString());
     if (!Excludes->IsEmpty())
         FExcludes = std::move(Excludes);
@@ -422,16 +453,21 @@ void TIgnoreRules::FindWorkTree(const QString &AFolder)
 
 void TIgnoreRules::PushFolder(int ADirFd, std::string APath, const TIgnoreFolderFiles &AFiles)
 {
-    TLevel Level{TIgnoreRuleList(APath), nullptr};
-    // .ignore after .gitignore: its rules win
-    if (AFiles.GitIgnore)
-        Level.Rules.AddText(ReadFileAt(ADirFd, ".gitignore", false));
-    if (AFiles.Ignore)
-        Level.Rules.AddText(ReadFileAt(ADirFd, ".ignore", false));
-    if (!APath.empty() && AFiles.Git && HoldsGit(ADirFd)) {
-        Level.WorkTreeExclude = std::make_unique<TIgnoreRuleList>(APath);
-        Level.WorkTreeExclude->AddText(ReadWorkTreeExclude(ADirFd));
+    const bool WorkTree = !APath.empty() && AFiles.Git && HoldsGit(ADirFd);
+    PushLevel(APath, AFiles.GitIgnore ? ReadFileAt(ADirFd, ".gitignore", false) : std::string(),
+              AFiles.Ignore ? ReadFileAt(ADirFd, ".ignore", false) : std::string());
+    if (WorkTree) {
+        FLevels.back().WorkTreeExclude = std::make_unique<TIgnoreRuleList>(APath);
+        FLevels.back().WorkTreeExclude->AddText(ReadWorkTreeExclude(ADirFd));
     }
+}
+
+void TIgnoreRules::PushLevel(std::string APath, std::string_view AGitIgnore, std::string_view AIgnore)
+{
+    TLevel Level{TIgnoreRuleList(std::move(APath)), nullptr};
+    // .ignore after .gitignore: its rules win
+    Level.Rules.AddText(AGitIgnore);
+    Level.Rules.AddText(AIgnore);
     FLevels.push_back(std::move(Level));
 }
 
@@ -439,6 +475,16 @@ void TIgnoreRules::EnterFolder(int ADirFd, std::string_view ARelPath, const TIgn
 {
     if (FUseIgnoreFiles)
         PushFolder(ADirFd, FPrefix + std::string(ARelPath), AFiles);
+}
+
+void TIgnoreRules::EnterFolder(std::string_view ARelPath, const TIgnoreFolderFiles &AFiles)
+{
+    if (!FUseIgnoreFiles)
+        return;
+    std::string Path = FPrefix + std::string(ARelPath);
+    const std::string GitIgnore = AFiles.GitIgnore ? FReader->ReadIgnoreFile(Path, ".gitignore") : std::string();
+    const std::string Ignore = AFiles.Ignore ? FReader->ReadIgnoreFile(Path, ".ignore") : std::string();
+    PushLevel(std::move(Path), GitIgnore, Ignore);
 }
 
 void TIgnoreRules::LeaveFolder()

@@ -79,6 +79,16 @@ struct TIgnoreFolderFiles
     }
 };
 
+// Where the ignore files of a tree that is not on disk (a commit's) are read from.
+class IIgnoreFileReader
+{
+public:
+    virtual ~IIgnoreFileReader() = default;
+    // The content of the regular file AName (".gitignore" or ".ignore") of AFolder, a path from the
+    // root of the tree ("" or ending in "/"); empty when there is none.
+    virtual std::string ReadIgnoreFile(std::string_view AFolder, std::string_view AName) = 0;
+};
+
 // The rules in force during one walk of a counted folder. The walk enters every folder it lists
 // (the counted folder first, as "") and leaves it after everything below it, and asks about each
 // entry before it counts a file or descends into a folder. Rules of deeper folders win over those
@@ -89,6 +99,11 @@ class TIgnoreRules
 {
 public:
     TIgnoreRules(const QString &AFolder, const TIgnoreOptions &AOptions);
+    // The same rules for a tree held elsewhere, whose ignore files AReader gives (it must outlive
+    // the rules). ACountedFolder: from the root of the tree, "" or ending in "/"; AWorkTreeExclude:
+    // the text of the work tree's info/exclude. Such a tree holds no work trees of its own.
+    TIgnoreRules(std::string_view ACountedFolder, const TIgnoreOptions &AOptions, std::string_view AWorkTreeExclude,
+                 IIgnoreFileReader &AReader);
     ~TIgnoreRules();
     TIgnoreRules(const TIgnoreRules &) = delete;
     TIgnoreRules &operator=(const TIgnoreRules &) = delete;
@@ -102,6 +117,8 @@ public:
     // ARelPath: the folder relative to the counted one, "" or ending in "/"; ADirFd: the folder,
     // open, to read its ignore files from; AFiles: those of them that are there, when known.
     void EnterFolder(int ADirFd, std::string_view ARelPath, const TIgnoreFolderFiles &AFiles = {});
+    // The same for a tree held elsewhere: the ignore files are asked of its reader.
+    void EnterFolder(std::string_view ARelPath, const TIgnoreFolderFiles &AFiles);
     void LeaveFolder();
     // ARelPath: an entry of the folder entered last, relative to the counted folder.
     bool IsExcluded(std::string_view ARelPath, bool AIsDirectory);
@@ -109,6 +126,8 @@ public:
 private:
     struct TLevel;
     void PushFolder(int ADirFd, std::string APath, const TIgnoreFolderFiles &AFiles = {});
+    void PushLevel(std::string APath, std::string_view AGitIgnore, std::string_view AIgnore);
+    void SetExcludes(const QStringList &AExcludes);
     bool IsExcludedFromRoot(const std::string &APath, bool AIsDirectory, bool AWithExcludes) const;
     void FindWorkTree(const QString &AFolder);
 
@@ -120,6 +139,7 @@ private:
     std::unique_ptr<TIgnoreRuleList> FExcludes;
     std::unique_ptr<TIgnoreRuleList> FRootExclude; // the info/exclude of the work tree
     std::vector<TLevel> FLevels; // the folders entered, the root first
+    IIgnoreFileReader *FReader = nullptr; // for a tree held elsewhere
 };
 
 // Whether the rules of AFolder exclude ARelPath below it, also by an excluded folder on its way:

@@ -261,13 +261,18 @@ void TMarkerCounter::CountSourceFile(TSourceFile &ASourceFile) const
     thread_local std::string Bytes; // kept between files: one buffer per thread
     struct stat State;
     ReadSourceBytes(ASourceFile.FileName(), Bytes, &State);
-    TSourceText Text;
-    DecodeSourceText(Bytes, Text);
-    CountText(Text, ASourceFile);
+    CountSourceBytes(Bytes, ASourceFile);
     // The size and time of the bytes counted, which the listing may have seen before a change:
     // the next count then tells an unchanged file by what was really counted.
     ASourceFile.SetFileSize(int(std::min<off_t>(State.st_size, INT_MAX)));
     ASourceFile.SetFileLastWriteTime(FileTimeToDateTime(State.st_mtime));
+}
+
+void TMarkerCounter::CountSourceBytes(std::string_view ABytes, TSourceFile &ASourceFile) const
+{
+    TSourceText Text;
+    DecodeSourceText(ABytes, Text);
+    CountText(Text, ASourceFile);
 }
 
 std::string TMarkerCounter::StripQuotes(std::string_view T) const

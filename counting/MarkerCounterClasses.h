@@ -35,6 +35,7 @@ class TMarkerCounter : public IBaseCounter
 {
 public:
     void CountSourceFile(TSourceFile &ASourceFile) const override;
+    void CountSourceBytes(std::string_view ABytes, TSourceFile &ASourceFile) const override;
     // Counts an already decoded text into the record.
     void CountText(const TSourceText &AText, TSourceFile &ASourceFile) const;
     QString GetName() const override { return FName; }

@@ -32,6 +32,7 @@ class TSourceFile
     QMK_PROPERTY(int, FileSize)
     QMK_PROPERTY(TDateTime, FileLastWriteTime)
     QMK_PROPERTY(int, DisplayOrder)
+    QMK_PROPERTY(QString, GitBlob) // the content's id in a repository, for a file imported from one
 
 public:
     void Clone(const TSourceFile &ASourceFile) { *this = ASourceFile; }

@@ -25,14 +25,14 @@ const char *const CSchema[] = {
     "Create Table ProjectVersion (ID Text Primary Key, ProjectID Text, Project Text, Name Text, "
     "Path Text, NominalLines Integer, SourceLines Integer, CommentLines Integer, ToDoLines Integer, "
     "BlankLines Integer, MixedLines Integer, Comment Text, CountTime Text, FileNumber Integer, "
-    "IsDelete Integer Not Null Default 0)",
+    "IsDelete Integer Not Null Default 0, GitCommit Text)",
     // File rows are reached only through their version: a unique index on their random
     // identifiers would make every count rewrite pages all over the index.
     "Create Table SourceFile (ID Text Not Null, VersionID Text, FileName Text, LangIndex Integer, "
     "NominalLines Integer, SourceLines Integer, SourceLinesRatio Real, CommentLines Integer, "
     "CommentLinesRatio Real, ToDoLines Integer, ToDoLinesRatio Real, BlankLines Integer, "
     "BlankLinesRatio Real, MixedLines Integer, MixedLinesRatio Real, FileMD5 Text, FileSize Integer, "
-    "FileLastWriteTime Text, DisplayOrder Integer, IsDelete Integer Not Null Default 0)",
+    "FileLastWriteTime Text, DisplayOrder Integer, IsDelete Integer Not Null Default 0, GitBlob Text)",
     "Create Index ProjectVersionProjectID On ProjectVersion (ProjectID)",
     "Create Index SourceFileVersionID On SourceFile (VersionID, DisplayOrder)",
 };
@@ -72,6 +72,9 @@ const TMigration CMigrations[] = {
      {"Alter Table Project Add Column UseIgnoreFiles Integer Not Null Default 0",
       "Alter Table Project Add Column Excludes Text"},
      {{"Project", "UseIgnoreFiles"}, {"Project", "Excludes"}}},
+    {"history imported from Git",
+     {"Alter Table ProjectVersion Add Column GitCommit Text", "Alter Table SourceFile Add Column GitBlob Text"},
+     {{"ProjectVersion", "GitCommit"}, {"SourceFile", "GitBlob"}}},
 };
 static_assert(std::size(CMigrations) + 1 == TMainDataModule::CSchemaVersion);
 

@@ -57,7 +57,7 @@ public:
     void Rollback();
 
     // The layout this program reads and writes, kept in the file as its user version.
-    static constexpr int CSchemaVersion = 2;
+    static constexpr int CSchemaVersion = 3;
     // The open file's layout: its user version; 1 for a file with this program's tables made
     // before the layout was recorded; 0 for a file without them.
     int SchemaVersion();

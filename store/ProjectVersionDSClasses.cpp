@@ -1,5 +1,7 @@
 #include "ProjectVersionDSClasses.h"
 
+#include "SourceFileDSClasses.h"
+
 #include "MainDM.h"
 
 void TProjectVersion::LoadData(const TQuery &AQuery)
@@ -18,6 +20,17 @@ void TProjectVersion::LoadData(const TQuery &AQuery)
     FComment = AQuery.AsString("Comment");
     FFileNumber = AQuery.AsInteger("FileNumber");
     FCountTime = AQuery.AsDateTime("CountTime");
+    FGitCommit = AQuery.AsString("GitCommit");
+}
+
+void TProjectVersion::AddLines(const TSourceFile &AFile)
+{
+    FNominalLines += AFile.NominalLines();
+    FSourceLines += AFile.SourceLines();
+    FCommentLines += AFile.CommentLines();
+    FToDoLines += AFile.ToDoLines();
+    FBlankLines += AFile.BlankLines();
+    FMixedLines += AFile.MixedLines();
 }
 
 int TProjectVersionList::IndexOfID(const QString &AID) const

@@ -6,6 +6,7 @@
 #include <QString>
 
 class TQuery;
+class TSourceFile;
 
 // One stored count of a project, with the totals over its files.
 class TProjectVersion
@@ -24,10 +25,13 @@ class TProjectVersion
     QMK_PROPERTY(QString, Comment)
     QMK_PROPERTY(int, FileNumber)
     QMK_PROPERTY(TDateTime, CountTime)
+    QMK_PROPERTY(QString, GitCommit) // the commit it was imported from; empty for a count
 
 public:
     void Clone(const TProjectVersion &AProjectVersion) { *this = AProjectVersion; }
     void LoadData(const TQuery &AQuery);
+    // Adds the file's line counts to the version's totals.
+    void AddLines(const TSourceFile &AFile);
 };
 
 class TProjectVersionList : public TOwnedList<TProjectVersion>

@@ -53,6 +53,7 @@ void LoadSourceFileData(TSourceFile &AFile, const TQuery &AQuery)
     AFile.SetFileSize(AQuery.AsInteger("FileSize"));
     AFile.SetFileLastWriteTime(AQuery.AsDateTime("FileLastWriteTime"));
     AFile.SetDisplayOrder(AQuery.AsInteger("DisplayOrder"));
+    AFile.SetGitBlob(AQuery.AsString("GitBlob"));
 }
 
 namespace {
@@ -60,6 +61,12 @@ namespace {
 double Ratio(double AValue)
 {
     return std::round(AValue * 100) / 100; // stored with exactly two decimals
+}
+
+// Texts that are not there are stored as NULL, so that they can be told from empty ones.
+QVariant NullIfEmpty(const QString &AText)
+{
+    return AText.isEmpty() ? QVariant() : QVariant(AText);
 }
 
 TDateTime Now()
@@ -289,12 +296,28 @@ void TQMKManager::InsertSourceFile(const TSourceFile &F)
         QStringLiteral("Insert Into SourceFile(ID, VersionID, FileName, LangIndex, NominalLines, SourceLines, "
                        "SourceLinesRatio, CommentLines, CommentLinesRatio, ToDoLines, ToDoLinesRatio, BlankLines, "
                        "BlankLinesRatio, MixedLines, MixedLinesRatio, FileMD5, FileSize, FileLastWriteTime, "
-                       "DisplayOrder, IsDelete) Values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
-        {F.ID(), F.VersionID(), F.FileName(), F.LangIndex(), F.NominalLines(), F.SourceLines(),
-         Ratio(F.SourceLinesRatio()), F.CommentLines(), Ratio(F.CommentLinesRatio()), F.ToDoLines(),
-         Ratio(F.ToDoLinesRatio()), F.BlankLines(), Ratio(F.BlankLinesRatio()), F.MixedLines(),
-         Ratio(F.MixedLinesRatio()), F.FileMD5(), F.FileSize(), DateTimeToSQL(F.FileLastWriteTime()),
-         F.DisplayOrder()});
+                       "DisplayOrder, IsDelete, GitBlob) "
+                       "Values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
+        {F.ID(),
+         F.VersionID(),
+         F.FileName(),
+         F.LangIndex(),
+         F.NominalLines(),
+         F.SourceLines(),
+         Ratio(F.SourceLinesRatio()),
+         F.CommentLines(),
+         Ratio(F.CommentLinesRatio()),
+         F.ToDoLines(),
+         Ratio(F.ToDoLinesRatio()),
+         F.BlankLines(),
+         Ratio(F.BlankLinesRatio()),
+         F.MixedLines(),
+         Ratio(F.MixedLinesRatio()),
+         F.FileMD5(),
+         F.FileSize(),
+         DateTimeToSQL(F.FileLastWriteTime()),
+         F.DisplayOrder(),
+         NullIfEmpty(F.GitBlob())});
 }
 
 void TQMKManager::NameNewVersion(TProjectVersion &V, const QString &AName, const QString &AComment)
@@ -354,21 +377,79 @@ QString TQMKManager::StoredNewestVersionID()
     return Query->Next() ? Query->AsString("ID") : QString();
 }
 
+void TQMKManager::InsertVersionRow(const TProjectVersion &V)
+{
+    FDataModule.ExecQuery(
+        QStringLiteral("Insert Into ProjectVersion(ID, ProjectID, Project, Name, Path, NominalLines, SourceLines, "
+                       "CommentLines, ToDoLines, BlankLines, MixedLines, Comment, CountTime, FileNumber, IsDelete, "
+                       "GitCommit) Values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
+        {V.ID(), V.ProjectID(), V.Project(), V.Name(), V.Path(), V.NominalLines(), V.SourceLines(), V.CommentLines(),
+         V.ToDoLines(), V.BlankLines(), V.MixedLines(), V.Comment(), CountTimeToSQL(V.CountTime()), V.FileNumber(),
+         NullIfEmpty(V.GitCommit())});
+}
+
 void TQMKManager::InsertLastVersion(std::unique_ptr<TProjectVersion> V)
 {
     V->SetCountTime(Now());
-    FDataModule.ExecQuery(
-        QStringLiteral("Insert Into ProjectVersion(ID, ProjectID, Project, Name, Path, NominalLines, SourceLines, "
-                       "CommentLines, ToDoLines, BlankLines, MixedLines, Comment, CountTime, FileNumber, IsDelete) "
-                       "Values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
-        {V->ID(), V->ProjectID(), V->Project(), V->Name(), V->Path(), V->NominalLines(), V->SourceLines(),
-         V->CommentLines(), V->ToDoLines(), V->BlankLines(), V->MixedLines(), V->Comment(),
-         CountTimeToSQL(V->CountTime()), V->FileNumber()});
+    InsertVersionRow(*V);
     FUncommittedLastVersion = !V->Name().isEmpty();
     if (FUncommittedLastVersion)
         StoreProjectLastVersion(V->ProjectID(), V->Name(), V->FileNumber(), V->CountTime());
     FUncommittedVersions.append(V->ID());
     FProjectVersionList.Insert(0, std::move(V));
+}
+
+void TQMKManager::InsertImportedVersion(std::unique_ptr<TProjectVersion> V, const TSourceFileList &AFiles,
+                                        const QString &AOtherName)
+{
+    bool Newest = false;
+    InTransaction([&] {
+        if (ExistProjectVersion(TrimControl(V->Name()).toString(), V->ID())) {
+            V->SetName(AOtherName);
+            CheckVersionNameIsFree(AOtherName, V->ID());
+        }
+        InsertVersionRow(*V);
+        for (const auto &F : AFiles)
+            InsertSourceFile(*F);
+        Newest = StoredNewestVersionID() == V->ID();
+        if (Newest)
+            StoreProjectLastVersion(V->ProjectID(), V->Name(), V->FileNumber(), V->CountTime());
+    });
+    // The list stays newest first.
+    int At = 0;
+    while (At < FProjectVersionList.Count() && FProjectVersionList.Items(At)->CountTime() >= V->CountTime())
+        ++At;
+    FProjectVersionList.Insert(At, std::move(V));
+    if (Newest && At == 0) {
+        FollowNewestVersion();
+        ReplaceSourceFileList(AFiles);
+    }
+}
+
+QSet<QString> TQMKManager::ImportedCommits()
+{
+    QSet<QString> Result;
+    auto Query = FDataModule.OpenQuery(QStringLiteral("Select GitCommit From ProjectVersion Where IsDelete = 0 And "
+                                                      "ProjectID = ? And GitCommit Is Not Null"),
+                                       {FProject.ID()});
+    while (Query->Next())
+        Result.insert(Query->AsString("GitCommit"));
+    return Result;
+}
+
+void TQMKManager::ReadImportedContent(const std::function<void(const TSourceFile &)> &AReceive)
+{
+    // One row for each content and language: the counts of equal content are equal.
+    auto Query = FDataModule.OpenQuery(
+        QStringLiteral("Select * From SourceFile Where GitBlob Is Not Null And VersionID In "
+                       "(Select ID From ProjectVersion Where ProjectID = ? And GitCommit Is Not Null) "
+                       "Group By GitBlob, LangIndex"),
+        {FProject.ID()});
+    TSourceFile F;
+    while (Query->Next()) {
+        LoadSourceFileData(F, *Query);
+        AReceive(F);
+    }
 }
 
 void TQMKManager::BeginTransaction()

@@ -10,6 +10,8 @@
 #include "SourceFileDSClasses.h"
 #include "VersionIncrementalDSClasses.h"
 
+#include <QSet>
+
 #include <functional>
 #include <memory>
 
@@ -93,6 +95,17 @@ public:
     // Stores the version row and makes the version the newest; the list takes it over. A named
     // version also becomes the project's last version.
     void InsertLastVersion(std::unique_ptr<TProjectVersion> AProjectVersion);
+    // Stores a version imported from a repository, with its count time, commit and files, in one
+    // transaction; named AOtherName when another live version of the project has its name (and
+    // refused with "This version exists" when that name is taken too). Becomes the newest version
+    // when its count time is the latest.
+    void InsertImportedVersion(std::unique_ptr<TProjectVersion> AProjectVersion, const TSourceFileList &AFiles,
+                               const QString &AOtherName);
+    // The commits the current project's live versions were imported from.
+    QSet<QString> ImportedCommits();
+    // One file row for each content and language the current project imported from a repository,
+    // as stored (the counts, fingerprint, size and content id).
+    void ReadImportedContent(const std::function<void(const TSourceFile &)> &AReceive);
     QString GetNextDefaultVersionName() const;
     bool ExistProjectVersion(const QString &AName, const QString &AVersionID);
     // Stores the name and comment; raises "This version exists" when another live version of the
@@ -132,6 +145,7 @@ public:
 
 private:
     void LoadCurrentProject();
+    void InsertVersionRow(const TProjectVersion &AProjectVersion);
     void InsertProjectRow(const TProject &AProject);
     // Raises "This version exists" when another live version than AVersionID has the name.
     void CheckVersionNameIsFree(const QString &AName, const QString &AVersionID);

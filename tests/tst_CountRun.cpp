@@ -61,6 +61,7 @@ public:
         case fOther: throw 42;
         }
     }
+    void CountSourceBytes(std::string_view, TSourceFile &AFile) const override { CountSourceFile(AFile); }
     QString GetName() const override { return QStringLiteral("Failing"); }
     const QStringList &GetExts() const override { return FExts; }
     void SetExts(const QString &) override {}
@@ -91,6 +92,7 @@ public:
         if (AFile.FileName().contains(u"fail"))
             throw EQMKError(AFile.FileName());
     }
+    void CountSourceBytes(std::string_view, TSourceFile &AFile) const override { CountSourceFile(AFile); }
     QString GetName() const override { return QStringLiteral("Probe"); }
     const QStringList &GetExts() const override { return FExts; }
     void SetExts(const QString &) override {}

@@ -92,24 +92,36 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(EQMKError, History.FirstParentCommits(u"no-such-revision"_s));
     }
 
-    // A commit's files below the folder: the ids git gives, the sizes, the bytes.
-    void filesOfACommit()
+    // A commit's files below the folder, as a count of it checked out would take them: the ids git
+    // gives, the bytes, the count's order and its choices.
+    void sourceFilesOfACommit()
     {
         const TGitHistory History(FRepo + u"/app"_s);
+        const QStringList Exts{u".py"_s, u".js"_s};
         const std::vector<TGitCommit> All = History.FirstParentCommits(u"HEAD"_s);
-        const std::vector<TGitFile> First = History.Files(All[0].ID);
+        QVERIFY(All[0].ParentID.isEmpty());
+        QCOMPARE(All[1].ParentID, All[0].ID);
+        const std::vector<TGitFile> First = History.SourceFiles(All[0].ID, Exts, {});
         QCOMPARE(First.size(), size_t(1));
         QCOMPARE(First[0].Path, u"a.py"_s);
         QCOMPARE(First[0].BlobID, QString::fromLatin1(Git({u"rev-parse"_s, All[0].ID + u":app/a.py"_s})));
-        QCOMPARE(First[0].Size, 6);
         QCOMPARE(History.Blob(First[0].BlobID), QByteArray("x = 1\n"));
 
-        QStringList Paths;
-        for (const TGitFile &F : History.Files(All.back().ID))
-            Paths << F.Path;
-        QCOMPARE(Paths, (QStringList{u"a.py"_s, u"lib/b.js"_s, u"side.py"_s}));
-        // The whole work tree from its root.
-        QCOMPARE(TGitHistory(FRepo).Files(All[0].ID).size(), size_t(2));
+        const auto Paths = [](const std::vector<TGitFile> &AFiles) {
+            QStringList Result;
+            for (const TGitFile &F : AFiles)
+                Result << F.Path;
+            return Result;
+        };
+        QCOMPARE(Paths(History.SourceFiles(All.back().ID, Exts, {})),
+                 (QStringList{u"a.py"_s, u"side.py"_s, u"lib/b.js"_s}));
+        QCOMPARE(Paths(History.SourceFiles(All.back().ID, {u".js"_s}, {})), QStringList{u"lib/b.js"_s});
+        TIgnoreOptions Excluding;
+        Excluding.Excludes = QStringList{u"lib/"_s};
+        QCOMPARE(Paths(History.SourceFiles(All.back().ID, Exts, Excluding)), (QStringList{u"a.py"_s, u"side.py"_s}));
+        // The whole work tree from its root; README is not a source file.
+        QCOMPARE(Paths(TGitHistory(FRepo).SourceFiles(All[0].ID, Exts, {})), QStringList{u"app/a.py"_s});
+        QCOMPARE(History.HeadCommitID(), All.back().ID);
     }
 
     void folderOutsideARepository()

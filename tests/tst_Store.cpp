@@ -212,7 +212,8 @@ private Q_SLOTS:
                                         "was: The step \"ignore rules of projects\" failed: "_s;
         QTest::newRow("newer") << u"Pragma user_version = 99"_s
                                << u"Cannot open the database \"%1\": it was made by a newer version of this program "
-                                  "(its layout is version 99, this one knows up to version 2)."_s;
+                                  "(its layout is version 99, this one knows up to version "_s
+                + QString::number(TMainDataModule::CSchemaVersion) + u")."_s;
     }
 
     void refusedLayouts()

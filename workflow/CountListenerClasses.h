@@ -14,3 +14,12 @@ public:
     // The file with 0-based index AIndex is being handled.
     virtual void Counting(int AIndex, const QString &AFile) = 0;
 };
+
+// For a run that nobody watches.
+class TSilentCountListener : public ICountListener
+{
+public:
+    void InitializingStart() override {}
+    void InitializingEnd(int) override {}
+    void Counting(int, const QString &) override {}
+};

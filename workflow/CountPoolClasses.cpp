@@ -23,18 +23,24 @@ TCountPool::~TCountPool()
 
 void TCountPool::CountFiles(const std::vector<TSourceFile *> &AFiles)
 {
-    if (AFiles.empty())
+    Run(AFiles.size(), [&](size_t AIndex) { CountFile(FRegistry, *AFiles[AIndex]); });
+}
+
+void TCountPool::Run(size_t ACount, const std::function<void(size_t)> &AWork)
+{
+    if (ACount == 0)
         return;
     std::unique_lock<std::mutex> Lock(FLock);
-    FBatch = &AFiles;
+    FWork = &AWork;
+    FBatchSize = ACount;
     FNext = 0;
-    FFirstFailed = AFiles.size();
+    FFirstFailed = ACount;
     FFirstError = nullptr;
-    StartWorkers(AFiles.size());
+    StartWorkers(ACount);
     FWake.notify_all();
     Work(Lock);
     FIdle.wait(Lock, [this] { return FActive == 0; });
-    FBatch = nullptr;
+    FWork = nullptr;
     const std::exception_ptr Error = std::exchange(FFirstError, nullptr);
     Lock.unlock();
     if (Error)
@@ -72,12 +78,11 @@ void TCountPool::Work(std::unique_lock<std::mutex> &ALock)
         // is reported.
         if (I > FFirstFailed)
             continue;
-        TSourceFile &File = *(*FBatch)[I];
         ++FActive;
         ALock.unlock();
         std::exception_ptr Error;
         try {
-            CountFile(FRegistry, File);
+            (*FWork)(I);
         } catch (...) {
             Error = std::current_exception();
         }

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -24,13 +25,15 @@ public:
     // the largest file, not with the tree. When files fail, the error of the first failing one in
     // list order is raised, after all work on AFiles has stopped.
     void CountFiles(const std::vector<TSourceFile *> &AFiles);
+    // AWork(I) for every I below ACount, in the same way: errors as for CountFiles.
+    void Run(size_t ACount, const std::function<void(size_t)> &AWork);
 
 private:
     void StartWorkers(size_t AFiles);
     void WorkerLoop();
     // Counts files of the current batch while there are any; called with FLock held.
     void Work(std::unique_lock<std::mutex> &ALock);
-    bool HasWork() const { return FBatch && FNext < FBatch->size(); }
+    bool HasWork() const { return FWork && FNext < FBatchSize; }
 
     const TCounterRegistry &FRegistry;
     const size_t FThreads;
@@ -38,7 +41,8 @@ private:
     std::mutex FLock;
     std::condition_variable FWake; // a batch to count, or the pool goes
     std::condition_variable FIdle; // no file of the batch is being counted any more
-    const std::vector<TSourceFile *> *FBatch = nullptr;
+    const std::function<void(size_t)> *FWork = nullptr;
+    size_t FBatchSize = 0;
     size_t FNext = 0;
     size_t FActive = 0;
     size_t FFirstFailed = 0;

@@ -17,13 +17,6 @@ namespace {
 // Files counted together on all cores between two progress reports.
 constexpr int CChunk = 64;
 
-class TSilentListener : public ICountListener
-{
-    void InitializingStart() override {}
-    void InitializingEnd(int) override {}
-    void Counting(int, const QString &) override {}
-};
-
 } // namespace
 
 TCountThread::TCountThread(TQMKManager &AManager, ICountListener *AListener, QObject *AParent)
@@ -37,6 +30,17 @@ void TCountThread::SetVersionInfo(const QString &AName, const QString &AComment)
     FNamed = true;
     FName = AName;
     FComment = AComment;
+}
+
+void TCountThread::SetHistoryImport(const THistoryImportOptions &AOptions)
+{
+    FImport = AOptions;
+}
+
+THistoryImportResult TCountThread::ImportResult()
+{
+    const std::lock_guard<std::mutex> Lock(FLock);
+    return FImportResult;
 }
 
 void TCountThread::Start()
@@ -74,7 +78,13 @@ void TCountThread::Complete()
 void TCountThread::Execute()
 {
     try {
-        Count();
+        if (FImport) {
+            THistoryImportResult Result = THistoryImport(FManager, *FImport, FCountListener).Execute();
+            const std::lock_guard<std::mutex> Lock(FLock);
+            FImportResult = std::move(Result);
+        } else {
+            Count();
+        }
     } catch (const EQMKError &) {
         throw;
     } catch (...) {
@@ -84,7 +94,7 @@ void TCountThread::Execute()
 
 void TCountThread::Count()
 {
-    TSilentListener Silent;
+    TSilentCountListener Silent;
     ICountListener &Listener = FCountListener ? *FCountListener : Silent;
     TSourceFileList L;
     std::unique_ptr<TProjectVersion> V = FManager.NewVersion();
@@ -136,12 +146,7 @@ void TCountThread::Count()
         F->SetVersionID(V->ID());
         F->SetDisplayOrder(I + 1);
         F->SetDisplayName(F->FileName().mid(Path.size()));
-        V->SetNominalLines(V->NominalLines() + F->NominalLines());
-        V->SetSourceLines(V->SourceLines() + F->SourceLines());
-        V->SetCommentLines(V->CommentLines() + F->CommentLines());
-        V->SetToDoLines(V->ToDoLines() + F->ToDoLines());
-        V->SetBlankLines(V->BlankLines() + F->BlankLines());
-        V->SetMixedLines(V->MixedLines() + F->MixedLines());
+        V->AddLines(*F);
     }
     V->SetFileNumber(L.Count());
 

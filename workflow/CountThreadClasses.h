@@ -1,9 +1,12 @@
 #pragma once
 
+#include "HistoryImportClasses.h"
+
 #include <QString>
 #include <QThread>
 
 #include <mutex>
+#include <optional>
 
 class ICountListener;
 class TQMKManager;
@@ -25,6 +28,10 @@ public:
     // settled in the transaction that stores it. Without this the version is stored unnamed
     // (the completion dialog names it).
     void SetVersionInfo(const QString &AName, const QString &AComment);
+    // Makes the run an import of the project's Git history instead of a count (see THistoryImport);
+    // its listener hears of the commits. The outcome is ImportResult(), once Completed has come.
+    void SetHistoryImport(const THistoryImportOptions &AOptions);
+    THistoryImportResult ImportResult();
     // Starts the thread; when the system cannot start one, Completed still comes, with that error.
     void Start();
     // Raises an EQMKError naming what failed (a file that could not be read, a database error),
@@ -47,8 +54,10 @@ private:
     bool FNamed = false;
     QString FName;
     QString FComment;
+    std::optional<THistoryImportOptions> FImport;
     // The outcome, handed from the run's thread to the creating one under a lock: the finished
     // signal orders the two already, the lock also shows the order to ThreadSanitizer.
     std::mutex FLock;
     QString FError;
+    THistoryImportResult FImportResult;
 };

@@ -1,6 +1,7 @@
 #include "GitHistoryClasses.h"
 
 #include "ErrorUtils.h"
+#include "SourceScanUtils.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,7 +25,6 @@ using TObject = std::unique_ptr<git_object, TGitFree<git_object, git_object_free
 using TTree = std::unique_ptr<git_tree, TGitFree<git_tree, git_tree_free>>;
 using TTreeEntry = std::unique_ptr<git_tree_entry, TGitFree<git_tree_entry, git_tree_entry_free>>;
 using TBlob = std::unique_ptr<git_blob, TGitFree<git_blob, git_blob_free>>;
-using TOdb = std::unique_ptr<git_odb, TGitFree<git_odb, git_odb_free>>;
 
 // Raises the library's last error, prefixed with AWhat, unless ACode says success.
 void Check(int ACode, const QString &AWhat)
@@ -57,6 +57,99 @@ QString Subject(const git_commit *ACommit)
     return Summary ? QString::fromUtf8(Summary) : QString();
 }
 
+bool IsFileMode(git_filemode_t AMode)
+{
+    return AMode == GIT_FILEMODE_BLOB || AMode == GIT_FILEMODE_BLOB_EXECUTABLE;
+}
+
+// The ignore files of a commit's tree.
+class TTreeIgnoreReader : public IIgnoreFileReader
+{
+public:
+    TTreeIgnoreReader(git_repository *ARepository, const git_tree *ARoot) : FRepository(ARepository), FRoot(ARoot) {}
+
+    std::string ReadIgnoreFile(std::string_view AFolder, std::string_view AName) override
+    {
+        const std::string Path = std::string(AFolder) + std::string(AName);
+        git_tree_entry *RawEntry = nullptr;
+        if (git_tree_entry_bypath(&RawEntry, FRoot, Path.c_str()) < 0)
+            return {};
+        const TTreeEntry Entry(RawEntry);
+        git_blob *RawBlob = nullptr;
+        // A link is not followed, as git does not follow one in the tree.
+        if (!IsFileMode(git_tree_entry_filemode(Entry.get()))
+            || git_blob_lookup(&RawBlob, FRepository, git_tree_entry_id(Entry.get())) < 0)
+            return {};
+        const TBlob Blob(RawBlob);
+        return std::string(static_cast<const char *>(git_blob_rawcontent(Blob.get())),
+                           size_t(git_blob_rawsize(Blob.get())));
+    }
+
+private:
+    git_repository *FRepository;
+    const git_tree *FRoot;
+};
+
+// A walk of a commit's tree in the order and with the choices of a scan of the checked-out folder:
+// the files of a folder by name, then its subfolders, depth first.
+struct TSourceWalk
+{
+    git_repository *Repository;
+    TExtMatcher Exts;
+    TIgnoreRules *Rules;
+    std::vector<TGitFile> Files;
+
+    void Walk(const git_tree *ATree, const std::string &ARelPath)
+    {
+        struct TEntry
+        {
+            std::string Name;
+            const git_tree_entry *Entry;
+            bool IsDirectory;
+        };
+        TIgnoreFolderFiles Seen = TIgnoreFolderFiles::NoneSeen();
+        std::vector<TEntry> Entries;
+        for (size_t I = 0, N = git_tree_entrycount(ATree); I < N; ++I) {
+            const git_tree_entry *E = git_tree_entry_byindex(ATree, I);
+            const char *Name = git_tree_entry_name(E);
+            if (Name[0] == '.') {
+                Seen.Note(Name);
+                continue; // hidden
+            }
+            const git_filemode_t Mode = git_tree_entry_filemode(E);
+            // Links and submodules are left out.
+            if (Mode == GIT_FILEMODE_TREE || IsFileMode(Mode))
+                Entries.push_back({Name, E, Mode == GIT_FILEMODE_TREE});
+        }
+        std::sort(Entries.begin(), Entries.end(),
+                  [](const TEntry &A, const TEntry &B) { return SourceNameLess(A.Name, B.Name); });
+        if (Rules)
+            Rules->EnterFolder(ARelPath, Seen);
+        std::string Path;
+        for (const TEntry &E : Entries) {
+            if (E.IsDirectory || !Exts.Matches(E.Name))
+                continue;
+            Path = ARelPath + E.Name;
+            if (!Rules || !Rules->IsExcluded(Path, false))
+                Files.push_back({QString::fromUtf8(Path), IdText(git_tree_entry_id(E.Entry))});
+        }
+        for (const TEntry &E : Entries) {
+            if (!E.IsDirectory)
+                continue;
+            Path = ARelPath + E.Name;
+            if (Rules && Rules->IsExcluded(Path, true))
+                continue;
+            git_tree *Sub = nullptr;
+            Check(git_tree_lookup(&Sub, Repository, git_tree_entry_id(E.Entry)),
+                  QStringLiteral("Cannot read the folder %1").arg(QString::fromUtf8(Path)));
+            const TTree Owned(Sub);
+            Walk(Sub, Path + '/');
+        }
+        if (Rules)
+            Rules->LeaveFolder();
+    }
+};
+
 } // namespace
 
 TGitHistory::TGitHistory(const QString &AFolder)
@@ -78,6 +171,12 @@ TGitHistory::TGitHistory(const QString &AFolder)
     if (!Root.endsWith(u'/'))
         Root += u'/';
     FPrefix = (Folder + u'/').mid(Root.size());
+    // Not in any commit: the one of the work tree applies to every commit checked out into it.
+    if (const char *Common = git_repository_commondir(FRepository)) {
+        QFile Exclude(QFile::decodeName(Common) + QStringLiteral("/info/exclude"));
+        if (Exclude.open(QIODevice::ReadOnly))
+            FWorkTreeExclude = Exclude.readAll().toStdString();
+    }
 }
 
 TGitHistory::~TGitHistory()
@@ -126,6 +225,8 @@ std::vector<TGitCommit> TGitHistory::FirstParentCommits(const QString &ARevision
             C.Subject = Subject(Commit.get());
             C.Time = Time;
             C.Tags = Tags[C.ID];
+            if (git_commit_parentcount(Commit.get()) > 0)
+                C.ParentID = IdText(git_commit_parent_id(Commit.get(), 0));
             Result.push_back(std::move(C));
             if (AMaxCount > 0 && int(Result.size()) >= AMaxCount)
                 break;
@@ -140,18 +241,22 @@ std::vector<TGitCommit> TGitHistory::FirstParentCommits(const QString &ARevision
     return Result;
 }
 
-std::vector<TGitFile> TGitHistory::Files(const QString &ACommitID) const
+std::vector<TGitFile> TGitHistory::SourceFiles(const QString &ACommitID, const QStringList &AExts,
+                                               const TIgnoreOptions &AIgnore) const
 {
     const git_oid Id = IdOf(ACommitID);
     git_commit *RawCommit = nullptr;
     Check(git_commit_lookup(&RawCommit, FRepository, &Id), QStringLiteral("Cannot read the commit %1").arg(ACommitID));
     const TCommit Commit(RawCommit);
-    git_tree *RawTree = nullptr;
-    Check(git_commit_tree(&RawTree, Commit.get()), QStringLiteral("Cannot read the files of %1").arg(ACommitID));
-    TTree Tree(RawTree);
+    git_tree *RawRoot = nullptr;
+    Check(git_commit_tree(&RawRoot, Commit.get()), QStringLiteral("Cannot read the files of %1").arg(ACommitID));
+    const TTree Root(RawRoot);
+    if (AExts.isEmpty())
+        return {};
+    TTree Tree;
     if (!FPrefix.isEmpty()) {
         git_tree_entry *RawEntry = nullptr;
-        if (git_tree_entry_bypath(&RawEntry, Tree.get(), FPrefix.chopped(1).toUtf8().constData()) < 0)
+        if (git_tree_entry_bypath(&RawEntry, Root.get(), FPrefix.chopped(1).toUtf8().constData()) < 0)
             return {}; // the folder is not in this commit
         const TTreeEntry Entry(RawEntry);
         if (git_tree_entry_type(Entry.get()) != GIT_OBJECT_TREE)
@@ -161,32 +266,51 @@ std::vector<TGitFile> TGitHistory::Files(const QString &ACommitID) const
               QStringLiteral("Cannot read the files of %1").arg(ACommitID));
         Tree.reset(Sub);
     }
-    git_odb *RawOdb = nullptr;
-    Check(git_repository_odb(&RawOdb, FRepository), QStringLiteral("Cannot open the object database"));
-    const TOdb Odb(RawOdb);
 
-    struct TWalk
-    {
-        git_odb *Odb;
-        std::vector<TGitFile> Files;
-        int Error = 0;
-    } Walk{Odb.get(), {}};
-    const auto Visit = [](const char *ARoot, const git_tree_entry *AEntry, void *APayload) -> int {
-        auto &W = *static_cast<TWalk *>(APayload);
-        const git_filemode_t Mode = git_tree_entry_filemode(AEntry);
-        if (Mode != GIT_FILEMODE_BLOB && Mode != GIT_FILEMODE_BLOB_EXECUTABLE)
-            return 0; // folders are walked into; links and submodules are not files of the project
-        size_t Size = 0;
-        git_object_t Type{};
-        if ((W.Error = git_odb_read_header(&Size, &Type, W.Odb, git_tree_entry_id(AEntry))) < 0)
-            return -1;
-        W.Files.push_back({QString::fromUtf8(ARoot) + QString::fromUtf8(git_tree_entry_name(AEntry)),
-                           IdText(git_tree_entry_id(AEntry)), qint64(Size)});
-        return 0;
-    };
-    const int Code = git_tree_walk(Tree.get(), GIT_TREEWALK_PRE, Visit, &Walk);
-    Check(Walk.Error < 0 ? Walk.Error : Code, QStringLiteral("Cannot read the files of %1").arg(ACommitID));
+    TTreeIgnoreReader Reader(FRepository, Root.get());
+    TIgnoreRules Rules(FPrefix.toUtf8().toStdString(), AIgnore, FWorkTreeExclude, Reader);
+    if (Rules.IsFolderExcluded())
+        return {};
+    TSourceWalk Walk{FRepository, TExtMatcher(AExts), Rules.IsActive() ? &Rules : nullptr, {}};
+    Walk.Walk(Tree ? Tree.get() : Root.get(), {});
     return std::move(Walk.Files);
+}
+
+QString TGitHistory::HeadCommitID() const
+{
+    git_oid Id;
+    return git_reference_name_to_id(&Id, FRepository, "HEAD") == 0 ? IdText(&Id) : QString();
+}
+
+QSet<QString> TGitHistory::ModifiedPaths() const
+{
+    git_status_options Options;
+    Check(git_status_options_init(&Options, GIT_STATUS_OPTIONS_VERSION),
+          QStringLiteral("Cannot compare the work tree"));
+    Options.show = GIT_STATUS_SHOW_INDEX_AND_WORKDIR;
+    Options.flags = GIT_STATUS_OPT_EXCLUDE_SUBMODULES;
+    QByteArray Prefix = FPrefix.toUtf8();
+    char *Spec = Prefix.data();
+    if (!Prefix.isEmpty())
+        Options.pathspec = {&Spec, 1};
+    git_status_list *RawList = nullptr;
+    Check(git_status_list_new(&RawList, FRepository, &Options), QStringLiteral("Cannot compare the work tree"));
+    const std::unique_ptr<git_status_list, TGitFree<git_status_list, git_status_list_free>> List(RawList);
+    QSet<QString> Result;
+    const auto Take = [&](const char *APath) {
+        const QString Path = APath ? QString::fromUtf8(APath) : QString();
+        if (Path.startsWith(FPrefix))
+            Result.insert(Path.mid(FPrefix.size()));
+    };
+    for (size_t I = 0, N = git_status_list_entrycount(List.get()); I < N; ++I) {
+        const git_status_entry *E = git_status_byindex(List.get(), I);
+        for (const git_diff_delta *D : {E->head_to_index, E->index_to_workdir})
+            if (D) {
+                Take(D->old_file.path);
+                Take(D->new_file.path);
+            }
+    }
+    return Result;
 }
 
 QByteArray TGitHistory::Blob(const QString &ABlobID) const

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "IgnoreRulesClasses.h"
+
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <string>
 #include <vector>
 
 struct git_repository;
@@ -15,6 +19,7 @@ struct TGitCommit
     QString Subject; // the first line of the message
     qint64 Time = 0; // committer time, seconds since 1970
     QStringList Tags; // the tags that name it, in byte order
+    QString ParentID; // its first parent; empty for a first commit
 };
 
 // A file of a commit below the project's folder.
@@ -22,7 +27,8 @@ struct TGitFile
 {
     QString Path; // relative to the project's folder, "/" between folders
     QString BlobID; // the content's id: equal ids, equal bytes
-    qint64 Size = 0;
+
+    bool operator==(const TGitFile &) const = default;
 };
 
 // The Git repository whose work tree holds a project's folder, read through libgit2.
@@ -41,13 +47,22 @@ public:
     // ARevision and its first-parent ancestors, oldest first. ASince > 0 leaves out commits made
     // before it (seconds since 1970); AMaxCount > 0 keeps the newest AMaxCount of the rest.
     std::vector<TGitCommit> FirstParentCommits(const QString &ARevision, qint64 ASince = 0, int AMaxCount = 0) const;
-    // The regular files of commit ACommitID below the project's folder, in the tree's order;
-    // none when the folder is not in that commit.
-    std::vector<TGitFile> Files(const QString &ACommitID) const;
+    // The files of commit ACommitID that a count of it checked out into the project's folder
+    // would take, in the count's order: regular files below the folder with one of AExts, without
+    // hidden entries and those that AIgnore's rules leave out, the ignore files being those of the
+    // commit (and info/exclude that of the work tree). None when the folder is not in that commit.
+    std::vector<TGitFile> SourceFiles(const QString &ACommitID, const QStringList &AExts,
+                                      const TIgnoreOptions &AIgnore) const;
     // The bytes of a file's content.
     QByteArray Blob(const QString &ABlobID) const;
+    // The commit the work tree has checked out; empty before the first commit.
+    QString HeadCommitID() const;
+    // The files below the project's folder whose work tree or index state differs from the
+    // checked-out commit, relative to the folder (untracked files are not looked at).
+    QSet<QString> ModifiedPaths() const;
 
 private:
     git_repository *FRepository = nullptr;
     QString FPrefix;
+    std::string FWorkTreeExclude; // the text of its info/exclude
 };

@@ -21,20 +21,6 @@
 
 namespace {
 
-bool NameLess(const std::string &A, const std::string &B)
-{
-    const auto Fold = [](unsigned char C) { return (C >= 'a' && C <= 'z') ? C - 32 : int(C); };
-    const size_t N = std::min(A.size(), B.size());
-    for (size_t I = 0; I < N; ++I) {
-        const int FA = Fold(A[I]), FB = Fold(B[I]);
-        if (FA != FB)
-            return FA < FB;
-    }
-    if (A.size() != B.size())
-        return A.size() < B.size();
-    return A < B; // same name but for letter case: plain byte order
-}
-
 bool IsHidden(const char *AName)
 {
     return AName[0] == '.';
@@ -44,35 +30,6 @@ struct TDirEntry
 {
     std::string Name;
     bool IsDirectory;
-};
-
-// The extension list as bytes with a-z upper-cased, so that names are matched before they are
-// decoded (UTF-8 maps characters to bytes one to one, and only ASCII letters are folded).
-class TExtMatcher
-{
-public:
-    explicit TExtMatcher(const QStringList &AExts)
-    {
-        for (const QString &Ext : AExts)
-            FExts.push_back(Upper(Ext.toUtf8().toStdString()));
-    }
-    bool Matches(std::string_view AName) const
-    {
-        const size_t Dot = AName.rfind('.');
-        const std::string Ext = Upper(
-            std::string(Dot == std::string_view::npos ? std::string_view() : AName.substr(Dot)));
-        return std::find(FExts.begin(), FExts.end(), Ext) != FExts.end();
-    }
-
-private:
-    static std::string Upper(std::string S)
-    {
-        for (char &C : S)
-            if (C >= 'a' && C <= 'z')
-                C = char(C - 32);
-        return S;
-    }
-    std::vector<std::string> FExts;
 };
 
 // A directory stream, closed however the listing ends.
@@ -141,7 +98,7 @@ std::vector<std::string> ListDirectory(const TScanFolder &AFolder, const TExtMat
         Entries.push_back({E->d_name, IsDirectory});
     }
     std::sort(Entries.begin(), Entries.end(),
-              [](const TDirEntry &A, const TDirEntry &B) { return NameLess(A.Name, B.Name); });
+              [](const TDirEntry &A, const TDirEntry &B) { return SourceNameLess(A.Name, B.Name); });
     if (ARules) {
         ARules->EnterFolder(Fd, AFolder.RelPath, RuleFiles);
         AEntered = true;
@@ -206,6 +163,41 @@ void ScanSourceFiles(const QString &APath, const QStringList &AExts, TSourceFile
     if (Rules.IsFolderExcluded())
         return;
     ScanDirectory({APath, {}}, TExtMatcher(AExts), Rules.IsActive() ? &Rules : nullptr, AList);
+}
+
+bool SourceNameLess(const std::string &A, const std::string &B)
+{
+    const auto Fold = [](unsigned char C) { return (C >= 'a' && C <= 'z') ? C - 32 : int(C); };
+    const size_t N = std::min(A.size(), B.size());
+    for (size_t I = 0; I < N; ++I) {
+        const int FA = Fold(A[I]), FB = Fold(B[I]);
+        if (FA != FB)
+            return FA < FB;
+    }
+    if (A.size() != B.size())
+        return A.size() < B.size();
+    return A < B; // same name but for letter case: plain byte order
+}
+
+TExtMatcher::TExtMatcher(const QStringList &AExts)
+{
+    for (const QString &Ext : AExts)
+        FExts.push_back(Upper(Ext.toUtf8().toStdString()));
+}
+
+bool TExtMatcher::Matches(std::string_view AName) const
+{
+    const size_t Dot = AName.rfind('.');
+    const std::string Ext = Upper(std::string(Dot == std::string_view::npos ? std::string_view() : AName.substr(Dot)));
+    return std::find(FExts.begin(), FExts.end(), Ext) != FExts.end();
+}
+
+std::string TExtMatcher::Upper(std::string S)
+{
+    for (char &C : S)
+        if (C >= 'a' && C <= 'z')
+            C = char(C - 32);
+    return S;
 }
 
 bool IsSubDirectory(const QString &ADirectory, const QString &AName)

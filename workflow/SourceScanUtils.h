@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 class TSourceFileList;
 
 // Appends to AList a record (FileName, FileSize, FileLastWriteTime) for every file below APath
@@ -17,6 +21,23 @@ class TSourceFileList;
 // out too; an excluded folder is not looked into.
 void ScanSourceFiles(const QString &APath, const QStringList &AExts, TSourceFileList &AList,
                      const TIgnoreOptions &AIgnore = {});
+
+// The order of the entries of one directory in a scan: by name with ASCII letters folded to upper
+// case, ties by byte order.
+bool SourceNameLess(const std::string &A, const std::string &B);
+
+// The extension list as bytes with a-z upper-cased, so that names are matched before they are
+// decoded (UTF-8 maps characters to bytes one to one, and only ASCII letters are folded).
+class TExtMatcher
+{
+public:
+    explicit TExtMatcher(const QStringList &AExts);
+    bool Matches(std::string_view AName) const;
+
+private:
+    static std::string Upper(std::string S);
+    std::vector<std::string> FExts;
+};
 
 // A directory to descend into: a real directory (not a link to one), neither "." nor "..".
 bool IsSubDirectory(const QString &ADirectory, const QString &AName);

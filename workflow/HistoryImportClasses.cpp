@@ -1,0 +1,195 @@
+#include "HistoryImportClasses.h"
+
+#include "CountFileUtils.h"
+#include "CountListenerClasses.h"
+#include "CountPoolClasses.h"
+#include "GUIDUtils.h"
+#include "GitHistoryClasses.h"
+#include "QMKManagerClasses.h"
+
+#include <QFile>
+#include <QHash>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace {
+
+// Repositories opened for the counting threads: an object of libgit2 serves one thread at a time.
+class TBlobReaders
+{
+public:
+    explicit TBlobReaders(const QString &AFolder) : FFolder(AFolder) {}
+
+    QByteArray Blob(const QString &ABlobID)
+    {
+        std::unique_ptr<TGitHistory> Reader;
+        {
+            const std::lock_guard<std::mutex> Lock(FLock);
+            if (!FFree.empty()) {
+                Reader = std::move(FFree.back());
+                FFree.pop_back();
+            }
+        }
+        if (!Reader)
+            Reader = std::make_unique<TGitHistory>(FFolder);
+        QByteArray Bytes = Reader->Blob(ABlobID);
+        const std::lock_guard<std::mutex> Lock(FLock);
+        FFree.push_back(std::move(Reader));
+        return Bytes;
+    }
+
+private:
+    const QString FFolder;
+    std::mutex FLock;
+    std::vector<std::unique_ptr<TGitHistory>> FFree;
+};
+
+// Equal content counts alike only when the same counter counts it.
+QString ContentKey(const QString &ABlobID, const QString &ALanguage)
+{
+    return ABlobID + u'/' + ALanguage;
+}
+
+} // namespace
+
+THistoryImport::THistoryImport(TQMKManager &AManager, const THistoryImportOptions &AOptions, ICountListener *AListener)
+    : FManager(AManager), FOptions(AOptions), FListener(AListener)
+{}
+
+THistoryImportResult THistoryImport::Execute()
+{
+    TSilentCountListener Silent;
+    ICountListener &Listener = FListener ? *FListener : Silent;
+    Listener.InitializingStart();
+    const QString Path = FManager.Project().Path();
+    const TGitHistory Git(Path);
+    std::vector<TGitCommit> Commits = Git.FirstParentCommits(FOptions.Revision, FOptions.Since,
+                                                             FOptions.TagsOnly ? 0 : FOptions.MaxCount);
+    if (FOptions.TagsOnly) {
+        std::erase_if(Commits, [](const TGitCommit &C) { return C.Tags.isEmpty(); });
+        if (FOptions.MaxCount > 0 && Commits.size() > size_t(FOptions.MaxCount))
+            Commits.erase(Commits.begin(), Commits.end() - FOptions.MaxCount);
+    }
+    const QStringList Exts = FManager.GetExts();
+    const TIgnoreOptions Ignore = FManager.Project().IgnoreOptions();
+    const QSet<QString> Imported = FManager.ImportedCommits();
+    const QString Head = Git.HeadCommitID();
+    // What the commit before the first one held, to tell whether that one changed anything.
+    std::vector<TGitFile> Previous;
+    if (!FOptions.TagsOnly && !Commits.empty() && !Commits.front().ParentID.isEmpty())
+        Previous = Git.SourceFiles(Commits.front().ParentID, Exts, Ignore);
+    Listener.InitializingEnd(int(Commits.size()));
+
+    const TCounterRegistry &Counters = FManager.Counters();
+    QHash<QString, TSourceFile> Known; // counted content, by ContentKey
+    bool KnownRead = false;
+    TBlobReaders Readers(Path);
+    TCountPool Pool(Counters, AvailableCores());
+    TDateTime LastTime = 0;
+    std::vector<TGitFile> HeadFiles;
+    QSet<QString> Modified;
+    bool HeadFilesRead = false, ModifiedRead = false;
+    THistoryImportResult Result;
+    for (size_t I = 0; I < Commits.size(); ++I) {
+        const TGitCommit &C = Commits[I];
+        Listener.Counting(int(I), C.ID.left(10) + u' ' + C.Subject);
+        std::vector<TGitFile> Files = Git.SourceFiles(C.ID, Exts, Ignore);
+        const bool Changed = Files != Previous;
+        Previous = Files;
+        if (Imported.contains(C.ID) || (!Changed && C.Tags.isEmpty())) {
+            ++Result.Skipped;
+            continue;
+        }
+        if (!KnownRead) {
+            FManager.ReadImportedContent([&](const TSourceFile &AFile) {
+                TSourceFile F = AFile;
+                F.SetLangName(LanguageNameOf(F.LangIndex()));
+                Known.insert(ContentKey(F.GitBlob(), F.LangName()), F);
+            });
+            KnownRead = true;
+        }
+
+        // Content not met before is counted on all cores, each once.
+        std::vector<QString> Keys;
+        struct TToCount
+        {
+            QString BlobID;
+            const IBaseCounter *Counter;
+            QString Key;
+        };
+        std::vector<TToCount> ToCount;
+        QSet<QString> Pending;
+        for (const TGitFile &G : Files) {
+            const IBaseCounter *Counter = Counters.CounterOf(G.Path);
+            Keys.push_back(ContentKey(G.BlobID, Counter ? Counter->GetName() : QString()));
+            if (Counter && !Known.contains(Keys.back()) && !Pending.contains(Keys.back())) {
+                Pending.insert(Keys.back());
+                ToCount.push_back({G.BlobID, Counter, Keys.back()});
+            }
+        }
+        std::vector<TSourceFile> Counted(ToCount.size());
+        Pool.Run(ToCount.size(), [&](size_t J) {
+            const QByteArray Bytes = Readers.Blob(ToCount[J].BlobID);
+            TSourceFile &F = Counted[J];
+            ToCount[J].Counter->CountSourceBytes(std::string_view(Bytes.constData(), size_t(Bytes.size())), F);
+            F.SetFileSize(int(std::min<qsizetype>(Bytes.size(), INT_MAX)));
+            F.SetGitBlob(ToCount[J].BlobID);
+            F.ComputeRatios();
+        });
+        for (size_t J = 0; J < ToCount.size(); ++J)
+            Known.insert(ToCount[J].Key, Counted[J]);
+
+        // A commit whose files are those checked out now keeps the work tree's times for the files
+        // it has as committed, as a count of the work tree would, so that the work tree does not
+        // look changed after the import; other files take the commit's time.
+        if (!HeadFilesRead && !Head.isEmpty()) {
+            HeadFiles = Head == C.ID ? Files : Git.SourceFiles(Head, Exts, Ignore);
+            HeadFilesRead = true;
+        }
+        const bool AtHead = !Head.isEmpty() && Files == HeadFiles;
+        if (AtHead && !ModifiedRead) {
+            Modified = Git.ModifiedPaths();
+            ModifiedRead = true;
+        }
+        const TDateTime CommitFileTime = FileTimeToDateTime(C.Time);
+        std::unique_ptr<TProjectVersion> V = FManager.NewVersion();
+        TSourceFileList L;
+        for (size_t N = 0; N < Files.size(); ++N) {
+            const TGitFile &G = Files[N];
+            auto F = std::make_unique<TSourceFile>(Known.value(Keys[N]));
+            F->SetID(CreateGUIDString());
+            F->SetVersionID(V->ID());
+            F->SetFileName(Path + u'/' + G.Path);
+            F->SetDisplayName(u'/' + G.Path);
+            F->SetDisplayOrder(int(N) + 1);
+            F->SetGitBlob(G.BlobID);
+            F->SetFileLastWriteTime(CommitFileTime);
+            struct stat St;
+            if (AtHead && !Modified.contains(G.Path) && ::stat(QFile::encodeName(F->FileName()).constData(), &St) == 0
+                && St.st_size == F->FileSize())
+                F->SetFileLastWriteTime(FileTimeToDateTime(St.st_mtime));
+            V->AddLines(*F);
+            L.Add(std::move(F));
+        }
+        V->SetFileNumber(L.Count());
+        const QString ShortID = C.ID.left(10);
+        V->SetName(C.Tags.isEmpty() ? ShortID : C.Tags.first());
+        V->SetComment(C.Subject);
+        V->SetGitCommit(C.ID);
+        // Versions keep the order of their commits even when those share a second.
+        TDateTime Time = DateTimeFromQDateTime(QDateTime::fromSecsSinceEpoch(C.Time));
+        if (Time <= LastTime)
+            Time = LastTime + 1.0 / 86400000;
+        LastTime = Time;
+        V->SetCountTime(Time);
+        const QString ID = V->ID();
+        const QString OtherName = QStringLiteral("%1 (%2)").arg(V->Name(), ShortID);
+        FManager.InsertImportedVersion(std::move(V), L, OtherName);
+        Result.Imported.push_back({FManager.ProjectVersionList().FindItemByID(ID)->Name(), C.ID, Time});
+    }
+    return Result;
+}

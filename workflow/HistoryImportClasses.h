@@ -1,0 +1,53 @@
+#pragma once
+
+#include "DateTimeUtils.h"
+
+#include <QString>
+
+#include <vector>
+
+class ICountListener;
+class TQMKManager;
+
+// Which commits of the project's repository an import takes.
+struct THistoryImportOptions
+{
+    QString Revision = QStringLiteral("HEAD"); // with its first-parent ancestors
+    bool TagsOnly = false;
+    qint64 Since = 0; // seconds since 1970: commits made before are left out; 0 for none
+    int MaxCount = 0; // only the newest this many; 0 for all
+};
+
+struct TImportedVersion
+{
+    QString Name;
+    QString Commit;
+    TDateTime CountTime = 0;
+};
+
+struct THistoryImportResult
+{
+    std::vector<TImportedVersion> Imported; // oldest first
+    int Skipped = 0; // commits that changed nothing the project counts, or were imported before
+};
+
+// The history of the current project's Git repository stored as versions of the project. A commit
+// becomes a version when it changes the files the project counts (as a count of it checked out
+// would take them, by the project's rules as they are in that commit) or when it carries a tag;
+// one imported before is skipped. Each version is stored in a transaction of its own, so that an
+// import that stops keeps what it stored and the next one goes on from there. Content is known by
+// its Git id: what was counted once, in this import or an earlier one, is not read again.
+class THistoryImport
+{
+public:
+    // AListener may be null: it hears of the commits as a count run of its files.
+    THistoryImport(TQMKManager &AManager, const THistoryImportOptions &AOptions, ICountListener *AListener = nullptr);
+    // Raises an EQMKError naming what failed: the folder not in a Git repository, a revision that
+    // is not there, a database error.
+    THistoryImportResult Execute();
+
+private:
+    TQMKManager &FManager;
+    THistoryImportOptions FOptions;
+    ICountListener *FListener;
+};
