@@ -4,7 +4,6 @@
 #include "GitHistoryClasses.h"
 #include "TestFolderUtils.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -18,22 +17,7 @@ private:
     QTemporaryDir FTemp;
     QString FRepo;
 
-    // Runs git in the repository; ATime, when given, is the commit's date (seconds since 1970).
-    QByteArray Git(const QStringList &AArguments, qint64 ATime = 0)
-    {
-        QProcess P;
-        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-        if (ATime > 0) {
-            Env.insert(u"GIT_AUTHOR_DATE"_s, u"@%1 +0000"_s.arg(ATime));
-            Env.insert(u"GIT_COMMITTER_DATE"_s, u"@%1 +0000"_s.arg(ATime));
-        }
-        P.setProcessEnvironment(Env);
-        P.setWorkingDirectory(FRepo);
-        P.start(u"git"_s, QStringList{u"-c"_s, u"user.name=T"_s, u"-c"_s, u"user.email=t@example.org"_s} + AArguments);
-        if (!P.waitForFinished(30000) || P.exitCode() != 0)
-            qFatal("git %s failed: %s", qPrintable(AArguments.join(u' ')), P.readAllStandardError().constData());
-        return P.readAllStandardOutput().trimmed();
-    }
+    QByteArray Git(const QStringList &AArguments, qint64 ATime = 0) { return RunGit(FRepo, AArguments, ATime); }
 
     void Commit(const QString &ASubject, qint64 ATime)
     {

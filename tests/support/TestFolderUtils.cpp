@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 #include <climits>
@@ -41,6 +42,25 @@ void WriteTestFile(const QString &AFileName, const QByteArray &AContent)
     QFile F(AFileName);
     QVERIFY2(F.open(QIODevice::WriteOnly), qPrintable(AFileName));
     QCOMPARE(F.write(AContent), AContent.size());
+}
+
+QByteArray RunGit(const QString &ARepo, const QStringList &AArguments, qint64 ATime)
+{
+    QProcess P;
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    if (ATime > 0) {
+        Env.insert(QStringLiteral("GIT_AUTHOR_DATE"), QStringLiteral("@%1 +0000").arg(ATime));
+        Env.insert(QStringLiteral("GIT_COMMITTER_DATE"), QStringLiteral("@%1 +0000").arg(ATime));
+    }
+    P.setProcessEnvironment(Env);
+    P.setWorkingDirectory(ARepo);
+    P.start(QStringLiteral("git"),
+            QStringList{QStringLiteral("-c"), QStringLiteral("user.name=T"), QStringLiteral("-c"),
+                        QStringLiteral("user.email=t@example.org")}
+                + AArguments);
+    if (!P.waitForFinished(30000) || P.exitStatus() != QProcess::NormalExit || P.exitCode() != 0)
+        qFatal("git %s failed: %s", qPrintable(AArguments.join(u' ')), P.readAllStandardError().constData());
+    return P.readAllStandardOutput().trimmed();
 }
 
 void DamageFile(const QString &AFileName, TFileDamage ADamage)

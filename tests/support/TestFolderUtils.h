@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 class TTestDataFolder
@@ -33,6 +34,10 @@ private:
 
 // Writes AContent to AFileName, creating its folder; a failure fails the running test.
 void WriteTestFile(const QString &AFileName, const QByteArray &AContent);
+
+// Runs git in ARepo as a fixed user; ATime > 0 is the date (seconds since 1970) of a commit or an
+// annotated tag it makes. Returns the output, trimmed; a failure ends the test program.
+QByteArray RunGit(const QString &ARepo, const QStringList &AArguments, qint64 ATime = 0);
 
 // What another program may do to a file while this one has it open.
 enum class TFileDamage { fdDeleted, fdReplaced, fdCutShort, fdOverwritten };

@@ -1,0 +1,359 @@
+// Importing a project's Git history: a repository made here with adds, edits, deletes, a rename,
+// a tag, an ignore file and a merge. Every imported version is compared with a count of its commit
+// checked out; then the choices of commits, names, a second import, a stopped one, and content
+// that is not counted twice.
+#include "CountListenerClasses.h"
+#include "ErrorUtils.h"
+#include "HistoryImportClasses.h"
+#include "MainDM.h"
+#include "QMKManagerClasses.h"
+#include "SettingsUtils.h"
+#include "TestCliUtils.h"
+#include "TestFolderUtils.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 CFirstTime = 1700000000;
+
+QStringList Values(const QJsonArray &AItems, const QString &AKey)
+{
+    QStringList Result;
+    for (const QJsonValue &V : AItems)
+        Result.append(V.toObject().value(AKey).toString());
+    return Result;
+}
+
+// Stops an import as it reaches commit AStopAt.
+class TStoppingListener : public TSilentCountListener
+{
+public:
+    explicit TStoppingListener(int AStopAt) : FStopAt(AStopAt) {}
+    void Counting(int AIndex, const QString &) override
+    {
+        if (AIndex == FStopAt)
+            throw EQMKError(u"stopped"_s);
+    }
+
+private:
+    int FStopAt;
+};
+
+} // namespace
+
+class TestHistoryImport : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir FTemp;
+    QString FRepo;
+    int FSerial = 0;
+    QHash<QString, QString> FCommits; // by subject
+    QStringList FRootNames; // the versions of a whole-repository import, oldest first
+
+    QByteArray Git(const QStringList &AArguments, qint64 ATime = 0) { return RunGit(FRepo, AArguments, ATime); }
+
+    void Commit(const QString &ASubject)
+    {
+        const qint64 Time = CFirstTime + 100 * FCommits.size();
+        Git({u"add"_s, u"-A"_s});
+        Git({u"commit"_s, u"-q"_s, u"--allow-empty"_s, u"-m"_s, ASubject + u"\n\nbody"_s}, Time);
+        FCommits.insert(ASubject, QString::fromLatin1(Git({u"rev-parse"_s, u"HEAD"_s})));
+    }
+
+    void Write(const QString &AName, const QByteArray &AContent) { WriteTestFile(FRepo + u'/' + AName, AContent); }
+
+    TRun Run(const QString &AData, const QStringList &AArguments)
+    {
+        return RunCli(QStringList{u"--data-folder"_s, AData} + AArguments, FTemp.path());
+    }
+
+    QJsonObject Json(const QString &AData, const QStringList &AArguments)
+    {
+        const TRun R = Run(AData, AArguments + QStringList{u"--json"_s});
+        if (!Ok(R))
+            return {};
+        return QJsonDocument::fromJson(R.Out).object();
+    }
+
+    // A new data folder with one open project on AFolder (below the repository).
+    QString NewProject(const QString &AFolder = QString())
+    {
+        const QString Data = FTemp.filePath(u"data%1"_s.arg(++FSerial));
+        const TRun R = Run(Data, {u"project"_s, u"new"_s, u"P"_s, AFolder.isEmpty() ? FRepo : FRepo + u'/' + AFolder});
+        if (!Ok(R))
+            qFatal("project new failed");
+        return Data;
+    }
+
+    QStringList VersionNames(const QString &AData)
+    {
+        QStringList Names = Values(Json(AData, {u"versions"_s}).value(u"versions"_s).toArray(), u"Name"_s);
+        std::reverse(Names.begin(), Names.end()); // oldest first
+        return Names;
+    }
+
+    QString Short(const QString &ASubject) const { return FCommits.value(ASubject).left(10); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(FTemp.isValid());
+        FRepo = FTemp.filePath(u"repo"_s);
+        QVERIFY(QDir().mkpath(FRepo));
+        Git({u"init"_s, u"-q"_s, u"-b"_s, u"main"_s});
+        const QByteArray A1 = "# first\nx = 1\n\ny = 2  # two\n";
+        Write(u"src/a.py"_s, A1);
+        Write(u"src/b.js"_s, "var b; // b\n/* TODO */\n");
+        Write(u"web/site.css"_s, "body { color: red; }\n");
+        Write(u"src/.hidden.py"_s, "h = 1\n");
+        Write(u"README.md"_s, "read me\n");
+        Commit(u"add sources"_s);
+        Write(u"src/a.py"_s, A1 + "z = 3\n");
+        Commit(u"edit a"_s);
+        Write(u"README.md"_s, "read me again\n");
+        Commit(u"readme only"_s);
+        QVERIFY(QFile::remove(FRepo + u"/src/b.js"_s));
+        Write(u"src/c.py"_s, A1); // content counted before
+        Commit(u"delete b, add c"_s);
+        QVERIFY(QDir().mkpath(FRepo + u"/lib"_s));
+        Git({u"mv"_s, u"src/c.py"_s, u"lib/c.py"_s});
+        Commit(u"rename c"_s);
+        Write(u"README.md"_s, "release\n");
+        Commit(u"release"_s);
+        Git({u"tag"_s, u"v1.0"_s});
+        Write(u"gen/g.py"_s, "g = 1\n");
+        Commit(u"generated"_s);
+        Write(u".gitignore"_s, "gen/\n");
+        Commit(u"ignore generated"_s);
+        Git({u"checkout"_s, u"-q"_s, u"-b"_s, u"side"_s});
+        Write(u"src/side.py"_s, "s = 1\n");
+        Commit(u"side work"_s);
+        Git({u"checkout"_s, u"-q"_s, u"main"_s});
+        Write(u"src/a.py"_s, "a = 3\n");
+        Commit(u"main work"_s);
+        Git({u"merge"_s, u"-q"_s, u"--no-ff"_s, u"-m"_s, u"merge side"_s, u"side"_s},
+            CFirstTime + 100 * FCommits.size());
+        FCommits.insert(u"merge side"_s, QString::fromLatin1(Git({u"rev-parse"_s, u"HEAD"_s})));
+        FRootNames = QStringList{Short(u"add sources"_s),
+                                 Short(u"edit a"_s),
+                                 Short(u"delete b, add c"_s),
+                                 Short(u"rename c"_s),
+                                 u"v1.0"_s,
+                                 Short(u"generated"_s),
+                                 Short(u"ignore generated"_s),
+                                 Short(u"main work"_s),
+                                 Short(u"merge side"_s)};
+    }
+
+    // Each imported version holds what a count of its commit checked out gives, and the work tree
+    // that is checked out is not taken for changed.
+    void versionsAreCountsOfCheckouts_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("skipped");
+        QTest::newRow("repository") << QString() << FRootNames << 1;
+        QTest::newRow("subfolder")
+            << u"src"_s << QStringList{Short(u"add sources"_s), Short(u"edit a"_s), Short(u"delete b, add c"_s),
+                                       Short(u"rename c"_s),    u"v1.0"_s,          Short(u"main work"_s),
+                                       Short(u"merge side"_s)}
+            << 3;
+    }
+
+    void versionsAreCountsOfCheckouts()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QStringList, names);
+        QFETCH(int, skipped);
+        const QString Data = NewProject(folder);
+        const QJsonObject Imported = Json(Data, {u"history"_s, u"import"_s});
+        QCOMPARE(Values(Imported.value(u"imported"_s).toArray(), u"Name"_s), names);
+        QCOMPARE(Imported.value(u"skipped"_s).toInt(), skipped);
+        QCOMPARE(VersionNames(Data), names);
+        const TRun Check = Run(Data, {u"check"_s});
+        QVERIFY2(Check.ExitCode == 0, Check.Out.constData());
+
+        const QString Folder = folder.isEmpty() ? FRepo : FRepo + u'/' + folder;
+        const QString Head = QString::fromLatin1(Git({u"rev-parse"_s, u"HEAD"_s}));
+        for (const QJsonValue &Item : Imported.value(u"imported"_s).toArray()) {
+            const QJsonObject V = Item.toObject();
+            const QString Commit = V.value(u"Commit"_s).toString();
+            QCOMPARE(Commit.size(), 40);
+            Git({u"checkout"_s, u"-q"_s, u"--detach"_s, Commit});
+            const QJsonArray Counted = Json(Data, {u"count"_s, Folder}).value(u"files"_s).toArray();
+            const QJsonObject Stored = Json(Data, {u"files"_s, V.value(u"Name"_s).toString()});
+            const QJsonArray Files = Stored.value(u"files"_s).toArray();
+            QVERIFY2(Counted.size() == Files.size(), qPrintable(V.value(u"Name"_s).toString()));
+            for (qsizetype I = 0; I < Files.size(); ++I) {
+                QJsonObject A = Files[I].toObject(), B = Counted[I].toObject();
+                // A checkout writes its files now; the import takes the commit's time.
+                A.remove(u"FileLastWriteTime"_s);
+                B.remove(u"FileLastWriteTime"_s);
+                QCOMPARE(A, B);
+            }
+            const qint64 Time =
+                QDateTime::fromString(V.value(u"CountTime"_s).toString(), u"yyyy-MM-dd hh:mm:ss"_s).toSecsSinceEpoch();
+            QCOMPARE(Time, qint64(Git({u"log"_s, u"-1"_s, u"--format=%ct"_s, Commit}).toLongLong()));
+            QCOMPARE(Stored.value(u"version"_s).toObject().value(u"Comment"_s).toString(),
+                     QString::fromUtf8(Git({u"log"_s, u"-1"_s, u"--format=%s"_s, Commit})));
+            if (!Files.isEmpty() && Commit != Head)
+                QCOMPARE(Files[0].toObject().value(u"FileLastWriteTime"_s).toString(),
+                         V.value(u"CountTime"_s).toString());
+        }
+        Git({u"checkout"_s, u"-q"_s, u"main"_s});
+    }
+
+    // Which commits are taken, and a second import that finds nothing new.
+    void commitsTaken_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("skipped");
+        QTest::newRow("tags only") << QStringList{u"--tags-only"_s} << QStringList{u"v1.0"_s} << 0;
+        QTest::newRow("newest two") << QStringList{u"--max-count"_s, u"2"_s}
+                                    << QStringList{Short(u"main work"_s), Short(u"merge side"_s)} << 0;
+        QTest::newRow("up to a revision") << QStringList{u"v1.0"_s} << FRootNames.mid(0, 5) << 1;
+        const QDate NextDay = QDateTime::fromSecsSinceEpoch(CFirstTime).date().addDays(1);
+        QTest::newRow("since a later day")
+            << QStringList{u"--since"_s, NextDay.toString(u"yyyy-MM-dd"_s)} << QStringList() << 0;
+    }
+
+    void commitsTaken()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, names);
+        QFETCH(int, skipped);
+        const QString Data = NewProject();
+        QJsonObject Result = Json(Data, QStringList{u"history"_s, u"import"_s} + arguments);
+        QCOMPARE(Values(Result.value(u"imported"_s).toArray(), u"Name"_s), names);
+        QCOMPARE(Result.value(u"skipped"_s).toInt(), skipped);
+        // Again: everything was imported before.
+        Result = Json(Data, QStringList{u"history"_s, u"import"_s} + arguments);
+        QCOMPARE(Result.value(u"imported"_s).toArray().size(), 0);
+        QCOMPARE(Result.value(u"skipped"_s).toInt(), skipped + int(names.size()));
+        QCOMPARE(VersionNames(Data), names);
+    }
+
+    void summaryLine()
+    {
+        const QString Data = NewProject();
+        TRun R = Run(Data, {u"history"_s, u"import"_s});
+        QVERIFY(Ok(R));
+        QCOMPARE(R.Out, "Imported 9 versions (1 commit skipped).\n");
+        R = Run(Data, {u"history"_s, u"import"_s, u"--tags-only"_s});
+        QCOMPARE(R.Out, "Imported 0 versions (1 commit skipped).\n");
+    }
+
+    // A name another version has is kept apart by the commit's id.
+    void takenName()
+    {
+        const QString Data = NewProject();
+        QVERIFY(Ok(Run(Data, {u"recount"_s, u"--name"_s, u"v1.0"_s})));
+        const QJsonObject Result = Json(Data, {u"history"_s, u"import"_s, u"--tags-only"_s});
+        QCOMPARE(Values(Result.value(u"imported"_s).toArray(), u"Name"_s),
+                 QStringList{u"v1.0 (%1)"_s.arg(FCommits.value(u"release"_s).left(10))});
+        // The count of today stays the newest version.
+        QCOMPARE(VersionNames(Data).last(), u"v1.0"_s);
+    }
+
+    // An import that stops keeps what it stored; the next one goes on and ends where a whole one would.
+    void stoppedImportContinues()
+    {
+        const QString Data = NewProject();
+        SetDataFolderOverride(Data + u'/');
+        {
+            TQMKManager M(TDatabaseErrors::deRaise);
+            M.Counters().AddStandardCounters();
+            TStoppingListener Stop(4); // at "rename c": three versions stored
+            QCOMPARE(M.Project().Path(), FRepo);
+            try {
+                THistoryImport(M, {}, &Stop).Execute();
+                QFAIL("not stopped");
+            } catch (const EQMKError &E) {
+                QCOMPARE(E.Message(), u"stopped"_s);
+            }
+            QCOMPARE(M.ProjectVersionList().Count(), 3);
+        }
+        SetDataFolderOverride(QString());
+        QCOMPARE(VersionNames(Data), FRootNames.mid(0, 3));
+        const QJsonObject Result = Json(Data, {u"history"_s, u"import"_s});
+        QCOMPARE(Values(Result.value(u"imported"_s).toArray(), u"Name"_s), FRootNames.mid(3));
+        QCOMPARE(Result.value(u"skipped"_s).toInt(), 4);
+        QCOMPARE(VersionNames(Data), FRootNames);
+        QVERIFY(Run(Data, {u"check"_s}).ExitCode == 0);
+    }
+
+    // Content imported before is taken from the store, not counted again: a stored count that is
+    // marked shows up where the same content comes back under another name.
+    void contentIsCountedOnce()
+    {
+        const QString Data = NewProject();
+        QVERIFY(Ok(Run(Data, {u"history"_s, u"import"_s, FCommits.value(u"add sources"_s)})));
+        const QString Blob = QString::fromLatin1(
+            Git({u"rev-parse"_s, FCommits.value(u"add sources"_s) + u":src/a.py"_s}));
+        {
+            SetDataFolderOverride(Data + u'/');
+            TMainDataModule Module;
+            QVERIFY(Module.InitialInstance());
+            QCOMPARE(Module.ExecQuery(u"Update SourceFile Set NominalLines = 999 Where GitBlob = ?"_s, {Blob}), 1);
+            SetDataFolderOverride(QString());
+        }
+        QVERIFY(Ok(Run(Data, {u"history"_s, u"import"_s})));
+        const QJsonArray Files = Json(Data, {u"files"_s, Short(u"delete b, add c"_s)}).value(u"files"_s).toArray();
+        QStringList Lines;
+        for (const QJsonValue &F : Files)
+            Lines << F.toObject().value(u"DisplayName"_s).toString() + u'='
+                    + QString::number(F.toObject().value(u"NominalLines"_s).toInt());
+        QCOMPARE(Lines, (QStringList{u"/src/a.py=5"_s, u"/src/c.py=999"_s, u"/web/site.css=1"_s}));
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("inRepository");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not in a repository")
+            << QStringList{u"history"_s, u"import"_s} << false << 1 << u"is not in a Git repository"_s;
+        QTest::newRow("unknown revision") << QStringList{u"history"_s, u"import"_s, u"no-such"_s} << true << 1
+                                          << u"Cannot find the revision \"no-such\""_s;
+        QTest::newRow("bad date") << QStringList{u"history"_s, u"import"_s, u"--since"_s, u"yesterday"_s} << true << 2
+                                  << u"is not a date"_s;
+        QTest::newRow("bad count") << QStringList{u"history"_s, u"import"_s, u"--max-count"_s, u"0"_s} << true << 2
+                                   << u"is not a positive number"_s;
+        QTest::newRow("no subcommand") << QStringList{u"history"_s} << true << 2 << u"usage: quillmark history"_s;
+    }
+
+    void refused()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, inRepository);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        QString Data;
+        if (inRepository) {
+            Data = NewProject();
+        } else {
+            Data = FTemp.filePath(u"data%1"_s.arg(++FSerial));
+            const QString Plain = FTemp.filePath(u"plain"_s);
+            QVERIFY(QDir().mkpath(Plain));
+            QVERIFY(Ok(Run(Data, {u"project"_s, u"new"_s, u"P"_s, Plain})));
+        }
+        const TRun R = Run(Data, arguments);
+        QCOMPARE(R.ExitCode, exitCode);
+        QVERIFY2(R.Err.contains(message.toUtf8()), R.Err.constData());
+        QVERIFY(VersionNames(Data).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHistoryImport)
+#include "tst_HistoryImport.moc"
