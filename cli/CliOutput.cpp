@@ -233,11 +233,6 @@ void WriteTable(TOutput &AOut, const std::vector<QStringList> &ARows, const std:
     }
 }
 
-QString CountOf(qint64 ACount, const QString &AOne, const QString &AMany)
-{
-    return QStringLiteral("%1 %2").arg(ACount).arg(ACount == 1 ? AOne : AMany);
-}
-
 TDateTime ParseDateOption(const QString &AText, const QString &AOption)
 {
     if (AText.isEmpty())

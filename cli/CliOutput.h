@@ -88,9 +88,6 @@ template <typename TStep> void NamedStep(const QString &AWhat, TStep &&AStep)
 
 // The options and arguments of one command: flags, options with a value ("--name X" or
 // "--name=X"), and the positional arguments; "--" ends the options.
-// "1 version", "2 versions": a count as a sentence says it.
-QString CountOf(qint64 ACount, const QString &AOne, const QString &AMany);
-
 class TCliArgs
 {
 public:

@@ -185,10 +185,7 @@ int CommandHistory(const QStringList &AArgs, TCliContext &AContext)
         AContext.Out << (Result.Imported.empty() ? "" : "\n") << "], \"skipped\": " << qint64(Result.Skipped) << "}\n";
         return 0;
     }
-    AContext.Out << QStringLiteral("Imported %1 (%2 skipped).\n")
-                        .arg(CountOf(qint64(Result.Imported.size()), QStringLiteral("version"),
-                                     QStringLiteral("versions")),
-                             CountOf(Result.Skipped, QStringLiteral("commit"), QStringLiteral("commits")));
+    AContext.Out << ImportSummary(Result) << "\n";
     return 0;
 }
 

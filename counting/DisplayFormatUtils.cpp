@@ -49,3 +49,8 @@ QString FormatNumber(double AValue, const QString &APattern)
         Number.prepend(u'-');
     return Pattern.Prefix + Number + Pattern.Suffix;
 }
+
+QString CountOf(qint64 ACount, const QString &AOne, const QString &AMany)
+{
+    return QStringLiteral("%1 %2").arg(ACount).arg(ACount == 1 ? AOne : AMany);
+}

@@ -18,3 +18,6 @@ struct TNumberPattern
     QString Suffix;
 };
 TNumberPattern ParseNumberPattern(const QString &ASection);
+
+// "1 version", "2 versions": a count as a sentence says it.
+QString CountOf(qint64 ACount, const QString &AOne, const QString &AMany);

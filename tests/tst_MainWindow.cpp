@@ -9,6 +9,7 @@
 #include "FirstProjectSectionFrm.h"
 #include "GridViewClasses.h"
 #include "GuiTestUtils.h"
+#include "HistoryImportFrm.h"
 #include "MainFrm.h"
 #include "ProjectEditFrm.h"
 #include "RenameFrm.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QtTest>
@@ -105,6 +107,7 @@ private Q_SLOTS:
     void newProjectCountsAndSetsTitle();
     void backupAndRestoreMessages();
     void failingCommandsAreShownAndTheWindowGoesOn();
+    void importHistoryFromTheProjectTab();
     void helpAboutAndShutDown();
 };
 
@@ -496,6 +499,47 @@ void TestMainWindow::failingCommandsAreShownAndTheWindowGoesOn()
     QVERIFY(WaitCheck(Form.get(), [&] { Form->CountItAction->trigger(); }));
     QCOMPARE(FAnswers->Texts(), QStringList({u"The current project has no changes."_s}));
     QCOMPARE(FEnv->Manager().ProjectVersionList().Count(), 2);
+}
+
+// The project's Git history comes in from the Project tab; the command is there only for a
+// project inside a Git work tree.
+void TestMainWindow::importHistoryFromTheProjectTab()
+{
+    const QString Root = FEnv->MakeTree(u"repo"_s, {{u"a.py"_s, "x = 1\n"}});
+    RunGit(Root, {u"init"_s, u"-q"_s, u"-b"_s, u"main"_s});
+    RunGit(Root, {u"add"_s, u"-A"_s});
+    RunGit(Root, {u"commit"_s, u"-q"_s, u"-m"_s, u"first"_s}, 1600000000);
+    FEnv->WriteFile(Root + u"/b.js"_s, "var b;\n");
+    RunGit(Root, {u"add"_s, u"-A"_s});
+    RunGit(Root, {u"commit"_s, u"-q"_s, u"-m"_s, u"second"_s}, 1600000100);
+    RunGit(Root, {u"tag"_s, u"v1"_s});
+    FEnv->Manager().NewProject(u"Demo"_s, Root, u""_s);
+    CountVersion(u"now"_s);
+    auto Form = StartMainWindow();
+    QVERIFY(Form->ImportHistoryAction->isEnabled());
+
+    WhenModal<THistoryImportForm>([](THistoryImportForm *Import) {
+        Import->rbTaggedCommits->setChecked(true);
+        Import->btnOK->click();
+    });
+    Form->ImportHistoryAction->trigger();
+    QCOMPARE(FAnswers->Texts(), QStringList{u"Imported 1 version (0 commits skipped)."_s});
+    QStringList Names;
+    for (const auto &V : FEnv->Manager().ProjectVersionList())
+        Names << V->Name();
+    QCOMPARE(Names, (QStringList{u"now"_s, u"v1"_s}));
+    auto *Versions = Form->findChild<TCodeLineReportSectionForm *>();
+    QVERIFY(Versions);
+    QCOMPARE(Versions->ProjectVersionList().Count(), 2); // the report shows them
+
+    const QString Plain = FEnv->MakeTree(u"plain"_s, {{u"a.py"_s, "x = 1\n"}});
+    WhenModal<TChangePathForm>([Plain](TChangePathForm *Change) {
+        Change->edtNewPath->setText(Plain);
+        Change->btnOK->click();
+    });
+    FAnswers->Answer(false); // count later
+    Form->ChangePathAction->trigger();
+    QVERIFY(!Form->ImportHistoryAction->isEnabled());
 }
 
 void TestMainWindow::helpAboutAndShutDown()

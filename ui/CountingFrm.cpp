@@ -74,6 +74,10 @@ void TCountingForm::reject() {}
 void TCountingForm::FormShow()
 {
     auto *Run = new TCountThread(QMKManager(), this);
+    if (FImport) {
+        Run->SetHistoryImport(*FImport);
+        connect(Run, &TCountThread::Completed, this, [this, Run] { FImportResult = Run->ImportResult(); });
+    }
     // Attached before the run starts, so that a run that ends at once still closes the window.
     connect(Run, &TCountThread::Completed, this, CommandSlot(this, &TCountingForm::CountCompleted));
     connect(Run, &TCountThread::Completed, Run, &QObject::deleteLater);
@@ -111,7 +115,7 @@ void TCountingForm::UpdateTimerTimer()
         File = FFile;
     }
     if (Count >= 0 && FCount < 0) {
-        lblCounting->setText(QStringLiteral("Counting..."));
+        lblCounting->setText(FImport ? QStringLiteral("Importing...") : QStringLiteral("Counting..."));
         FCount = Count;
         // A bar whose maximum is 0 would turn into a busy indicator.
         CountingProcess->setMaximum(qMax(Count, 1));

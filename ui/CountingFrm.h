@@ -1,10 +1,12 @@
 #pragma once
 
 #include "CountListenerClasses.h"
+#include "HistoryImportClasses.h"
 
 #include <QDialog>
 
 #include <mutex>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -20,8 +22,12 @@ class TCountingForm : public QDialog, public ICountListener
 public:
     explicit TCountingForm(QWidget *AParent = nullptr);
     void InitialInstance();
+    // Makes the run an import of the project's Git history; its commits show as the files do.
+    void SetHistoryImport(const THistoryImportOptions &AOptions) { FImport = AOptions; }
     // Empty after a stored count, else what failed; read once the window has closed.
     QString Error() const { return FError; }
+    // What an import stored; read once the window has closed.
+    const THistoryImportResult &ImportResult() const { return FImportResult; }
 
     void InitializingStart() override;
     void InitializingEnd(int ACount) override;
@@ -55,4 +61,6 @@ private:
     int FShownIndex = -1;
     bool FStarted = false;
     QString FError;
+    std::optional<THistoryImportOptions> FImport;
+    THistoryImportResult FImportResult;
 };

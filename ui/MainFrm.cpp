@@ -12,6 +12,8 @@
 #include "FileDialogUtils.h"
 #include "FirstProjectSectionFrm.h"
 #include "FormUtils.h"
+#include "GitHistoryClasses.h"
+#include "HistoryImportFrm.h"
 #include "OptionFrm.h"
 #include "PictureUtils.h"
 #include "PieChartSectionFrm.h"
@@ -106,6 +108,7 @@ void TMainForm::CreateActions()
     EditProjectInfoAction = Make(TPicture::ppEditProject, &TMainForm::EditProjectInfoActionExecute);
     ChangePathAction = Make(TPicture::ppFolder, &TMainForm::ChangePathActionExecute);
     CheckModificationsAction = Make(TPicture::ppCount, &TMainForm::CheckShowNoChangeOrDo);
+    ImportHistoryAction = Make(TPicture::ppHistory, &TMainForm::ImportHistoryActionExecute);
     BackupDBAction = Make(TPicture::ppBackup, &TMainForm::BackupDBActionExecute);
     RestoreDBAction = Make(TPicture::ppRestore, &TMainForm::RestoreDBActionExecute);
     CodeLineReportAction = Make(TPicture::ppCodeLineReport, nullptr);
@@ -143,8 +146,8 @@ void TMainForm::CreateRibbon()
     QWidget *ProjectTab = FRibbon->AddTab(QString());
     QWidget *StartTab = FRibbon->AddTab(QString());
     TRibbonGroup *ProjectGroup = FRibbon->AddGroup(ProjectTab, QStringLiteral("Project Management"));
-    for (QAction *Action :
-         {NewProjectAction, OpenProjectAction, EditProjectInfoAction, ChangePathAction, CheckModificationsAction})
+    for (QAction *Action : {NewProjectAction, OpenProjectAction, EditProjectInfoAction, ChangePathAction,
+                            CheckModificationsAction, ImportHistoryAction})
         FButtons << ProjectGroup->AddButton(Action);
     FDatabaseGroup = FRibbon->AddGroup(ProjectTab, QStringLiteral("Database"));
     for (QAction *Action : {BackupDBAction, RestoreDBAction})
@@ -243,6 +246,7 @@ void TMainForm::SetCaptions()
         {EditProjectInfoAction, "Edit Current Project Info", "Edit Current Project Information"},
         {ChangePathAction, "Change Directory", "Change Directory of Current Project"},
         {CheckModificationsAction, "Count Current Project", "Count Current Project"},
+        {ImportHistoryAction, "Import History", "Import History from Git"},
         {BackupDBAction, "Backup Database", "Backup Database"},
         {RestoreDBAction, "Restore Database", "Restore Database"},
         {CodeLineReportAction, "&Code Line Report", "Code Line Report"},
@@ -282,6 +286,7 @@ void TMainForm::RefreshTitle()
     const QString Name = QMKManager().Project().Name();
     const QString Title = ApplicationTitle() + u' ' + CVersionText;
     setWindowTitle(Name.isEmpty() ? Title : Name + QStringLiteral(" - ") + Title);
+    UpdateImportHistoryAction(); // the project may be another one
 }
 
 void TMainForm::ShowStartSection()
@@ -358,6 +363,62 @@ void TMainForm::EnableProjectCommands(bool AEnabled)
           EditProjectInfoAction, PieChartAction, VersionCompareReportAction, VersionCommentsAction,
           VersionChangeLineChartAction, VersionIncrementalReportAction, CountItAction})
         Action->setEnabled(AEnabled);
+    if (AEnabled)
+        UpdateImportHistoryAction();
+    else
+        ImportHistoryAction->setEnabled(false);
+}
+
+void TMainForm::UpdateImportHistoryAction()
+{
+    const QString Path = QMKManager().Project().Path();
+    bool InRepository = false;
+    // The project's commands are off while there is no project or a count runs.
+    if (!Path.isEmpty() && CodeLineReportAction->isEnabled()) {
+        try {
+            const TGitHistory Probe(Path);
+            InRepository = true;
+        } catch (const EQMKError &) {}
+    }
+    ImportHistoryAction->setEnabled(InRepository);
+}
+
+void TMainForm::ImportHistoryActionExecute()
+{
+    if (FCounting)
+        return;
+    THistoryImportOptions Options;
+    {
+        THistoryImportForm Form(this);
+        Form.InitialInstance();
+        if (Form.exec() != QDialog::Accepted)
+            return;
+        Options = Form.Options();
+    }
+    FCounting = true;
+    const auto Imported = qScopeGuard([this] { FCounting = false; });
+    QString Error;
+    THistoryImportResult Result;
+    {
+        TCountingForm Counting(this);
+        Counting.InitialInstance();
+        Counting.SetHistoryImport(Options);
+        Counting.exec();
+        Error = Counting.Error();
+        Result = Counting.ImportResult();
+    }
+    EnableProjectCommands(true);
+    // The versions stored so far stay, also after an error.
+    if (FActiveSection && FActiveSection != FSections[skFirstProject])
+        FActiveSection->OpenSection();
+    else
+        CodeLineReportAction->trigger();
+    if (Error.isEmpty())
+        ShowInfoDialog(ImportSummary(Result));
+    else
+        ShowInfoDialog(QStringLiteral("The import stopped: %1").arg(Error));
+    // The newest version may now be the one the work tree holds.
+    CheckIfChangeLater();
 }
 
 void TMainForm::CountIt()
@@ -608,6 +669,7 @@ void TMainForm::ChangePathActionExecute()
     if (Form.exec() != QDialog::Accepted)
         return;
     QMKManager().ChangeProjectPath(Form.NewPath());
+    UpdateImportHistoryAction();
     CheckIfChangeConfirmDoOrNot();
 }
 

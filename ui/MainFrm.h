@@ -67,6 +67,7 @@ public:
     QAction *EditProjectInfoAction;
     QAction *ChangePathAction;
     QAction *CheckModificationsAction;
+    QAction *ImportHistoryAction;
     QAction *BackupDBAction;
     QAction *RestoreDBAction;
     QAction *CodeLineReportAction;
@@ -104,6 +105,8 @@ private:
     void ShowReport(TSectionKind AKind);
     TSectionBaseForm *CreateReportSection(TSectionKind AKind);
     void EnableProjectCommands(bool AEnabled);
+    // The import is there only for a project inside a Git work tree.
+    void UpdateImportHistoryAction();
     void ShowHint();
     void HideHint();
     // AEnding gets the check's answer, or its error (then AModified is false).
@@ -125,6 +128,7 @@ private:
     void OpenProjectActionExecute();
     void EditProjectInfoActionExecute();
     void ChangePathActionExecute();
+    void ImportHistoryActionExecute();
     void BackupDBActionExecute();
     void RestoreDBActionExecute();
     void SettingsActionExecute();

@@ -160,6 +160,25 @@ void Paint(QPainter &P, TPicture AKind)
                 P.drawRect(QRectF(24 + C * 18, 44 + R * 16, 14, 11));
         break;
     }
+    case TPicture::ppHistory: {
+        // A history: a line of commits with a branch that joins it again.
+        P.setPen(QPen(CLightBlue, 10, Qt::SolidLine, Qt::RoundCap));
+        P.setBrush(Qt::NoBrush);
+        P.drawLine(QPointF(32, 16), QPointF(32, 84));
+        QPainterPath Branch(QPointF(32, 74));
+        Branch.cubicTo(QPointF(76, 70), QPointF(76, 30), QPointF(32, 26));
+        P.drawPath(Branch);
+        P.setPen(QPen(CBlue.darker(120), 4));
+        P.setBrush(CBlue);
+        P.drawEllipse(QPointF(32, 16), 13, 13);
+        P.drawEllipse(QPointF(32, 84), 13, 13);
+        P.setBrush(CPaleBlue);
+        P.drawEllipse(QPointF(32, 50), 13, 13);
+        P.setPen(QPen(CGreen.darker(130), 4));
+        P.setBrush(CGreen);
+        P.drawEllipse(QPointF(66, 50), 13, 13);
+        break;
+    }
     case TPicture::ppBackup:
         Cylinder(P);
         Arrow(P, false, CGreen);

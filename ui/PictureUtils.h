@@ -14,6 +14,7 @@ enum class TPicture {
     ppEditProject,
     ppFolder,
     ppCount,
+    ppHistory,
     ppBackup,
     ppRestore,
     ppCodeLineReport,

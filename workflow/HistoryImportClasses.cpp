@@ -3,6 +3,7 @@
 #include "CountFileUtils.h"
 #include "CountListenerClasses.h"
 #include "CountPoolClasses.h"
+#include "DisplayFormatUtils.h"
 #include "GUIDUtils.h"
 #include "GitHistoryClasses.h"
 #include "QMKManagerClasses.h"
@@ -55,6 +56,13 @@ QString ContentKey(const QString &ABlobID, const QString &ALanguage)
 }
 
 } // namespace
+
+QString ImportSummary(const THistoryImportResult &AResult)
+{
+    return QStringLiteral("Imported %1 (%2 skipped).")
+        .arg(CountOf(qint64(AResult.Imported.size()), QStringLiteral("version"), QStringLiteral("versions")),
+             CountOf(AResult.Skipped, QStringLiteral("commit"), QStringLiteral("commits")));
+}
 
 THistoryImport::THistoryImport(TQMKManager &AManager, const THistoryImportOptions &AOptions, ICountListener *AListener)
     : FManager(AManager), FOptions(AOptions), FListener(AListener)

@@ -31,6 +31,9 @@ struct THistoryImportResult
     int Skipped = 0; // commits that changed nothing the project counts, or were imported before
 };
 
+// "Imported 3 versions (1 commit skipped)."
+QString ImportSummary(const THistoryImportResult &AResult);
+
 // The history of the current project's Git repository stored as versions of the project. A commit
 // becomes a version when it changes the files the project counts (as a count of it checked out
 // would take them, by the project's rules as they are in that commit) or when it carries a tag;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "HistoryImportClasses.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class TDateEdit;
+
+// Chooses which commits of the current project's Git repository to import as versions.
+class THistoryImportForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit THistoryImportForm(QWidget *AParent = nullptr);
+    void InitialInstance();
+
+    // The choice (valid after OK).
+    THistoryImportOptions Options() const;
+
+    QLabel *lblExplain;
+    QRadioButton *rbAllCommits;
+    QRadioButton *rbTaggedCommits;
+    QLabel *lblSince;
+    TDateEdit *edtSince;
+    QLabel *lblSinceHint;
+    QPushButton *btnOK;
+    QPushButton *btnCancel;
+};
