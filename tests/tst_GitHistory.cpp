@@ -2,6 +2,8 @@
 // below the project's folder, checked against what git itself says of a repository made here.
 #include "ErrorUtils.h"
 #include "GitHistoryClasses.h"
+#include "SourceFileDSClasses.h"
+#include "SourceScanUtils.h"
 #include "TestFolderUtils.h"
 
 #include <QTemporaryDir>
@@ -16,6 +18,7 @@ class TestGitHistory : public QObject
 private:
     QTemporaryDir FTemp;
     QString FRepo;
+    QString FRules; // a repository whose files ignore rules leave out
 
     QByteArray Git(const QStringList &AArguments, qint64 ATime = 0) { return RunGit(FRepo, AArguments, ATime); }
 
@@ -47,6 +50,36 @@ private Q_SLOTS:
         WriteTestFile(FRepo + u"/app/a.py"_s, "x = 2\n");
         Commit(u"third"_s, 1000000300);
         Git({u"merge"_s, u"-q"_s, u"--no-ff"_s, u"-m"_s, u"merge side"_s, u"side"_s}, 1000000400);
+
+        FRules = FTemp.filePath(u"rules"_s);
+        const QList<QPair<QString, QByteArray>> Files{
+            {u".gitignore"_s, "\xEF\xBB\xBF*.gen.js\n!keep.gen.js\nbuild/\n"},
+            {u"top.py"_s, "t = 1\n"},
+            {u"x.gen.js"_s, "g;\n"},
+            {u"keep.gen.js"_s, "k;\n"},
+            {u"build/out.js"_s, "o;\n"},
+            {u"secret.py"_s, "s = 1\n"},
+            {u"app/.gitignore"_s, "local_*.py\n/only_here.py\n"},
+            {u"app/.ignore"_s, "!local_ok.py\n"},
+            {u"app/local_a.py"_s, "l = 1\n"},
+            {u"app/local_ok.py"_s, "l = 2\n"},
+            {u"app/only_here.py"_s, "h = 1\n"},
+            {u"app/B.py"_s, "b = 1\n"},
+            {u"app/a.py"_s, "a = 1\n"},
+            {u"app/_u.py"_s, "u = 1\n"},
+            {u"app/Zeta/z.css"_s, "z {}\n"},
+            {u"app/sub/only_here.py"_s, "h = 2\n"},
+            {u"app/sub/page.HTML"_s, "<p>\n"},
+            {u"app/sub/build/b.py"_s, "b = 2\n"},
+            {u"app/.hidden/h.py"_s, "h = 3\n"},
+            {u"app/notes.txt"_s, "n\n"},
+        };
+        for (const auto &[Name, Content] : Files)
+            WriteTestFile(FRules + u'/' + Name, Content);
+        RunGit(FRules, {u"init"_s, u"-q"_s, u"-b"_s, u"main"_s});
+        RunGit(FRules, {u"add"_s, u"-A"_s, u"-f"_s});
+        RunGit(FRules, {u"commit"_s, u"-q"_s, u"-m"_s, u"all"_s}, 1000000000);
+        WriteTestFile(FRules + u"/.git/info/exclude"_s, "secret.py\n");
     }
 
     void firstParentCommits()
@@ -106,6 +139,46 @@ private Q_SLOTS:
         // The whole work tree from its root; README is not a source file.
         QCOMPARE(Paths(TGitHistory(FRepo).SourceFiles(All[0].ID, Exts, {})), QStringList{u"app/a.py"_s});
         QCOMPARE(History.HeadCommitID(), All.back().ID);
+    }
+
+    // A commit's files are those a scan of it checked out takes, in the same order, whichever
+    // ignore rules apply: the files of the folders from the work tree's root down, the .ignore
+    // files, negations, anchored patterns, info/exclude, and the project's own patterns.
+    void sourceFilesAreThoseOfAScan_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("useIgnoreFiles");
+        QTest::addColumn<QStringList>("excludes");
+        QTest::newRow("root") << QString() << true << QStringList();
+        QTest::newRow("root without rules") << QString() << false << QStringList();
+        QTest::newRow("root with excludes") << QString() << true << QStringList{u"app/sub/"_s, u"*.css"_s};
+        QTest::newRow("subfolder") << u"app"_s << true << QStringList();
+        QTest::newRow("subfolder with excludes") << u"app"_s << true << QStringList{u"/a.py"_s, u"!local_a.py"_s};
+        QTest::newRow("subfolder without rules") << u"app"_s << false << QStringList{u"Zeta"_s};
+        QTest::newRow("folder of a folder") << u"app/sub"_s << true << QStringList();
+    }
+
+    void sourceFilesAreThoseOfAScan()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, useIgnoreFiles);
+        QFETCH(QStringList, excludes);
+        const QString Folder = folder.isEmpty() ? FRules : FRules + u'/' + folder;
+        const QStringList Exts{u".py"_s, u".js"_s, u".css"_s, u".htm"_s, u".html"_s};
+        TIgnoreOptions Options;
+        Options.UseIgnoreFiles = useIgnoreFiles;
+        Options.Excludes = excludes;
+        TSourceFileList Scanned;
+        ScanSourceFiles(Folder, Exts, Scanned, Options);
+        QStringList Expected;
+        for (const auto &F : Scanned)
+            Expected << F->FileName().mid(Folder.size() + 1);
+        QVERIFY(Expected.size() > 1);
+        const TGitHistory History(Folder);
+        QStringList Paths;
+        for (const TGitFile &F : History.SourceFiles(History.HeadCommitID(), Exts, Options))
+            Paths << F.Path;
+        QCOMPARE(Paths, Expected);
     }
 
     void folderOutsideARepository()
