@@ -76,6 +76,11 @@ private Q_SLOTS:
         };
         for (const auto &[Name, Content] : Files)
             WriteTestFile(FRules + u'/' + Name, Content);
+        // Links to files count as the files; a link to a folder does not count.
+        QVERIFY(QFile::link(u"a.py"_s, FRules + u"/app/link.py"_s));
+        QVERIFY(QFile::link(u"link.py"_s, FRules + u"/app/chain.py"_s));
+        QVERIFY(QFile::link(u"../top.py"_s, FRules + u"/app/up.py"_s));
+        QVERIFY(QFile::link(u"Zeta"_s, FRules + u"/app/folder.py"_s));
         RunGit(FRules, {u"init"_s, u"-q"_s, u"-b"_s, u"main"_s});
         RunGit(FRules, {u"add"_s, u"-A"_s, u"-f"_s});
         RunGit(FRules, {u"commit"_s, u"-q"_s, u"-m"_s, u"all"_s}, 1000000000);
@@ -174,6 +179,9 @@ private Q_SLOTS:
         for (const auto &F : Scanned)
             Expected << F->FileName().mid(Folder.size() + 1);
         QVERIFY(Expected.size() > 1);
+        if (folder == u"app"_s && !useIgnoreFiles)
+            QVERIFY(Expected.contains(u"chain.py"_s) && Expected.contains(u"up.py"_s)
+                    && !Expected.contains(u"folder.py"_s));
         const TGitHistory History(Folder);
         QStringList Paths;
         for (const TGitFile &F : History.SourceFiles(History.HeadCommitID(), Exts, Options))

@@ -62,6 +62,17 @@ bool IsFileMode(git_filemode_t AMode)
     return AMode == GIT_FILEMODE_BLOB || AMode == GIT_FILEMODE_BLOB_EXECUTABLE;
 }
 
+// The bytes of a file's content; false when they cannot be read.
+bool BlobText(git_repository *ARepository, const git_oid *AId, std::string &AText)
+{
+    git_blob *Raw = nullptr;
+    if (git_blob_lookup(&Raw, ARepository, AId) < 0)
+        return false;
+    const TBlob Blob(Raw);
+    AText.assign(static_cast<const char *>(git_blob_rawcontent(Blob.get())), size_t(git_blob_rawsize(Blob.get())));
+    return true;
+}
+
 // The ignore files of a commit's tree.
 class TTreeIgnoreReader : public IIgnoreFileReader
 {
@@ -75,14 +86,11 @@ public:
         if (git_tree_entry_bypath(&RawEntry, FRoot, Path.c_str()) < 0)
             return {};
         const TTreeEntry Entry(RawEntry);
-        git_blob *RawBlob = nullptr;
+        std::string Text;
         // A link is not followed, as git does not follow one in the tree.
-        if (!IsFileMode(git_tree_entry_filemode(Entry.get()))
-            || git_blob_lookup(&RawBlob, FRepository, git_tree_entry_id(Entry.get())) < 0)
-            return {};
-        const TBlob Blob(RawBlob);
-        return std::string(static_cast<const char *>(git_blob_rawcontent(Blob.get())),
-                           size_t(git_blob_rawsize(Blob.get())));
+        if (IsFileMode(git_tree_entry_filemode(Entry.get())))
+            BlobText(FRepository, git_tree_entry_id(Entry.get()), Text);
+        return Text;
     }
 
 private:
@@ -90,11 +98,56 @@ private:
     const git_tree *FRoot;
 };
 
+// The content a link of the tree at APath (from the root) leads to, following links as a checkout
+// of the tree would: empty when it leads out of the tree, nowhere, or to a folder.
+QString LinkedBlob(git_repository *ARepository, const git_tree *ARoot, const std::string &APath, const git_oid *AId)
+{
+    std::string Path = APath;
+    git_oid Id = *AId;
+    for (int Hops = 0; Hops < 8; ++Hops) {
+        std::string Target;
+        if (!BlobText(ARepository, &Id, Target) || Target.empty() || Target[0] == '/')
+            return {};
+        // The target relative to the link's folder, with "." and ".." taken out.
+        std::vector<std::string> Parts;
+        const std::string Joined = Path.substr(0, Path.rfind('/') + 1) + Target;
+        for (size_t Start = 0; Start <= Joined.size();) {
+            const size_t Slash = std::min(Joined.find('/', Start), Joined.size());
+            const std::string Part = Joined.substr(Start, Slash - Start);
+            if (Part == "..") {
+                if (Parts.empty())
+                    return {}; // out of the tree
+                Parts.pop_back();
+            } else if (!Part.empty() && Part != ".") {
+                Parts.push_back(Part);
+            }
+            Start = Slash + 1;
+        }
+        Path.clear();
+        for (const std::string &Part : Parts)
+            Path += (Path.empty() ? "" : "/") + Part;
+        git_tree_entry *RawEntry = nullptr;
+        if (Path.empty() || git_tree_entry_bypath(&RawEntry, ARoot, Path.c_str()) < 0)
+            return {};
+        const TTreeEntry Entry(RawEntry);
+        const git_filemode_t Mode = git_tree_entry_filemode(Entry.get());
+        if (IsFileMode(Mode))
+            return IdText(git_tree_entry_id(Entry.get()));
+        if (Mode != GIT_FILEMODE_LINK)
+            return {};
+        Id = *git_tree_entry_id(Entry.get());
+    }
+    return {}; // a loop of links
+}
+
 // A walk of a commit's tree in the order and with the choices of a scan of the checked-out folder:
-// the files of a folder by name, then its subfolders, depth first.
+// the files of a folder by name, then its subfolders, depth first. A link to a file counts as
+// that file; other links and submodules are left out.
 struct TSourceWalk
 {
     git_repository *Repository;
+    const git_tree *Root;
+    std::string Prefix; // the walked folder from the root, "" or ending in "/"
     TExtMatcher Exts;
     TIgnoreRules *Rules;
     std::vector<TGitFile> Files;
@@ -117,8 +170,7 @@ struct TSourceWalk
                 continue; // hidden
             }
             const git_filemode_t Mode = git_tree_entry_filemode(E);
-            // Links and submodules are left out.
-            if (Mode == GIT_FILEMODE_TREE || IsFileMode(Mode))
+            if (Mode == GIT_FILEMODE_TREE || IsFileMode(Mode) || Mode == GIT_FILEMODE_LINK)
                 Entries.push_back({Name, E, Mode == GIT_FILEMODE_TREE});
         }
         std::sort(Entries.begin(), Entries.end(),
@@ -130,8 +182,13 @@ struct TSourceWalk
             if (E.IsDirectory || !Exts.Matches(E.Name))
                 continue;
             Path = ARelPath + E.Name;
-            if (!Rules || !Rules->IsExcluded(Path, false))
-                Files.push_back({QString::fromUtf8(Path), IdText(git_tree_entry_id(E.Entry))});
+            if (Rules && Rules->IsExcluded(Path, false))
+                continue;
+            const QString BlobID = git_tree_entry_filemode(E.Entry) == GIT_FILEMODE_LINK
+                ? LinkedBlob(Repository, Root, Prefix + Path, git_tree_entry_id(E.Entry))
+                : IdText(git_tree_entry_id(E.Entry));
+            if (!BlobID.isEmpty())
+                Files.push_back({QString::fromUtf8(Path), BlobID});
         }
         for (const TEntry &E : Entries) {
             if (!E.IsDirectory)
@@ -271,7 +328,12 @@ std::vector<TGitFile> TGitHistory::SourceFiles(const QString &ACommitID, const Q
     TIgnoreRules Rules(FPrefix.toUtf8().toStdString(), AIgnore, FWorkTreeExclude, Reader);
     if (Rules.IsFolderExcluded())
         return {};
-    TSourceWalk Walk{FRepository, TExtMatcher(AExts), Rules.IsActive() ? &Rules : nullptr, {}};
+    TSourceWalk Walk{FRepository,
+                     Root.get(),
+                     FPrefix.toUtf8().toStdString(),
+                     TExtMatcher(AExts),
+                     Rules.IsActive() ? &Rules : nullptr,
+                     {}};
     Walk.Walk(Tree ? Tree.get() : Root.get(), {});
     return std::move(Walk.Files);
 }
