@@ -53,11 +53,15 @@ void CollectFiles(const QString &APath, const QStringList &AExts, const TIgnoreO
         AFiles.Items(I)->SetDisplayName(AFiles.Items(I)->FileName().mid(Base.size()));
 }
 
-// Progress on a terminal: "Counting 3/17 file" on one line, redrawn now and then.
+// Progress on a terminal: "Counting... 3/17 file" on one line, redrawn now and then.
 class TTerminalProgress : public ICountListener
 {
 public:
-    explicit TTerminalProgress(FILE *AStream) : FStream(AStream) { FTimer.start(); }
+    explicit TTerminalProgress(FILE *AStream, const QString &AVerb = QStringLiteral("Counting"))
+        : FStream(AStream), FVerb(AVerb)
+    {
+        FTimer.start();
+    }
     ~TTerminalProgress() override
     {
         if (FShown)
@@ -69,7 +73,7 @@ public:
     {
         if (FTimer.elapsed() >= 100) {
             FTimer.restart();
-            Show(QStringLiteral("Counting... %1/%2 %3").arg(AIndex + 1).arg(FCount).arg(AFile));
+            Show(QStringLiteral("%1... %2/%3 %4").arg(FVerb).arg(AIndex + 1).arg(FCount).arg(AFile));
         }
     }
 
@@ -81,6 +85,7 @@ private:
         FShown = true;
     }
     FILE *FStream;
+    const QString FVerb;
     QElapsedTimer FTimer;
     int FCount = 0;
     bool FShown = false;
@@ -167,7 +172,7 @@ int CommandHistory(const QStringList &AArgs, TCliContext &AContext)
     TQMKManager &M = AContext.ProjectManager();
     std::unique_ptr<TTerminalProgress> Progress;
     if (::isatty(::fileno(AContext.Err.File())))
-        Progress = std::make_unique<TTerminalProgress>(AContext.Err.File());
+        Progress = std::make_unique<TTerminalProgress>(AContext.Err.File(), QStringLiteral("Importing"));
     const THistoryImportResult Result = THistoryImport(M, Options, Progress.get()).Execute();
     Progress.reset();
 

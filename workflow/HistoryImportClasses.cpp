@@ -55,6 +55,55 @@ QString ContentKey(const QString &ABlobID, const QString &ALanguage)
     return ABlobID + u'/' + ALanguage;
 }
 
+// The commits an import looks at, oldest first.
+std::vector<TGitCommit> SelectCommits(const TGitHistory &AGit, const THistoryImportOptions &AOptions)
+{
+    std::vector<TGitCommit> Commits = AGit.FirstParentCommits(AOptions.Revision, AOptions.Since,
+                                                              AOptions.TagsOnly ? 0 : AOptions.MaxCount);
+    if (AOptions.TagsOnly) {
+        std::erase_if(Commits, [](const TGitCommit &C) { return C.Tags.isEmpty(); });
+        if (AOptions.MaxCount > 0 && Commits.size() > size_t(AOptions.MaxCount))
+            Commits.erase(Commits.begin(), Commits.end() - AOptions.MaxCount);
+    }
+    return Commits;
+}
+
+// The keys of AFiles' contents in AKnown (see ContentKey), after counting on all cores, each once,
+// the contents not in it yet.
+std::vector<QString> CountNewContent(const TCounterRegistry &ACounters, const std::vector<TGitFile> &AFiles,
+                                     TCountPool &APool, TBlobReaders &AReaders, QHash<QString, TSourceFile> &AKnown)
+{
+    struct TToCount
+    {
+        QString BlobID;
+        const IBaseCounter *Counter;
+        QString Key;
+    };
+    std::vector<QString> Keys;
+    std::vector<TToCount> ToCount;
+    QSet<QString> Pending;
+    for (const TGitFile &G : AFiles) {
+        const IBaseCounter *Counter = ACounters.CounterOf(G.Path);
+        Keys.push_back(ContentKey(G.BlobID, Counter ? Counter->GetName() : QString()));
+        if (Counter && !AKnown.contains(Keys.back()) && !Pending.contains(Keys.back())) {
+            Pending.insert(Keys.back());
+            ToCount.push_back({G.BlobID, Counter, Keys.back()});
+        }
+    }
+    std::vector<TSourceFile> Counted(ToCount.size());
+    APool.Run(ToCount.size(), [&](size_t J) {
+        const QByteArray Bytes = AReaders.Blob(ToCount[J].BlobID);
+        TSourceFile &F = Counted[J];
+        ToCount[J].Counter->CountSourceBytes(std::string_view(Bytes.constData(), size_t(Bytes.size())), F);
+        F.SetFileSize(int(std::min<qsizetype>(Bytes.size(), INT_MAX)));
+        F.SetGitBlob(ToCount[J].BlobID);
+        F.ComputeRatios();
+    });
+    for (size_t J = 0; J < ToCount.size(); ++J)
+        AKnown.insert(ToCount[J].Key, Counted[J]);
+    return Keys;
+}
+
 } // namespace
 
 QString ImportSummary(const THistoryImportResult &AResult)
@@ -75,13 +124,7 @@ THistoryImportResult THistoryImport::Execute()
     Listener.InitializingStart();
     const QString Path = FManager.Project().Path();
     const TGitHistory Git(Path);
-    std::vector<TGitCommit> Commits = Git.FirstParentCommits(FOptions.Revision, FOptions.Since,
-                                                             FOptions.TagsOnly ? 0 : FOptions.MaxCount);
-    if (FOptions.TagsOnly) {
-        std::erase_if(Commits, [](const TGitCommit &C) { return C.Tags.isEmpty(); });
-        if (FOptions.MaxCount > 0 && Commits.size() > size_t(FOptions.MaxCount))
-            Commits.erase(Commits.begin(), Commits.end() - FOptions.MaxCount);
-    }
+    const std::vector<TGitCommit> Commits = SelectCommits(Git, FOptions);
     const QStringList Exts = FManager.GetExts();
     const TIgnoreOptions Ignore = FManager.Project().IgnoreOptions();
     const QSet<QString> Imported = FManager.ImportedCommits();
@@ -121,35 +164,7 @@ THistoryImportResult THistoryImport::Execute()
             KnownRead = true;
         }
 
-        // Content not met before is counted on all cores, each once.
-        std::vector<QString> Keys;
-        struct TToCount
-        {
-            QString BlobID;
-            const IBaseCounter *Counter;
-            QString Key;
-        };
-        std::vector<TToCount> ToCount;
-        QSet<QString> Pending;
-        for (const TGitFile &G : Files) {
-            const IBaseCounter *Counter = Counters.CounterOf(G.Path);
-            Keys.push_back(ContentKey(G.BlobID, Counter ? Counter->GetName() : QString()));
-            if (Counter && !Known.contains(Keys.back()) && !Pending.contains(Keys.back())) {
-                Pending.insert(Keys.back());
-                ToCount.push_back({G.BlobID, Counter, Keys.back()});
-            }
-        }
-        std::vector<TSourceFile> Counted(ToCount.size());
-        Pool.Run(ToCount.size(), [&](size_t J) {
-            const QByteArray Bytes = Readers.Blob(ToCount[J].BlobID);
-            TSourceFile &F = Counted[J];
-            ToCount[J].Counter->CountSourceBytes(std::string_view(Bytes.constData(), size_t(Bytes.size())), F);
-            F.SetFileSize(int(std::min<qsizetype>(Bytes.size(), INT_MAX)));
-            F.SetGitBlob(ToCount[J].BlobID);
-            F.ComputeRatios();
-        });
-        for (size_t J = 0; J < ToCount.size(); ++J)
-            Known.insert(ToCount[J].Key, Counted[J]);
+        const std::vector<QString> Keys = CountNewContent(Counters, Files, Pool, Readers, Known);
 
         // A commit whose files are those checked out now keeps the work tree's times for the files
         // it has as committed, as a count of the work tree would, so that the work tree does not
