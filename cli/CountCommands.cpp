@@ -234,7 +234,9 @@ int CommandRecount(const QStringList &AArgs, TCliContext &AContext)
     Progress.reset();
 
     const TProjectVersion &Stored = *M.LastVersion();
-    AContext.Out << QStringLiteral("Version \"%1\" stored: %2 files, %3 lines.\n")
-                        .arg(Stored.Name(), Grouped(Stored.FileNumber()), Grouped(Stored.NominalLines()));
+    AContext.Out << QStringLiteral("Version \"%1\" stored: %2, %3.\n")
+                        .arg(Stored.Name(),
+                             CountOf(Stored.FileNumber(), QStringLiteral("file"), QStringLiteral("files")),
+                             CountOf(Stored.NominalLines(), QStringLiteral("line"), QStringLiteral("lines")));
     return 0;
 }

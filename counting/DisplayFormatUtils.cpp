@@ -1,5 +1,7 @@
 #include "DisplayFormatUtils.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
@@ -38,12 +40,17 @@ QString FormatNumber(double AValue, const QString &APattern)
         Value = std::fabs(AValue); // the section writes the sign
     }
     const TNumberPattern Pattern = ParseNumberPattern(Section);
+    // The separators are the user's, as the program's locale has them.
+    const QLocale Locale;
     QString Number = QString::number(std::fabs(Value), 'f', Pattern.Decimals);
-    if (Pattern.Thousands) {
-        const qsizetype IntEnd = Pattern.Decimals ? Number.indexOf(u'.') : Number.size();
-        for (qsizetype I = IntEnd - 3; I > 0; I -= 3)
-            Number.insert(I, u',');
+    qsizetype IntEnd = Number.size();
+    if (Pattern.Decimals) {
+        IntEnd = Number.indexOf(u'.');
+        Number.replace(IntEnd, 1, Locale.decimalPoint());
     }
+    if (Pattern.Thousands)
+        for (qsizetype I = IntEnd - 3; I > 0; I -= 3)
+            Number.insert(I, Locale.groupSeparator());
     // A negative value that rounds to zero shows no sign.
     if (Value < 0 && std::any_of(Number.begin(), Number.end(), [](QChar C) { return C >= u'1' && C <= u'9'; }))
         Number.prepend(u'-');
@@ -52,5 +59,5 @@ QString FormatNumber(double AValue, const QString &APattern)
 
 QString CountOf(qint64 ACount, const QString &AOne, const QString &AMany)
 {
-    return QStringLiteral("%1 %2").arg(ACount).arg(ACount == 1 ? AOne : AMany);
+    return FormatNumber(double(ACount), QStringLiteral(",0")) + u' ' + (ACount == 1 ? AOne : AMany);
 }

@@ -19,5 +19,5 @@ struct TNumberPattern
 };
 TNumberPattern ParseNumberPattern(const QString &ASection);
 
-// "1 version", "2 versions": a count as a sentence says it.
+// "1 version", "2 versions", "1,200 versions": a count as a sentence says it.
 QString CountOf(qint64 ACount, const QString &AOne, const QString &AMany);

@@ -493,8 +493,9 @@ void TMainDataModule::RaiseError(const QString &AWhat) const
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         throw EQMKError(QStringLiteral("The database \"%1\" is locked: another program has been using it for more "
-                                       "than %2 seconds. Try again when it has finished.")
-                            .arg(FFileName, QString::number(FBusyTimeout / 1000.0)));
+                                       "than %2 %3. Try again when it has finished.")
+                            .arg(FFileName, QString::number(FBusyTimeout / 1000.0),
+                                 FBusyTimeout == 1000 ? QStringLiteral("second") : QStringLiteral("seconds")));
     case SQLITE_READONLY:
         if (Code == SQLITE_READONLY_DBMOVED)
             throw EQMKError(CMovedMessage.arg(FFileName));

@@ -1,5 +1,6 @@
 // The chart sections: the pie of the selected version's line shares, the line chart of the
 // chosen counts across a period's versions, and the bitmap export from the charts' menu.
+#include "ChartUtils.h"
 #include "CustomDataSourceClasses.h"
 #include "DateEditClasses.h"
 #include "GridViewClasses.h"
@@ -10,6 +11,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QBarCategoryAxis>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -24,7 +26,6 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPushButton>
-#include <QValueAxis>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -117,6 +118,9 @@ private Q_SLOTS:
     void pieFollowsVersionSelection();
     void lineLayoutAndCaptions();
     void lineSeriesOldestFirst();
+    void roundTicks_data();
+    void roundTicks();
+    void oneVersionGetsARangeAroundIt();
     void lineRedrawsOnEveryCheck();
     void linePeriodFilter();
     void lineEnterSearches_data();
@@ -280,6 +284,45 @@ void TestChartSections::lineLayoutAndCaptions()
     QVERIFY(!S->lblPeriod->font().bold());
     QVERIFY(S->grpData->font().bold());
     QCOMPARE(S->MainPopupMenu->actions().first()->text(), QStringLiteral("Export to &Image"));
+}
+
+void TestChartSections::roundTicks_data()
+{
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("to");
+    QTest::addColumn<double>("step");
+    QTest::newRow("spread") << 100.0 << 180.0 << 100.0 << 180.0 << 20.0;
+    QTest::newRow("uneven") << 1234.0 << 98765.0 << 0.0 << 100000.0 << 20000.0;
+    QTest::newRow("one value") << 863249.0 << 863249.0 << 840000.0 << 890000.0 << 10000.0;
+    QTest::newRow("all zero") << 0.0 << 0.0 << 0.0 << 1.0 << 1.0;
+    QTest::newRow("small counts: whole steps") << 5.0 << 7.0 << 5.0 << 7.0 << 1.0;
+}
+
+void TestChartSections::roundTicks()
+{
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(double, from);
+    QFETCH(double, to);
+    QFETCH(double, step);
+    const TAxisTicks Ticks = RoundTicks(low, high);
+    QCOMPARE(Ticks.Low, from);
+    QCOMPARE(Ticks.High, to);
+    QCOMPARE(Ticks.Step, step);
+}
+
+// One version of many lines: distinct round labels with thousands separators around its value.
+void TestChartSections::oneVersionGetsARangeAroundIt()
+{
+    TGuiTestEnvironment Env;
+    MakeVersions(Env, {{u"big"_s, u"2024-03-01 10:00:00.000"_s, 863249, 0, 0, 0, 0, 0}});
+    std::unique_ptr<TVersionChangeLineChartSectionForm> S(CreateSection<TVersionChangeLineChartSectionForm>());
+    S->OpenSection();
+    const QStringList Labels = S->LinesAxis->categoriesLabels();
+    QCOMPARE(Labels, (QStringList{u"840,000"_s, u"850,000"_s, u"860,000"_s, u"870,000"_s, u"880,000"_s, u"890,000"_s}));
+    QVERIFY(S->LinesAxis->min() < 863249 && S->LinesAxis->max() > 863249);
 }
 
 void TestChartSections::lineSeriesOldestFirst()

@@ -130,6 +130,10 @@ void TestMainWindow::firstStartWithEmptyDatabase()
     QCOMPARE(Form->Ribbon()->tabText(0), QString(u"Project"_s));
     QCOMPARE(Form->Ribbon()->tabText(1), QString(u"Start"_s));
     QCOMPARE(Form->Ribbon()->currentIndex(), 1);
+    // Buttons with an accelerator take Alt with its letter.
+    QCOMPARE(Form->ButtonOf(Form->CodeLineReportAction)->text(), QString(u"&Code Line\nReport"_s));
+    QCOMPARE(Form->ButtonOf(Form->CodeLineReportAction)->shortcut(), QKeySequence(Qt::ALT | Qt::Key_C));
+    QCOMPARE(Form->ButtonOf(Form->AboutAction)->shortcut(), QKeySequence(Qt::ALT | Qt::Key_A));
     QCOMPARE(Form->ButtonOf(Form->EditProjectInfoAction)->ScreenTipHeader(),
              QString(u"Edit Current Project Information"_s));
     QCOMPARE(Form->ButtonOf(Form->CodeLineReportAction)->ScreenTipDescription(),

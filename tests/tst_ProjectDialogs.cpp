@@ -506,18 +506,31 @@ private Q_SLOTS:
         QCOMPARE(Env.Manager().Project().Path(), QStringLiteral("/src/old"));
     }
 
+    // The chooser starts at the current project's folder (one in a folder whose name begins with
+    // "." too), else at the user's home, and follows the node chosen.
     void directoryChooserFollowsSelection()
     {
         QTemporaryDir Dir;
         QVERIFY(QDir(Dir.path()).mkpath(QStringLiteral("sub/deeper")));
+        const QString Project = Dir.path() + QStringLiteral("/.hidden/project");
+        QVERIFY(QDir().mkpath(Project));
+        {
+            TDirectorySelectForm Home;
+            Home.InitialInstance();
+            QCOMPARE(Home.Path(), QDir::homePath());
+            QVERIFY(Home.btnOK->isEnabled());
+        }
+        TGuiTestEnvironment Env;
+        Env.Manager().NewProject(QStringLiteral("P"), Project, QString());
         TDirectorySelectForm Form;
         Form.InitialInstance();
         QCOMPARE(Form.windowTitle(), QStringLiteral("Select A Directory"));
-        QVERIFY(Form.edtPath->text().isEmpty());
-        QVERIFY(!Form.btnOK->isEnabled());
-
         auto *Model = qobject_cast<QFileSystemModel *>(Form.tvFolders->model());
         QVERIFY(Model);
+        QCOMPARE(Form.Path(), Project);
+        QCOMPARE(Form.tvFolders->currentIndex(), Model->index(Project));
+        QVERIFY(Form.tvFolders->isExpanded(Model->index(Dir.path() + QStringLiteral("/.hidden"))));
+        QVERIFY(Form.btnOK->isEnabled());
         QVERIFY(Model->filter().testFlag(QDir::AllDirs) && !Model->filter().testFlag(QDir::Files));
         const QString Target = Dir.path() + QStringLiteral("/sub/deeper");
         Form.tvFolders->selectionModel()->setCurrentIndex(Model->index(Target), QItemSelectionModel::ClearAndSelect);

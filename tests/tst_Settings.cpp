@@ -8,6 +8,7 @@
 #include "SourceFileDSClasses.h"
 #include "TextUtils.h"
 
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -294,28 +295,36 @@ private Q_SLOTS:
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("locale"); // empty: the C locale
         QTest::newRow("thousands") << 12345.0 << ",0"
-                                   << "12,345";
+                                   << "12,345" << QString();
         QTest::newRow("negative thousands") << -1234567.0 << ",0"
-                                            << "-1,234,567";
+                                            << "-1,234,567" << QString();
         QTest::newRow("percent not multiplied") << 12.5 << ",0.00%"
-                                                << "12.50%";
+                                                << "12.50%" << QString();
         QTest::newRow("percent thousands") << 1234.5 << ",0.00%"
-                                           << "1,234.50%";
+                                           << "1,234.50%" << QString();
         QTest::newRow("signed positive") << 1200.0 << "+,0;-,0"
-                                         << "+1,200";
+                                         << "+1,200" << QString();
         QTest::newRow("signed negative") << -35.0 << "+,0;-,0"
-                                         << "-35";
+                                         << "-35" << QString();
         QTest::newRow("signed zero") << 0.0 << "+,0;-,0"
-                                     << "+0";
+                                     << "+0" << QString();
         QTest::newRow("no separators") << 1200.0 << "+0;-0"
-                                       << "+1200";
+                                       << "+1200" << QString();
         QTest::newRow("words") << 3.0 << ",0 files"
-                               << "3 files";
+                               << "3 files" << QString();
         QTest::newRow("words with thousands") << 1000.0 << ",0 Version(s)"
-                                              << "1,000 Version(s)";
+                                              << "1,000 Version(s)" << QString();
         QTest::newRow("rounds") << 2.0 / 3 * 100 << ",0.00%"
-                                << "66.67%";
+                                << "66.67%" << QString();
+        // The user's separators.
+        QTest::newRow("German") << 1234567.5 << ",0.00%"
+                                << "1.234.567,50%" << u"de_DE"_s;
+        QTest::newRow("German without separators") << 1234.5 << "0.0"
+                                                   << "1234,5" << u"de_DE"_s;
+        QTest::newRow("Swiss") << 1234567.0 << ",0"
+                               << "1’234’567" << u"de_CH"_s;
     }
 
     void formatNumber()
@@ -323,7 +332,12 @@ private Q_SLOTS:
         QFETCH(double, value);
         QFETCH(QString, pattern);
         QFETCH(QString, text);
-        QCOMPARE(FormatNumber(value, pattern), text);
+        QFETCH(QString, locale);
+        const QLocale Before;
+        QLocale::setDefault(locale.isEmpty() ? QLocale::c() : QLocale(locale));
+        const QString Shown = FormatNumber(value, pattern);
+        QLocale::setDefault(Before);
+        QCOMPARE(Shown, text);
     }
 
     void languageNames_data()

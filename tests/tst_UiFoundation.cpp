@@ -15,6 +15,8 @@
 #include "SingleInstanceUtils.h"
 
 #include <QAbstractItemModelTester>
+#include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -164,6 +166,12 @@ void TestUiFoundation::formHelpers()
     ApplyStandardFont(&Form);
     QCOMPARE(Form.font().pointSize(), 8);
     QCOMPARE(Form.font().families().value(0), QString(u"Tahoma"_s));
+    // The face drawn is Tahoma when its file is there to load.
+    if (!QFile::exists(QString::fromLatin1(CTahomaFolder) + u"/tahoma.ttf"_s))
+        QSKIP("no Tahoma face installed");
+    QVERIFY(HasStandardFace());
+    QCOMPARE(QFontInfo(Form.font()).family(), QString(u"Tahoma"_s));
+    QCOMPARE(QFontInfo(BoldFont(Form.font())).family(), QString(u"Tahoma"_s));
 }
 
 void TestUiFoundation::gridFormatsAndFooters()
@@ -290,6 +298,7 @@ void TestUiFoundation::countingWindow()
     TCountingForm Form;
     Form.InitialInstance();
     QCOMPARE(Form.lblCounting->text(), QString(u"Initializing..."_s));
+    QCOMPARE(Form.CountingProcess->text(), QString()); // no "0%" before anything is counted
     QCOMPARE(Form.size(), QSize(417, 107));
     QCOMPARE(Form.exec(), int(QDialog::Accepted));
     QCOMPARE(Form.Error(), QString());

@@ -17,6 +17,7 @@ TCommonOptionFrame::TCommonOptionFrame(QWidget *AParent) : TOptionBaseFrame(APar
     gbExts = new QGroupBox(this);
     gbExts->setGeometry(8, 8, 385, 182);
     ExtGrid = new TGridView(gbExts);
+    ExtGrid->SetGridLineColor(TGridView::SelectionColor());
     ExtGrid->setGeometry(16, 22, 353, 150);
 }
 

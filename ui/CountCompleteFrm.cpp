@@ -20,9 +20,12 @@ TCountCompleteForm::TCountCompleteForm(QWidget *AParent) : QDialog(AParent)
     auto *Panel = new QFrame(this);
     lblTitle = new QLabel(Panel);
     lblTitle->setWordWrap(true);
-    // Design size 321 x 34; faces wider than Tahoma need a third line.
+    // 321 x 34 in the program's face; a wider substitute needs a third line.
     lblTitle->setFixedWidth(321);
-    lblTitle->setMinimumHeight(34);
+    if (HasStandardFace())
+        lblTitle->setFixedHeight(34);
+    else
+        lblTitle->setMinimumHeight(34);
     lblVersion = new QLabel(Panel);
     edtVersion = new QLineEdit(Panel);
     edtVersion->setFixedWidth(241);

@@ -51,6 +51,7 @@ void TCountingForm::InitialInstance()
     lblCounting->setFont(BoldFont(font()));
     lblCounting->setText(QStringLiteral("Initializing..."));
     CountingProcess->setValue(0);
+    CountingProcess->setFormat(QString()); // no "0%" before anything is counted
     lblCurrentFile->clear();
 }
 

@@ -2,8 +2,10 @@
 
 #include "EditUtils.h"
 #include "FormUtils.h"
+#include "QMKManagerClasses.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,8 +23,8 @@ TDirectorySelectForm::TDirectorySelectForm(QWidget *AParent) : QDialog(AParent)
     lblPrompt = new QLabel(this);
     edtPath = new QLineEdit(this);
     FModel = new QFileSystemModel(this);
-    // Hidden folders (names beginning with ".") stay out, as in every listing of the program.
-    FModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    // Folders whose names begin with "." are listed too: a project may live in one.
+    FModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives | QDir::Hidden);
     FModel->setReadOnly(true);
     tvFolders = new QTreeView(this);
     tvFolders->setModel(FModel);
@@ -67,14 +69,26 @@ void TDirectorySelectForm::InitialInstance()
     btnOK->setText(QStringLiteral("&OK"));
     btnCancel->setText(QStringLiteral("&Cancel"));
     SetEditReadOnly(edtPath, true);
-    // The computer's root is the one top node; the user's home is unfolded to start from.
+    // The computer's root is the one top node. The current project's folder, else the user's
+    // home, is unfolded, chosen and shown to start from.
     FModel->setRootPath(QDir::rootPath());
-    QModelIndex Folder = FModel->index(QDir::homePath());
-    while (Folder.isValid()) {
-        tvFolders->expand(Folder);
-        Folder = Folder.parent();
+    QString Start = QDir::homePath();
+    if (TQMKManager *Manager = QMKManagerOrNull()) {
+        const QFileInfo Project(Manager->Project().Path());
+        if (!Manager->Project().Path().isEmpty() && Project.isDir())
+            Start = Project.absoluteFilePath();
     }
-    tvFolders->scrollTo(FModel->index(QDir::homePath()));
+    const QModelIndex StartNode = FModel->index(Start);
+    for (QModelIndex Folder = StartNode.parent(); Folder.isValid(); Folder = Folder.parent())
+        tvFolders->expand(Folder);
+    tvFolders->setCurrentIndex(StartNode);
+    tvFolders->scrollTo(StartNode, QAbstractItemView::PositionAtCenter);
+    // The folders are listed in the background: the node is shown again once its folder is read.
+    connect(FModel, &QFileSystemModel::directoryLoaded, this,
+            [this, Node = QPersistentModelIndex(StartNode)](const QString &AFolder) {
+                if (Node.isValid() && FModel->filePath(Node.parent()) == AFolder)
+                    tvFolders->scrollTo(Node, QAbstractItemView::PositionAtCenter);
+            });
     UpdateButtons();
 }
 

@@ -123,7 +123,7 @@ TGridView::TGridView(QWidget *AParent) : QWidget(AParent)
     FTable->horizontalHeader()->setSectionsMovable(true);
     FTable->horizontalHeader()->setMinimumSectionSize(16);
     FTable->setItemDelegate(new TGridDelegate(this));
-    FTable->setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; }").arg(CGridLineColor.name()));
+    SetGridLineColor(CGridLineColor);
     QPalette Palette = FTable->palette();
     for (auto Group : {QPalette::Active, QPalette::Inactive}) {
         Palette.setColor(Group, QPalette::Base, Qt::white);
@@ -241,6 +241,16 @@ void TGridView::SetSortingEnabled(bool AEnabled)
     // Until the user clicks a header the rows keep the order of the list.
     if (AEnabled)
         FTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+}
+
+QColor TGridView::SelectionColor()
+{
+    return CSelectionColor;
+}
+
+void TGridView::SetGridLineColor(const QColor &AColor)
+{
+    FTable->setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; }").arg(AColor.name()));
 }
 
 // The reload handlers are connected after the view's own, so that the view has cleared its

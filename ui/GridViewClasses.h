@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -61,6 +62,10 @@ public:
     void SetHeaderWrapping(bool AWrap);
     // Sorting by a click on a column header.
     void SetSortingEnabled(bool AEnabled);
+    // Report grids draw their lines in a paler blue than the selection; the project explorer and
+    // the settings grid draw them in the selection's colour.
+    void SetGridLineColor(const QColor &AColor);
+    static QColor SelectionColor();
 
     void SetFooterVisible(bool AVisible);
     int AddFooter(TFooterKind AKind, const QString &AFormat, int AColumn);

@@ -52,9 +52,13 @@ TPieChartSectionForm::TPieChartSectionForm(QWidget *AParent) : TSectionBaseForm(
     lblType = new QLabel(Strip);
     cbbType = new QComboBox(Strip);
     cbbType->setObjectName(QStringLiteral("cbbType"));
-    // 250 pixels hold the item in the program's font; a wider face widens the box.
-    cbbType->setMinimumWidth(250);
-    cbbType->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // 250 pixels hold the items in the program's face; a wider substitute widens the box.
+    if (HasStandardFace()) {
+        cbbType->setFixedWidth(250);
+    } else {
+        cbbType->setMinimumWidth(250);
+        cbbType->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    }
     lblType->setBuddy(cbbType);
     auto *StripLayout = new QHBoxLayout(Strip);
     StripLayout->setContentsMargins(8, 0, 4, 0);

@@ -86,6 +86,7 @@ TProjectForm::TProjectForm(QWidget *AParent) : QDialog(AParent)
 {
     setFixedSize(688, 500);
     ProjectGrid = new TGridView(this);
+    ProjectGrid->SetGridLineColor(TGridView::SelectionColor());
     ProjectGrid->AddColumn(QStringLiteral("colIsOpened"), QString());
     ProjectGrid->AddColumn(QStringLiteral("colName"), QString());
     ProjectGrid->AddColumn(QStringLiteral("colPath"), QString());

@@ -12,21 +12,25 @@ namespace {
 
 const int CButtonWidth = 78;
 
-// A caption of several words goes on two lines, split where the longer line is shortest.
+// A caption of several words goes on two lines, split where the longer line is shortest. Its "&"
+// stays: the button underlines that letter and takes Alt with it.
 QString WrapCaption(const QString &ACaption)
 {
     QString Text = ACaption;
     Text.remove(u'&');
     if (Text.size() <= 12 || !Text.contains(u' '))
-        return Text;
+        return ACaption;
     qsizetype Best = -1;
     for (qsizetype I = 0; I < Text.size(); ++I)
         if (Text[I] == u' ' && (Best < 0 || qMax(I, Text.size() - I) < qMax(Best, Text.size() - Best)))
             Best = I;
+    Text = ACaption;
     // Still too wide: one word per line keeps the ribbon within the window's minimum width.
     if (qMax(Best, Text.size() - Best - 1) > 14 && Text.count(u' ') > 1)
         return Text.replace(u' ', u'\n');
-    Text[Best] = u'\n';
+    // The same space in the caption with its "&".
+    const qsizetype Marks = ACaption.left(Best + ACaption.count(u'&')).count(u'&');
+    Text[Best + Marks] = u'\n';
     return Text;
 }
 

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QBarCategoryAxis>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -26,7 +27,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include <limits>
 
@@ -107,8 +107,7 @@ TVersionChangeLineChartSectionForm::TVersionChangeLineChartSectionForm(QWidget *
     LineChart = new QChart;
     LineChart->setObjectName(QStringLiteral("LineChart"));
     VersionAxis = new QBarCategoryAxis(LineChart);
-    LinesAxis = new QValueAxis(LineChart);
-    LinesAxis->setLabelFormat(QStringLiteral("%d"));
+    LinesAxis = new QCategoryAxis(LineChart);
     LineChart->addAxis(VersionAxis, Qt::AlignBottom);
     LineChart->addAxis(LinesAxis, Qt::AlignLeft);
     LineChartView = new QChartView(LineChart, this);
@@ -154,8 +153,8 @@ void TVersionChangeLineChartSectionForm::InitialInstance()
     LinesAxis->setLabelsFont(font());
     SetCaptions();
     FitChartTypeBox();
-    // The pane is as wide as its caption and filter need.
-    const int PaneWidth = qMax(161, grpData->minimumSizeHint().width());
+    // 161 pixels in the program's face; a wider substitute gets what its caption and filter need.
+    const int PaneWidth = HasStandardFace() ? 161 : qMax(161, grpData->minimumSizeHint().width());
     grpData->setMinimumWidth(PaneWidth);
     Splitter1->setSizes({PaneWidth, 756});
     cbbPeriod->setCurrentIndex(0);
@@ -187,10 +186,19 @@ void TVersionChangeLineChartSectionForm::SetCaptions()
     FillPeriodItems(cbbPeriod);
 }
 
-// 101 x 82 shows the six kinds in the program's font; a wider or taller face gets the room it
-// needs, so that no kind hides behind a scroll bar.
+// 101 x 82 shows the six kinds in the program's face; a wider or taller substitute gets the room
+// it needs, so that no kind hides behind a scroll bar.
 void TVersionChangeLineChartSectionForm::FitChartTypeBox()
 {
+    if (HasStandardFace()) {
+        // Rows one line of text high, so that the six kinds fit.
+        const int Row = cbbChartType->fontMetrics().height();
+        for (int I = 0; I < cbbChartType->count(); ++I)
+            cbbChartType->item(I)->setSizeHint(QSize(0, Row));
+        cbbChartType->setFixedSize(101, 82);
+        cbbChartType->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        return;
+    }
     const int Frame = 2 * cbbChartType->frameWidth();
     int Width = 101;
     int Height = Frame;
@@ -267,17 +275,7 @@ void TVersionChangeLineChartSectionForm::RefreshLineChart()
         Series->attachAxis(LinesAxis);
     }
 
-    if (Low > High) {
-        Low = 0;
-        High = 1;
-    } else {
-        // A margin keeps the highest and lowest points off the plot's edges.
-        const double Margin = qMax(1.0, (High - Low) * 0.05);
-        Low = qMax(0.0, Low - Margin);
-        High += Margin;
-    }
-    LinesAxis->setRange(Low, High);
-    LinesAxis->applyNiceNumbers();
+    SetAxisTicks(LinesAxis, Low > High ? TAxisTicks() : RoundTicks(Low, High));
     VersionAxis->setVisible(!LineChart->series().isEmpty());
     LinesAxis->setVisible(!LineChart->series().isEmpty());
 }

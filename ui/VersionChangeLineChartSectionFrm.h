@@ -16,7 +16,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QSplitter;
-class QValueAxis;
+class QCategoryAxis;
 class TDateEdit;
 class TProjectVersion;
 
@@ -54,7 +54,7 @@ public:
     QChartView *LineChartView;
     QChart *LineChart;
     QBarCategoryAxis *VersionAxis;
-    QValueAxis *LinesAxis;
+    QCategoryAxis *LinesAxis; // round ticks, labelled with the user's separators
     QMenu *MainPopupMenu;
     QAction *ExportImageAction;
 

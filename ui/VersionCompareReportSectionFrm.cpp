@@ -188,7 +188,7 @@ void TVersionCompareReportSectionForm::InitialInstance()
     SetCaptions();
     // Where the standard face is missing, a wider one must not cut the pane's caption.
     const int TitleWidth = QFontMetrics(grpData->font()).horizontalAdvance(grpData->title()) + 12;
-    if (TitleWidth > CPaneWidth)
+    if (!HasStandardFace() && TitleWidth > CPaneWidth)
         Splitter1->setSizes({TitleWidth, qMax(1, Splitter1->sizes().value(1) - (TitleWidth - CPaneWidth))});
 
     FProjectVersionList = std::make_unique<TProjectVersionList>();
