@@ -281,6 +281,14 @@ void TestChartSections::lineLayoutAndCaptions()
         QVERIFY(QFontMetrics(S->cbbChartType->font()).horizontalAdvance(S->cbbChartType->item(I)->text())
                 < S->cbbChartType->viewport()->width() - 16);
     }
+    // A click on a row, or Space, ticks a kind.
+    QListWidgetItem *Source = S->cbbChartType->item(1);
+    QTest::mouseClick(S->cbbChartType->viewport(), Qt::LeftButton, {},
+                      S->cbbChartType->visualItemRect(Source).center());
+    QCOMPARE(Source->checkState(), Qt::Checked);
+    S->cbbChartType->setCurrentItem(Source);
+    QTest::keyClick(S->cbbChartType, Qt::Key_Space);
+    QCOMPARE(Source->checkState(), Qt::Unchecked);
     QVERIFY(!S->lblPeriod->font().bold());
     QVERIFY(S->grpData->font().bold());
     QCOMPARE(S->MainPopupMenu->actions().first()->text(), QStringLiteral("Export to &Image"));
@@ -293,11 +301,12 @@ void TestChartSections::roundTicks_data()
     QTest::addColumn<double>("from");
     QTest::addColumn<double>("to");
     QTest::addColumn<double>("step");
-    QTest::newRow("spread") << 100.0 << 180.0 << 100.0 << 180.0 << 20.0;
-    QTest::newRow("uneven") << 1234.0 << 98765.0 << 0.0 << 100000.0 << 20000.0;
+    QTest::newRow("spread") << 100.0 << 180.0 << 80.0 << 200.0 << 20.0;
+    QTest::newRow("uneven, not below 0") << 1234.0 << 98765.0 << 0.0 << 120000.0 << 20000.0;
     QTest::newRow("one value") << 863249.0 << 863249.0 << 840000.0 << 890000.0 << 10000.0;
     QTest::newRow("all zero") << 0.0 << 0.0 << 0.0 << 1.0 << 1.0;
-    QTest::newRow("small counts: whole steps") << 5.0 << 7.0 << 5.0 << 7.0 << 1.0;
+    QTest::newRow("small counts: whole steps") << 5.0 << 7.0 << 4.0 << 8.0 << 1.0;
+    QTest::newRow("below 0") << -250.0 << 40.0 << -300.0 << 100.0 << 100.0;
 }
 
 void TestChartSections::roundTicks()

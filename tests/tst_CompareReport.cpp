@@ -9,6 +9,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -197,6 +198,10 @@ void TestCompareReport::layoutAndCaptions()
     QCOMPARE(F->lblCurrentVersion->buddy(), F->cbbCurrentVersion);
     QVERIFY(!F->cbbCurrentVersion->isEditable());
     QVERIFY(F->lblCompare->font().bold());
+    // Only the caption of the pane and that of the comparison are bold.
+    QVERIFY(QFontInfo(F->grpData->font()).bold());
+    QVERIFY(!QFontInfo(F->lblCurrentVersion->font()).bold());
+    QVERIFY(!QFontInfo(F->cbbCurrentVersion->font()).bold());
     QCOMPARE(F->lblCompare->maximumHeight(), 20);
 
     QCOMPARE(F->HistoryVersionTable->ColumnCount(), 1);

@@ -41,13 +41,12 @@ void ApplyChartLook(QChartView *AView, const QFont &AFont)
 TAxisTicks RoundTicks(double ALow, double AHigh)
 {
     double Low = ALow, High = AHigh;
-    if (High - Low < 1) {
-        // A few percent either side of the value, for a line that is flat.
-        const double Margin = qMax(1.0, std::fabs(High) * 0.02);
-        Low -= Margin;
-        High += Margin;
-    }
-    const double Raw = (High - Low) / 5;
+    // A margin keeps the highest and lowest points off the plot's edges; a flat line gets a few
+    // percent either side of its value.
+    const double Margin = High - Low < 1 ? qMax(1.0, std::fabs(High) * 0.02) : (High - Low) * 0.05;
+    Low -= Margin;
+    High += Margin;
+    const double Raw = (High - Low) / 6;
     const double Power = std::pow(10.0, std::floor(std::log10(Raw)));
     const double Fraction = Raw / Power;
     const double Step = qMax(1.0, (Fraction <= 1 ? 1 : Fraction <= 2 ? 2 : Fraction <= 5 ? 5 : 10) * Power);

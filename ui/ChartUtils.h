@@ -10,9 +10,9 @@ class QFont;
 // the right, title and legend in AFont's face and size, no mouse zooming or panning.
 void ApplyChartLook(QChartView *AView, const QFont &AFont);
 
-// Round ticks for a value axis of line counts: about five steps of 1, 2 or 5 times a power of ten
-// (never below 1), from a multiple of the step below ALow to one above AHigh, and never below 0
-// for counts that are not. One value, or values all alike, get a range around them.
+// Round ticks for a value axis of line counts: about six steps of 1, 2 or 5 times a power of ten
+// (never below 1), from a multiple of the step below ALow to one above AHigh with a margin, and
+// never below 0 for counts that are not. One value, or values all alike, get a range around them.
 struct TAxisTicks
 {
     double Low = 0;

@@ -10,6 +10,7 @@
 #include "QMKManagerClasses.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBarCategoryAxis>
 #include <QCategoryAxis>
 #include <QChart>
@@ -24,8 +25,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -45,6 +48,53 @@ const struct
     {"TODO Lines", qRgb(255, 255, 0), &TProjectVersion::ToDoLines},
     {"Blank Lines", qRgb(128, 128, 128), &TProjectVersion::BlankLines},
     {"Mixed Lines", qRgb(255, 124, 3), &TProjectVersion::MixedLines},
+};
+
+// Rows of a check list as tight as a line of text, the box and the text side by side, so that
+// the six kinds fit the list's designed size; a click anywhere on a row, or Space, ticks it.
+class TCompactCheckDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *APainter, const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const override
+    {
+        QStyleOptionViewItem Option = AOption;
+        initStyleOption(&Option, AIndex);
+        const QWidget *View = Option.widget;
+        QStyle *Style = View ? View->style() : QApplication::style();
+        if (Option.state & QStyle::State_Selected)
+            APainter->fillRect(Option.rect, Option.palette.brush(QPalette::Highlight));
+        const int Box = Option.rect.height() - 2;
+        QStyleOptionViewItem Check = Option;
+        Check.rect = QRect(Option.rect.left() + 1, Option.rect.top() + 1, Box, Box);
+        Check.state = (Check.state & ~(QStyle::State_On | QStyle::State_Off))
+            | (Option.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+        Style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &Check, APainter, View);
+        APainter->setPen(
+            Option.palette.color(Option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        APainter->drawText(Option.rect.adjusted(Box + 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, Option.text);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const override
+    {
+        const QFontMetrics Metrics(AOption.font);
+        return {Metrics.height() + 2 + Metrics.horizontalAdvance(AIndex.data().toString()), Metrics.height()};
+    }
+
+    bool editorEvent(QEvent *AEvent, QAbstractItemModel *AModel, const QStyleOptionViewItem &,
+                     const QModelIndex &AIndex) override
+    {
+        const bool Click = AEvent->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent *>(AEvent)->button() == Qt::LeftButton;
+        const bool Key = AEvent->type() == QEvent::KeyPress
+            && (static_cast<QKeyEvent *>(AEvent)->key() == Qt::Key_Space
+                || static_cast<QKeyEvent *>(AEvent)->key() == Qt::Key_Select);
+        if (!Click && !Key)
+            return false;
+        const bool Checked = AIndex.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        return AModel->setData(AIndex, Checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
 };
 
 TDateTime DayStart(const QDate &ADate)
@@ -191,10 +241,7 @@ void TVersionChangeLineChartSectionForm::SetCaptions()
 void TVersionChangeLineChartSectionForm::FitChartTypeBox()
 {
     if (HasStandardFace()) {
-        // Rows one line of text high, so that the six kinds fit.
-        const int Row = cbbChartType->fontMetrics().height();
-        for (int I = 0; I < cbbChartType->count(); ++I)
-            cbbChartType->item(I)->setSizeHint(QSize(0, Row));
+        cbbChartType->setItemDelegate(new TCompactCheckDelegate(cbbChartType));
         cbbChartType->setFixedSize(101, 82);
         cbbChartType->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         return;

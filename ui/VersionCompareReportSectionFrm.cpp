@@ -181,9 +181,12 @@ void TVersionCompareReportSectionForm::InitialInstance()
     MainPopupMenu->setFont(font());
     // The pane's caption stands out; what it holds keeps the plain font.
     grpData->setFont(BoldFont(font()));
+    // Not bold on its own: a weight left unset would come from the pane.
+    QFont Plain = font();
+    Plain.setBold(false);
     for (QWidget *Child : {static_cast<QWidget *>(lblCurrentVersion), static_cast<QWidget *>(cbbCurrentVersion),
                            static_cast<QWidget *>(HistoryVersionTable)})
-        Child->setFont(font());
+        Child->setFont(Plain);
     lblCompare->setFont(BoldFont(font()));
     SetCaptions();
     // Where the standard face is missing, a wider one must not cut the pane's caption.
