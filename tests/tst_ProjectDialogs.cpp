@@ -532,6 +532,20 @@ private Q_SLOTS:
         QVERIFY(Form.tvFolders->isExpanded(Model->index(Dir.path() + QStringLiteral("/.hidden"))));
         QVERIFY(Form.btnOK->isEnabled());
         QVERIFY(Model->filter().testFlag(QDir::AllDirs) && !Model->filter().testFlag(QDir::Files));
+        // Shown, the chosen folder is in sight, below many others.
+        for (int I = 0; I < 60; ++I)
+            QVERIFY(QDir(Dir.path()).mkpath(QStringLiteral(".hidden/a%1").arg(I, 2, 10, QChar(u'0'))));
+        QVERIFY(QDir(Project).removeRecursively());
+        const QString Deep = Dir.path() + QStringLiteral("/.hidden/z/project");
+        QVERIFY(QDir().mkpath(Deep));
+        Env.Manager().Project().SetPath(Deep);
+        TDirectorySelectForm Shown;
+        Shown.InitialInstance();
+        Shown.show();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Shown.tvFolders->viewport()->rect().contains(Shown.tvFolders->visualRect(Shown.tvFolders->currentIndex())),
+            5000);
+        QCOMPARE(Shown.Path(), Deep);
         const QString Target = Dir.path() + QStringLiteral("/sub/deeper");
         Form.tvFolders->selectionModel()->setCurrentIndex(Model->index(Target), QItemSelectionModel::ClearAndSelect);
         QCOMPARE(Form.edtPath->text(), Target);

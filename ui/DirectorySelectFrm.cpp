@@ -5,6 +5,7 @@
 #include "QMKManagerClasses.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -83,13 +86,43 @@ void TDirectorySelectForm::InitialInstance()
         tvFolders->expand(Folder);
     tvFolders->setCurrentIndex(StartNode);
     tvFolders->scrollTo(StartNode, QAbstractItemView::PositionAtCenter);
-    // The folders are listed in the background: the node is shown again once its folder is read.
-    connect(FModel, &QFileSystemModel::directoryLoaded, this,
-            [this, Node = QPersistentModelIndex(StartNode)](const QString &AFolder) {
-                if (Node.isValid() && FModel->filePath(Node.parent()) == AFolder)
-                    tvFolders->scrollTo(Node, QAbstractItemView::PositionAtCenter);
-            });
+    // The folders are listed in the background, and folders listed above the chosen one move it:
+    // it is shown again each time, until the user moves in the tree.
+    FFollow = new QTimer(this);
+    FFollow->setSingleShot(true);
+    FFollow->setInterval(0);
+    connect(FFollow, &QTimer::timeout, this, &TDirectorySelectForm::ShowCurrentFolder);
+    connect(FModel, &QAbstractItemModel::rowsInserted, FFollow, [this](const QModelIndex &AParent) {
+        if (FModel->filePath(tvFolders->currentIndex()).startsWith(FModel->filePath(AParent)))
+            FFollow->start();
+    });
+    // Sorting a folder's entries moves them too.
+    connect(FModel, &QAbstractItemModel::layoutChanged, FFollow, qOverload<>(&QTimer::start));
+    tvFolders->installEventFilter(this);
+    tvFolders->viewport()->installEventFilter(this);
     UpdateButtons();
+}
+
+bool TDirectorySelectForm::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    const QEvent::Type Type = AEvent->type();
+    if (FFollow && (Type == QEvent::MouseButtonPress || Type == QEvent::Wheel || Type == QEvent::KeyPress)) {
+        disconnect(FModel, nullptr, FFollow, nullptr);
+        FFollow->stop();
+    }
+    return QDialog::eventFilter(AWatched, AEvent);
+}
+
+void TDirectorySelectForm::showEvent(QShowEvent *AEvent)
+{
+    QDialog::showEvent(AEvent);
+    QTimer::singleShot(0, this, &TDirectorySelectForm::ShowCurrentFolder);
+}
+
+void TDirectorySelectForm::ShowCurrentFolder()
+{
+    if (tvFolders->currentIndex().isValid())
+        tvFolders->scrollTo(tvFolders->currentIndex(), QAbstractItemView::PositionAtCenter);
 }
 
 QString TDirectorySelectForm::Path() const

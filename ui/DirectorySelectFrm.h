@@ -8,6 +8,7 @@ class QFileSystemModel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class QTreeView;
 
 // Picks a directory from the tree of the file system (folders only).
@@ -31,7 +32,15 @@ public:
     QPushButton *btnOK;
     QPushButton *btnCancel;
 
+protected:
+    // The chosen folder is scrolled into view once the tree has its size.
+    void showEvent(QShowEvent *AEvent) override;
+    // A click, the wheel or a key in the tree ends the following of the chosen folder.
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
 private:
+    void ShowCurrentFolder();
+    QTimer *FFollow = nullptr;
     void tvFoldersSelectionChanged();
     void UpdateButtons();
 
