@@ -164,6 +164,12 @@ void ExportGridToTextFile(TGridView *AView, const QString &ADefaultFileName)
              [AView](const QString &AFileName) { return WriteTextFile(GridToReportTable(AView), AFileName); });
 }
 
+void ExportGridToCsvFile(TGridView *AView, const QString &ADefaultFileName)
+{
+    ExportTo(QStringLiteral("CSV Files(*.csv)|*.csv"), QStringLiteral(".csv"), ADefaultFileName, CExportFailure,
+             [AView](const QString &AFileName) { return WriteCsvFile(GridToReportTable(AView), AFileName); });
+}
+
 void ExportChartToBitmapFile(QWidget *AChart, const QString &ADefaultFileName)
 {
     ExportTo(QStringLiteral("Bitmap Files(*.bmp)|*.bmp"), QStringLiteral(".bmp"), ADefaultFileName,
@@ -181,7 +187,8 @@ TGridExportActions CreateGridExportActions(QWidget *AOwner, TGridView *AGrid, co
     };
     return {Make(QStringLiteral("Export to E&xcel..."), ExportGridToExcelFile),
             Make(QStringLiteral("Export to &HTML..."), ExportGridToHtmlFile),
-            Make(QStringLiteral("Export to Plain &Text..."), ExportGridToTextFile)};
+            Make(QStringLiteral("Export to Plain &Text..."), ExportGridToTextFile),
+            Make(QStringLiteral("Export to &CSV..."), ExportGridToCsvFile)};
 }
 
 int SelectedIndexIn(const TGridView *AView, const TProjectVersionList *AList)

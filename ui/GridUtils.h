@@ -44,16 +44,18 @@ TReportTable GridToReportTable(TGridView *AView);
 void ExportGridToExcelFile(TGridView *AView, const QString &ADefaultFileName);
 void ExportGridToHtmlFile(TGridView *AView, const QString &ADefaultFileName);
 void ExportGridToTextFile(TGridView *AView, const QString &ADefaultFileName);
+void ExportGridToCsvFile(TGridView *AView, const QString &ADefaultFileName);
 // A picture of the chart widget as shown, as a bitmap.
 void ExportChartToBitmapFile(QWidget *AChart, const QString &ADefaultFileName);
 
-// The three export commands of a report grid, with their captions, owned by AOwner; each exports
+// The four export commands of a report grid, with their captions, owned by AOwner; each exports
 // AGrid under the default file name AFileName gives at that moment.
 struct TGridExportActions
 {
     QAction *Excel;
     QAction *HTML;
     QAction *TXT;
+    QAction *CSV;
 };
 TGridExportActions CreateGridExportActions(QWidget *AOwner, TGridView *AGrid,
                                            const std::function<QString()> &AFileName);
