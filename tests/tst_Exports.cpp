@@ -1,5 +1,5 @@
 // Exports of a grid: choosing the file, overwrite and failure rules, the open offer, and what
-// the HTML, text and CSV writers put in the file.
+// the HTML, text and CSV writers put in the file; pictures of a chart.
 #include "CustomDataSourceClasses.h"
 #include "GridUtils.h"
 #include "GridViewClasses.h"
@@ -110,7 +110,9 @@ private Q_SLOTS:
     void csvFields_data();
     void csvFields();
     void csvHoldsTheGridsRows();
-    void chartBitmapHasTheWidgetsSize();
+    void chartImageByExtension_data();
+    void chartImageByExtension();
+    void chartImageFailureIsTold();
     void reportTableFollowsScreenOrder();
 };
 
@@ -332,25 +334,66 @@ void TestExports::csvHoldsTheGridsRows()
                         "a \xe2\x80\x94 \xc3\xbcn\xc3\xaf.py,34,100.00\r\n"));
 }
 
-void TestExports::chartBitmapHasTheWidgetsSize()
+void TestExports::chartImageByExtension_data()
 {
+    QTest::addColumn<QString>("Chosen");
+    QTest::addColumn<QString>("Written");
+    QTest::addColumn<QByteArray>("Magic");
+    QTest::newRow("no extension: PNG") << "chart"
+                                       << "chart.png" << QByteArray("\x89PNG\r\n\x1a\n");
+    QTest::newRow("other extension: PNG") << "chart.txt"
+                                          << "chart.png" << QByteArray("\x89PNG\r\n\x1a\n");
+    QTest::newRow("png") << "v1.0.png"
+                         << "v1.0.png" << QByteArray("\x89PNG\r\n\x1a\n");
+    QTest::newRow("svg") << "chart.svg"
+                         << "chart.svg" << QByteArray("<?xml");
+    QTest::newRow("bmp, upper case") << "chart.BMP"
+                                     << "chart.BMP" << QByteArray("BM");
+}
+
+void TestExports::chartImageByExtension()
+{
+    QFETCH(QString, Chosen);
+    QFETCH(QString, Written);
+    QFETCH(QByteArray, Magic);
     QLabel Chart(u"chart"_s);
     Chart.resize(320, 200);
     Chart.show();
-    const QString Target = FOut->filePath(u"chart.bmp"_s);
-    FAnswers->ChooseFile(FOut->filePath(u"chart"_s));
+    FAnswers->ChooseFile(FOut->filePath(Chosen));
     FAnswers->Answer(false);
-    ExportChartToBitmapFile(&Chart, u"x"_s);
-    QCOMPARE(FAnswers->FileRequests[0].Filter, QString(u"Bitmap Files(*.bmp)|*.bmp"_s));
-    QImage Image(Target);
-    QVERIFY(!Image.isNull());
-    QCOMPARE(Image.size(), QSize(320, 200) * Chart.devicePixelRatio());
+    ExportChartToImageFile(&Chart, u"x"_s);
+    // PNG is offered first.
+    QCOMPARE(FAnswers->FileRequests[0].Filter,
+             QString(u"PNG Images(*.png)|*.png|SVG Images(*.svg)|*.svg|Bitmap Files(*.bmp)|*.bmp"_s));
+    QCOMPARE(QDir(FOut->path()).entryList(QDir::Files), QStringList({Written}));
+    QFile F(FOut->filePath(Written));
+    QVERIFY(F.open(QIODevice::ReadOnly));
+    const QByteArray Data = F.readAll();
+    QVERIFY2(Data.startsWith(Magic), Data.left(16).toHex().constData());
+    if (Magic.startsWith("<?xml")) {
+        QDomDocument Doc;
+        QVERIFY(Doc.setContent(Data));
+        QCOMPARE(Doc.documentElement().tagName(), QString(u"svg"_s));
+        QCOMPARE(Doc.documentElement().attribute(u"viewBox"_s), QString(u"0 0 320 200"_s));
+        QVERIFY(Data.contains("chart")); // the label's text, drawn as text
+    } else {
+        const QImage Image = QImage::fromData(Data);
+        QVERIFY(!Image.isNull());
+        QCOMPARE(Image.size(), QSize(320, 200) * Chart.devicePixelRatio());
+    }
+}
 
-    // A folder that cannot be written: the bitmap's own failure text.
-    FAnswers->Clear();
-    FAnswers->ChooseFile(FOut->filePath(u"no/such/folder/chart.bmp"_s));
-    ExportChartToBitmapFile(&Chart, u"x"_s);
-    QCOMPARE(FAnswers->Texts(), QStringList({u"Failure exporting to the read-only file"_s}));
+void TestExports::chartImageFailureIsTold()
+{
+    QLabel Chart(u"chart"_s);
+    Chart.resize(320, 200);
+    for (const QString &Ext : {u".png"_s, u".svg"_s, u".bmp"_s}) {
+        // A folder that cannot be written: the picture's own failure text.
+        FAnswers->Clear();
+        FAnswers->ChooseFile(FOut->filePath(u"no/such/folder/chart"_s + Ext));
+        ExportChartToImageFile(&Chart, u"x"_s);
+        QCOMPARE(FAnswers->Texts(), QStringList({u"Failure exporting to the read-only file"_s}));
+    }
 }
 
 void TestExports::reportTableFollowsScreenOrder()
