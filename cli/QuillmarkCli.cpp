@@ -17,64 +17,140 @@
 
 namespace {
 
-const char CUsage[] = "Usage: quillmark [--data-folder DIR] COMMAND [OPTIONS] [ARGUMENTS]\n"
-                      "\n"
-                      "Counts the lines of source code of software projects and keeps the history of the counts.\n"
-                      "\n"
-                      "Counting without storing:\n"
-                      "  count [--json] [--no-ignore] PATH...\n"
-                      "                                count the source files of each PATH (a folder or a file),\n"
-                      "                                skipping what Git's ignore files exclude unless --no-ignore\n"
-                      "\n"
-                      "Projects (PROJECT is a name or an ID):\n"
-                      "  project new NAME DIR [--notes TEXT] [--no-ignore] [--exclude PATTERN]...\n"
-                      "                                        create a project and open it; it skips what Git's\n"
-                      "                                        ignore files exclude unless --no-ignore, and what\n"
-                      "                                        each PATTERN (Git's ignore syntax) matches\n"
-                      "  project list [--json]                 list the projects\n"
-                      "  project open PROJECT                  open a project\n"
-                      "  project edit PROJECT [--name NAME] [--dir DIR] [--notes TEXT] [--ignore-files on|off]\n"
-                      "               [--exclude PATTERN]... [--clear-excludes]\n"
-                      "                                        --exclude adds to the patterns\n"
-                      "  project delete PROJECT                delete a project that is not open\n"
-                      "  project move DIR                      change the directory of the open project\n"
-                      "\n"
-                      "The open project (VERSION is a name or an ID; DATE is YYYY-MM-DD):\n"
-                      "  check                         tell whether the files changed since the newest version\n"
-                      "                                (exit status 3 when they did)\n"
-                      "  recount [--name NAME] [--comment TEXT] [--force]\n"
-                      "                                count the project and store a new version, if it changed\n"
-                      "  history import [REVISION] [--tags-only] [--since DATE] [--max-count N] [--json]\n"
-                      "                                store the commits of the project's Git repository as versions:\n"
-                      "                                REVISION (default HEAD) and its first-parent ancestors that\n"
-                      "                                change the counted files or carry a tag (--tags-only: the\n"
-                      "                                tagged ones), made on or after DATE, the newest N of them;\n"
-                      "                                commits imported before are skipped\n"
-                      "  versions [--from DATE] [--to DATE] [--name PART] [--comment PART] [--json | --output FILE]\n"
-                      "                                the versions with their comments, newest first\n"
-                      "  files [VERSION] [--json | --output FILE]\n"
-                      "                                the files of a version (the newest by default)\n"
-                      "  compare [CURRENT [HISTORY]] [--json | --output FILE]\n"
-                      "                                compare two versions (the two newest by default)\n"
-                      "  increments [--from DATE] [--to DATE] [--name PART] [--comment PART] [--json | --output FILE]\n"
-                      "                                the change from version to version, oldest first\n"
-                      "  --output FILE writes the report as the desktop program exports it: a spreadsheet (.xls),\n"
-                      "  an HTML page (.html) or a plain text table (.txt), by FILE's extension.\n"
-                      "  version rename VERSION NEWNAME\n"
-                      "  version edit VERSION [--name NAME] [--comment TEXT]\n"
-                      "  version delete VERSION\n"
-                      "\n"
-                      "The database:\n"
-                      "  backup [FILE]                 copy the database to FILE (default QMK<date and time>.bak)\n"
-                      "  restore FILE                  use a copy of the backup FILE as the database from the next\n"
-                      "                                start on\n"
-                      "\n"
-                      "Options:\n"
-                      "  --data-folder DIR             use DIR as the data folder (settings and database)\n"
-                      "  -h, --help                    show this help and exit\n"
-                      "  --version                     show the version and exit\n";
+// The usage text in pieces: the whole usage is all of them in order; a command's own usage is the
+// entries that name it, each under the heading it stands under here.
+enum class TUsageKind { ukText, ukHeading, ukCommand };
+
+struct TUsageEntry
+{
+    TUsageKind Kind;
+    const char *Commands; // for ukCommand: the commands it describes, separated by blanks
+    const char *Text;
+};
+
+const TUsageEntry CUsage[] = {
+    {TUsageKind::ukText, "",
+     "Usage: quillmark [--data-folder DIR] COMMAND [OPTIONS] [ARGUMENTS]\n"
+     "\n"
+     "Counts the lines of source code of software projects and keeps the history of the counts.\n"
+     "\n"},
+    {TUsageKind::ukHeading, "", "Counting without storing:\n"},
+    {TUsageKind::ukCommand, "count",
+     "  count [--json] [--no-ignore] PATH...\n"
+     "                                count the source files of each PATH (a folder or a file),\n"
+     "                                skipping what Git's ignore files exclude unless --no-ignore\n"},
+    {TUsageKind::ukText, "", "\n"},
+    {TUsageKind::ukHeading, "", "Projects (PROJECT is a name or an ID):\n"},
+    {TUsageKind::ukCommand, "project",
+     "  project new NAME DIR [--notes TEXT] [--no-ignore] [--exclude PATTERN]...\n"
+     "                                        create a project and open it; it skips what Git's\n"
+     "                                        ignore files exclude unless --no-ignore, and what\n"
+     "                                        each PATTERN (Git's ignore syntax) matches\n"
+     "  project list [--json]                 list the projects\n"
+     "  project open PROJECT                  open a project\n"
+     "  project edit PROJECT [--name NAME] [--dir DIR] [--notes TEXT] [--ignore-files on|off]\n"
+     "               [--exclude PATTERN]... [--clear-excludes]\n"
+     "                                        --exclude adds to the patterns\n"
+     "  project delete PROJECT                delete a project that is not open\n"
+     "  project move DIR                      change the directory of the open project\n"},
+    {TUsageKind::ukText, "", "\n"},
+    {TUsageKind::ukHeading, "", "The open project (VERSION is a name or an ID; DATE is YYYY-MM-DD):\n"},
+    {TUsageKind::ukCommand, "check",
+     "  check                         tell whether the files changed since the newest version\n"
+     "                                (exit status 3 when they did)\n"},
+    {TUsageKind::ukCommand, "recount",
+     "  recount [--name NAME] [--comment TEXT] [--force]\n"
+     "                                count the project and store a new version, if it changed\n"},
+    {TUsageKind::ukCommand, "history",
+     "  history import [REVISION] [--tags-only] [--since DATE] [--max-count N] [--json]\n"
+     "                                store the commits of the project's Git repository as versions:\n"
+     "                                REVISION (default HEAD) and its first-parent ancestors that\n"
+     "                                change the counted files or carry a tag (--tags-only: the\n"
+     "                                tagged ones), made on or after DATE, the newest N of them;\n"
+     "                                commits imported before are skipped\n"},
+    {TUsageKind::ukCommand, "versions",
+     "  versions [--from DATE] [--to DATE] [--name PART] [--comment PART] [--json | --output FILE]\n"
+     "                                the versions with their comments, newest first\n"},
+    {TUsageKind::ukCommand, "files",
+     "  files [VERSION] [--json | --output FILE]\n"
+     "                                the files of a version (the newest by default)\n"},
+    {TUsageKind::ukCommand, "compare",
+     "  compare [CURRENT [HISTORY]] [--json | --output FILE]\n"
+     "                                compare two versions (the two newest by default)\n"},
+    {TUsageKind::ukCommand, "increments",
+     "  increments [--from DATE] [--to DATE] [--name PART] [--comment PART] [--json | --output FILE]\n"
+     "                                the change from version to version, oldest first\n"},
+    {TUsageKind::ukCommand, "versions files compare increments",
+     "  --output FILE writes the report as the desktop program exports it: a spreadsheet (.xls),\n"
+     "  an HTML page (.html), a plain text table (.txt) or comma-separated values (.csv), by\n"
+     "  FILE's extension.\n"},
+    {TUsageKind::ukCommand, "version",
+     "  version rename VERSION NEWNAME\n"
+     "  version edit VERSION [--name NAME] [--comment TEXT]\n"
+     "  version delete VERSION\n"},
+    {TUsageKind::ukText, "", "\n"},
+    {TUsageKind::ukHeading, "", "The database:\n"},
+    {TUsageKind::ukCommand, "backup",
+     "  backup [FILE]                 copy the database to FILE (default QMK<date and time>.bak)\n"},
+    {TUsageKind::ukCommand, "restore",
+     "  restore FILE                  use a copy of the backup FILE as the database from the next\n"
+     "                                start on\n"},
+    {TUsageKind::ukText, "", "\n"},
+    {TUsageKind::ukHeading, "", "Options:\n"},
+    {TUsageKind::ukText, "",
+     "  --data-folder DIR             use DIR as the data folder (settings and database)\n"
+     "  -h, --help                    show this help and exit\n"},
+    {TUsageKind::ukCommand, "help",
+     "  help [COMMAND], COMMAND --help\n"
+     "                                show the usage of COMMAND alone\n"},
+    {TUsageKind::ukText, "", "  --version                     show the version and exit\n"},
+};
+
+QByteArray WholeUsage()
+{
+    QByteArray Text;
+    for (const TUsageEntry &E : CUsage)
+        Text += E.Text;
+    return Text;
+}
+
+// Empty for a command the usage does not describe.
+QByteArray CommandUsage(const QString &ACommand)
+{
+    QByteArray Text;
+    const char *Heading = "";
+    const char *Shown = nullptr; // the heading already written
+    for (const TUsageEntry &E : CUsage) {
+        if (E.Kind == TUsageKind::ukHeading)
+            Heading = E.Text;
+        if (E.Kind != TUsageKind::ukCommand || !QString::fromLatin1(E.Commands).split(u' ').contains(ACommand))
+            continue;
+        if (Shown != Heading)
+            Text += QByteArray(Text.isEmpty() ? "" : "\n") + Heading;
+        Shown = Heading;
+        Text += E.Text;
+    }
+    if (Text.isEmpty())
+        return Text;
+    return "Usage: quillmark [--data-folder DIR] " + ACommand.toUtf8() + " [OPTIONS] [ARGUMENTS]\n\n" + Text;
+}
 
 using TCommand = std::function<int(const QStringList &, TCliContext &)>;
+
+int CommandHelp(const QStringList &AArgs, TCliContext &AContext)
+{
+    if (AArgs.isEmpty()) {
+        AContext.Out << WholeUsage();
+        return 0;
+    }
+    if (AArgs.size() > 1)
+        throw TUsageError{QStringLiteral("usage: quillmark help [COMMAND]")};
+    const QByteArray Usage = CommandUsage(AArgs[0]);
+    if (Usage.isEmpty())
+        throw TUsageError{QStringLiteral("unknown command %1").arg(AArgs[0])};
+    AContext.Out << Usage;
+    return 0;
+}
 
 const std::map<QString, TCommand> &Commands()
 {
@@ -85,6 +161,7 @@ const std::map<QString, TCommand> &Commands()
         {QStringLiteral("compare"), CommandCompare},   {QStringLiteral("increments"), CommandIncrements},
         {QStringLiteral("version"), CommandVersion},   {QStringLiteral("backup"), CommandBackup},
         {QStringLiteral("restore"), CommandRestore},   {QStringLiteral("history"), CommandHistory},
+        {QStringLiteral("help"), CommandHelp},
     };
     return CCommands;
 }
@@ -127,7 +204,7 @@ int RunQuillmark(const QStringList &AArguments, FILE *AOut, FILE *AErr)
         for (; I < AArguments.size(); ++I) {
             const QString &A = AArguments[I];
             if (A == u"-h" || A == u"--help") {
-                Context.Out << CUsage;
+                Context.Out << WholeUsage();
                 return 0;
             }
             if (A == u"--version") {
@@ -154,7 +231,7 @@ int RunQuillmark(const QStringList &AArguments, FILE *AOut, FILE *AErr)
             throw TUsageError{QStringLiteral("unknown command %1").arg(AArguments[I])};
         const QStringList Rest = AArguments.mid(I + 1);
         if (Rest.contains(QStringLiteral("--help")) || Rest.contains(QStringLiteral("-h"))) {
-            Context.Out << CUsage;
+            Context.Out << CommandUsage(AArguments[I]);
             return 0;
         }
         return Command->second(Rest, Context);

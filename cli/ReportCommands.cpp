@@ -20,7 +20,7 @@ const QString COutput = QStringLiteral("--output");
 const QStringList CFilterOptions{QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--name"),
                                  QStringLiteral("--comment"), COutput};
 
-enum class TReportFileKind { rkNone, rkExcel, rkHtml, rkText };
+enum class TReportFileKind { rkNone, rkExcel, rkHtml, rkText, rkCsv };
 
 // The file that --output names and the writer its extension picks; checked before anything is
 // read, so that a wrong name costs nothing.
@@ -46,8 +46,10 @@ TOutputFile OutputFileOf(const TCliArgs &AArgs)
         return {FileName, TReportFileKind::rkHtml};
     if (SameTextAscii(Ext, u".txt"))
         return {FileName, TReportFileKind::rkText};
-    throw TUsageError{QStringLiteral("cannot write the report to \"%1\": the file name must end in .xls, .html "
-                                     "or .txt")
+    if (SameTextAscii(Ext, u".csv"))
+        return {FileName, TReportFileKind::rkCsv};
+    throw TUsageError{QStringLiteral("cannot write the report to \"%1\": the file name must end in .xls, .html, "
+                                     ".txt or .csv")
                           .arg(FileName)};
 }
 
@@ -61,6 +63,7 @@ void WriteReportFile(TCliContext &AContext, const TOutputFile &AOutput, const TR
     case TReportFileKind::rkExcel: Written = WriteExcelFile(ATable, ATitle, AOutput.FileName, &Error); break;
     case TReportFileKind::rkHtml: Written = WriteHtmlFile(ATable, ATitle, AOutput.FileName, &Error); break;
     case TReportFileKind::rkText: Written = WriteTextFile(ATable, AOutput.FileName, &Error); break;
+    case TReportFileKind::rkCsv: Written = WriteCsvFile(ATable, AOutput.FileName, &Error); break;
     case TReportFileKind::rkNone: return;
     }
     if (!Written)

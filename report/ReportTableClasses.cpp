@@ -3,7 +3,11 @@
 #include "DisplayFormatUtils.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -41,6 +45,26 @@ QString TReportTable::CellText(const TReportCell &ACell)
     if (IsNumber(ACell.Value) && !ACell.Format.isEmpty())
         return FormatNumber(ACell.Value.toDouble(), ACell.Format);
     return ACell.Value.toString();
+}
+
+QString TReportTable::PlainNumber(const QVariant &AValue, const QString &APattern)
+{
+    if (APattern.isEmpty()) {
+        if (AValue.typeId() == QMetaType::Double || AValue.typeId() == QMetaType::Float)
+            return QString::number(AValue.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return AValue.toString();
+    }
+    const double Value = AValue.toDouble();
+    // The section the value is shown with gives the decimals.
+    const qsizetype Semicolon = APattern.indexOf(u';');
+    const QString Section = Semicolon < 0 ? APattern
+        : Value < 0                       ? APattern.mid(Semicolon + 1)
+                                          : APattern.left(Semicolon);
+    QString Number = QString::number(std::fabs(Value), 'f', ParseNumberPattern(Section).Decimals);
+    // A negative value that rounds to zero has no sign, as on the screen.
+    if (Value < 0 && std::any_of(Number.begin(), Number.end(), [](QChar C) { return C >= u'1' && C <= u'9'; }))
+        Number.prepend(u'-');
+    return Number;
 }
 
 bool WriteHtmlFile(const TReportTable &ATable, const QString &ATitle, const QString &AFileName, QString *AError)
@@ -103,6 +127,32 @@ bool WriteTextFile(const TReportTable &ATable, const QString &AFileName, QString
         while (Out.endsWith(u' '))
             Out.chop(1);
         Text += Out + u'\n';
+    }
+    return WriteAll(AFileName, Text.toUtf8(), AError);
+}
+
+QString CsvField(const QString &AText)
+{
+    if (!AText.contains(u',') && !AText.contains(u'"') && !AText.contains(u'\r') && !AText.contains(u'\n'))
+        return AText;
+    return u'"' + QString(AText).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+bool WriteCsvFile(const TReportTable &ATable, const QString &AFileName, QString *AError)
+{
+    const auto Record = [](const QStringList &AFields) {
+        QStringList Fields;
+        for (const QString &Field : AFields)
+            Fields << CsvField(Field);
+        return Fields.join(u',') + QStringLiteral("\r\n");
+    };
+    QString Text = Record(ATable.Captions);
+    for (const auto &Row : ATable.Rows) {
+        QStringList Fields;
+        for (const TReportCell &Cell : Row)
+            Fields << (TReportTable::IsNumber(Cell.Value) ? TReportTable::PlainNumber(Cell.Value, Cell.Format)
+                                                          : TReportTable::CellText(Cell));
+        Text += Record(Fields);
     }
     return WriteAll(AFileName, Text.toUtf8(), AError);
 }

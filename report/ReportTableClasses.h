@@ -25,9 +25,17 @@ struct TReportTable
     static QString CellText(const TReportCell &ACell);
     // Whether a cell value is written as a number (right-aligned, with its column's pattern).
     static bool IsNumber(const QVariant &AValue);
+    // A number as a program reads it back: its pattern's decimals, "." as the decimal mark, a
+    // leading "-" when negative, and nothing else (no separators, signs or words of the pattern).
+    static QString PlainNumber(const QVariant &AValue, const QString &APattern);
 };
 
 // Writers of the exported files. Each writes the whole file or fails with the reason.
 bool WriteHtmlFile(const TReportTable &ATable, const QString &ATitle, const QString &AFileName,
                    QString *AError = nullptr);
 bool WriteTextFile(const TReportTable &ATable, const QString &AFileName, QString *AError = nullptr);
+// Comma-separated values (RFC 4180) in UTF-8: the captions, then the rows; no footer, whose
+// summaries would read as one more record.
+bool WriteCsvFile(const TReportTable &ATable, const QString &AFileName, QString *AError = nullptr);
+// One field of a CSV record: quoted, with its quotes doubled, when it holds a comma, a quote, CR or LF.
+QString CsvField(const QString &AText);

@@ -540,19 +540,20 @@ void TestChartSections::exportImage()
 
     QTemporaryDir Dir;
     TDialogAnswers Answers;
-    Answers.ChooseFile(Dir.filePath(QStringLiteral("chart.png"))); // the extension becomes .bmp
+    Answers.ChooseFile(Dir.filePath(QStringLiteral("chart.txt"))); // the extension becomes .png
     Answers.Answer(false); // do not open the picture
     Menu->actions().first()->trigger();
 
     QCOMPARE(Answers.Unexpected, QStringList());
     QCOMPARE(Answers.FileRequests.size(), 1);
     QCOMPARE(Answers.FileRequests[0].DefaultName, DefaultName);
-    QCOMPARE(Answers.FileRequests[0].Filter, QStringLiteral("Bitmap Files(*.bmp)|*.bmp"));
+    QCOMPARE(Answers.FileRequests[0].Filter,
+             QStringLiteral("PNG Images(*.png)|*.png|SVG Images(*.svg)|*.svg|Bitmap Files(*.bmp)|*.bmp"));
     QCOMPARE(Answers.Requests.size(), 1); // the offer to open the file
     QVERIFY(Env.VisitedLinks.isEmpty());
 
     QImage Image;
-    QVERIFY(Image.load(Dir.filePath(QStringLiteral("chart.bmp")), "BMP"));
+    QVERIFY(Image.load(Dir.filePath(QStringLiteral("chart.png")), "PNG"));
     QCOMPARE(Image.size(), View->size() * View->devicePixelRatio());
     // The gradient's start colour at the top, its end colour at the bottom.
     const QColor Top = Image.pixelColor(2, 2);

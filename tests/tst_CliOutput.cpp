@@ -238,6 +238,39 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(FileName).size() > 0);
     }
 
+    // CSV holds the grid's rows with plain numbers (no separators, no "+" or "%"), and no footer.
+    void csvFile_data()
+    {
+        QTest::addColumn<QStringList>("Args");
+        QTest::addColumn<QByteArray>("Expected");
+        QTest::newRow("files") << QStringList{u"files"_s, u"v2"_s}
+                               << QByteArray("File Name,Source Type,Nominal Lines,Source Code Lines,Source Code Lines "
+                                             "(%),Comment Lines,Comment Lines (%),#TODO: Lines,#TODO: Lines (%),Blank "
+                                             "Lines,Blank Lines (%),Mixed Lines,Mixed Lines (%)\r\n"
+                                             "/a.py,Python,2,1,50.00,1,50.00,0,0.00,0,0.00,0,0.00\r\n"
+                                             "/b.py,Python,1234,1234,100.00,0,0.00,0,0.00,0,0.00,0,0.00\r\n");
+        QTest::newRow("compare backwards")
+            << QStringList{u"compare"_s, u"v1"_s, u"v2"_s}
+            << QByteArray("File Name,Nominal Lines,Nominal Compare,Source Code Lines,Source Compare,Comment Lines,"
+                          "Comment Compare,TODO Lines,TODO Compare,Blank Lines,Blank Compare,Mixed Lines,Mixed "
+                          "Compare,Modified\r\n"
+                          "/a.py,2,0,1,0,1,0,0,0,0,0,0,0,No\r\n"
+                          "/b.py,0,-1234,0,-1234,0,0,0,0,0,0,0,0,Yes\r\n");
+    }
+
+    void csvFile()
+    {
+        QFETCH(QStringList, Args);
+        QFETCH(QByteArray, Expected);
+        QTemporaryDir Out(FTemp.filePath(u"run-XXXXXX"_s));
+        const QString FileName = Out.filePath(u"report.CSV"_s); // letter case ignored
+        const TRun R = Run(Args + QStringList{u"--output"_s, FileName});
+        QVERIFY(Ok(R));
+        QFile F(FileName);
+        QVERIFY(F.open(QIODevice::ReadOnly));
+        QCOMPARE(F.readAll(), Expected);
+    }
+
     void refused_data()
     {
         QTest::addColumn<QStringList>("Args");
@@ -277,7 +310,7 @@ private Q_SLOTS:
         // Below a plain file no file can be made, whoever runs the test.
         const QString Plain = OutFile(u"plain"_s);
         Write(Plain, "keep");
-        for (const QString &Ext : {u".html"_s, u".txt"_s}) {
+        for (const QString &Ext : {u".html"_s, u".txt"_s, u".csv"_s}) {
             const QString FileName = Plain + u"/r"_s + Ext;
             const TRun R = Run({u"compare"_s, u"--output"_s, FileName});
             QCOMPARE(R.ExitCode, 1);

@@ -242,7 +242,9 @@ void TestCodeLineReport::layoutAndCaptions()
         Exports << Action->text();
         QVERIFY(Action->isEnabled());
     }
-    QCOMPARE(Exports, QStringList({u"Export to E&xcel..."_s, u"Export to &HTML..."_s, u"Export to Plain &Text..."_s}));
+    QCOMPARE(Exports,
+             QStringList({u"Export to E&xcel..."_s, u"Export to &HTML..."_s, u"Export to Plain &Text..."_s,
+                          u"Export to &CSV..."_s}));
     QCOMPARE(F->MainPopupMenu->font(), F->font());
     QCOMPARE(F->GroupPopupMenu->actions(), QList<QAction *>({F->RenameAction, F->DeleteAction}));
     QCOMPARE(F->RenameAction->text(), QString(u"&Rename..."_s));

@@ -255,9 +255,11 @@ void TestCompareReport::layoutAndCaptions()
         Exports << Action->text();
         QVERIFY(Action->isEnabled());
     }
-    QCOMPARE(Exports, QStringList({u"Export to E&xcel..."_s, u"Export to &HTML..."_s, u"Export to Plain &Text..."_s}));
+    QCOMPARE(Exports,
+             QStringList({u"Export to E&xcel..."_s, u"Export to &HTML..."_s, u"Export to Plain &Text..."_s,
+                          u"Export to &CSV..."_s}));
     QCOMPARE(F->MainPopupMenu->actions(),
-             QList<QAction *>({F->ExportExcelAction, F->ExportHTMLAction, F->ExportTXTAction}));
+             QList<QAction *>({F->ExportExcelAction, F->ExportHTMLAction, F->ExportTXTAction, F->ExportCSVAction}));
 
     // Nothing to compare: no caption, no rows, no export name.
     QVERIFY(F->lblCompare->text().isEmpty());

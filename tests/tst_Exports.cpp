@@ -1,5 +1,5 @@
 // Exports of a grid: choosing the file, overwrite and failure rules, the open offer, and what
-// the HTML and text writers put in the file.
+// the HTML, text and CSV writers put in the file; pictures of a chart.
 #include "CustomDataSourceClasses.h"
 #include "GridUtils.h"
 #include "GridViewClasses.h"
@@ -107,7 +107,12 @@ private Q_SLOTS:
     void failuresAreToldAndNothingElse();
     void excelExportWritesAWorkbook();
     void openOfferOpensTheFile();
-    void chartBitmapHasTheWidgetsSize();
+    void csvFields_data();
+    void csvFields();
+    void csvHoldsTheGridsRows();
+    void chartImageByExtension_data();
+    void chartImageByExtension();
+    void chartImageFailureIsTold();
     void reportTableFollowsScreenOrder();
 };
 
@@ -262,25 +267,133 @@ void TestExports::openOfferOpensTheFile()
     QCOMPARE(FEnv->VisitedLinks, QStringList({Target}));
 }
 
-void TestExports::chartBitmapHasTheWidgetsSize()
+void TestExports::csvFields_data()
 {
+    QTest::addColumn<QVariant>("Value");
+    QTest::addColumn<QString>("Format");
+    QTest::addColumn<QByteArray>("Field");
+    QTest::newRow("plain text") << QVariant(u"a b.py"_s) << QString() << QByteArray("a b.py");
+    QTest::newRow("comma") << QVariant(u"a,b"_s) << QString() << QByteArray("\"a,b\"");
+    QTest::newRow("quotes doubled") << QVariant(u"say \"hi\""_s) << QString() << QByteArray("\"say \"\"hi\"\"\"");
+    QTest::newRow("lone quote") << QVariant(u"\""_s) << QString() << QByteArray("\"\"\"\"");
+    QTest::newRow("line feed") << QVariant(u"a\nb"_s) << QString() << QByteArray("\"a\nb\"");
+    QTest::newRow("carriage return") << QVariant(u"a\rb"_s) << QString() << QByteArray("\"a\rb\"");
+    QTest::newRow("blanks kept") << QVariant(u" a "_s) << QString() << QByteArray(" a ");
+    QTest::newRow("UTF-8") << QVariant(u"ü—€.py"_s) << QString() << QByteArray("\xc3\xbc\xe2\x80\x94\xe2\x82\xac.py");
+    QTest::newRow("empty cell") << QVariant() << QString() << QByteArray();
+    QTest::newRow("number as text") << QVariant(u"1,200"_s) << QString() << QByteArray("\"1,200\"");
+    QTest::newRow("count") << QVariant(1234567) << u",0"_s << QByteArray("1234567");
+    QTest::newRow("large count") << QVariant(qint64(12345678901)) << u",0"_s << QByteArray("12345678901");
+    QTest::newRow("ratio") << QVariant(12.5) << u",0.00%"_s << QByteArray("12.50");
+    QTest::newRow("ratio rounded up") << QVariant(99.999) << u",0.00%"_s << QByteArray("100.00");
+    QTest::newRow("ratio of thousands") << QVariant(1234.5) << u",0.00%"_s << QByteArray("1234.50");
+    QTest::newRow("tiny negative") << QVariant(-0.001) << u",0.00%"_s << QByteArray("0.00");
+    QTest::newRow("gain") << QVariant(1234) << u"+,0;-,0"_s << QByteArray("1234");
+    QTest::newRow("loss") << QVariant(-1234) << u"+,0;-,0"_s << QByteArray("-1234");
+    QTest::newRow("no change") << QVariant(0) << u"+0;-0"_s << QByteArray("0");
+    QTest::newRow("words of the pattern") << QVariant(2) << u",0 files"_s << QByteArray("2");
+    QTest::newRow("double without pattern") << QVariant(0.1) << QString() << QByteArray("0.1");
+    QTest::newRow("date-time") << QVariant(QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7))) << QString()
+                               << QByteArray("2026-03-01 09:05:07");
+}
+
+void TestExports::csvFields()
+{
+    QFETCH(QVariant, Value);
+    QFETCH(QString, Format);
+    QFETCH(QByteArray, Field);
+    TReportTable Table;
+    Table.Captions = QStringList({u"Name, full"_s, u"N"_s});
+    Table.Rows = {{{Value, Format}, {1, u",0"_s}}};
+    Table.Footer = {{u"1 file"_s, QString()}, {1, u",0"_s}};
+    const QString Target = FOut->filePath(u"f.csv"_s);
+    QString Error;
+    QVERIFY2(WriteCsvFile(Table, Target, &Error), qPrintable(Error));
+    QFile F(Target);
+    QVERIFY(F.open(QIODevice::ReadOnly));
+    // The captions quoted like any field; no footer record.
+    QCOMPARE(F.readAll(), "\"Name, full\",N\r\n" + Field + ",1\r\n");
+}
+
+void TestExports::csvHoldsTheGridsRows()
+{
+    const QString Target = FOut->filePath(u"r.csv"_s);
+    TGuiTestEnvironment::WriteFile(Target, "old");
+    FGrid->Table()->horizontalHeader()->hideSection(3);
+    FAnswers->ChooseFile(FOut->filePath(u"r.txt"_s)); // the extension becomes .csv
+    FAnswers->Answer(true); // overwrite
+    FAnswers->Answer(false); // do not open
+    ExportGridToCsvFile(FGrid.get(), u"r"_s);
+    QCOMPARE(FAnswers->FileRequests[0].Filter, QString(u"CSV Files(*.csv)|*.csv"_s));
+    QFile F(Target);
+    QVERIFY(F.open(QIODevice::ReadOnly));
+    // The shown columns in the grid's row order; no byte order mark, no footer.
+    QCOMPARE(F.readAll(),
+             QByteArray("File Name,Nominal Lines,Ratio (%)\r\n"
+                        "\"b <&> \"\"q\"\".py\",1200,12.50\r\n"
+                        "a \xe2\x80\x94 \xc3\xbcn\xc3\xaf.py,34,100.00\r\n"));
+}
+
+void TestExports::chartImageByExtension_data()
+{
+    QTest::addColumn<QString>("Chosen");
+    QTest::addColumn<QString>("Written");
+    QTest::addColumn<QByteArray>("Magic");
+    QTest::newRow("no extension: PNG") << "chart"
+                                       << "chart.png" << QByteArray("\x89PNG\r\n\x1a\n");
+    QTest::newRow("other extension: PNG") << "chart.txt"
+                                          << "chart.png" << QByteArray("\x89PNG\r\n\x1a\n");
+    QTest::newRow("png") << "v1.0.png"
+                         << "v1.0.png" << QByteArray("\x89PNG\r\n\x1a\n");
+    QTest::newRow("svg") << "chart.svg"
+                         << "chart.svg" << QByteArray("<?xml");
+    QTest::newRow("bmp, upper case") << "chart.BMP"
+                                     << "chart.BMP" << QByteArray("BM");
+}
+
+void TestExports::chartImageByExtension()
+{
+    QFETCH(QString, Chosen);
+    QFETCH(QString, Written);
+    QFETCH(QByteArray, Magic);
     QLabel Chart(u"chart"_s);
     Chart.resize(320, 200);
     Chart.show();
-    const QString Target = FOut->filePath(u"chart.bmp"_s);
-    FAnswers->ChooseFile(FOut->filePath(u"chart"_s));
+    FAnswers->ChooseFile(FOut->filePath(Chosen));
     FAnswers->Answer(false);
-    ExportChartToBitmapFile(&Chart, u"x"_s);
-    QCOMPARE(FAnswers->FileRequests[0].Filter, QString(u"Bitmap Files(*.bmp)|*.bmp"_s));
-    QImage Image(Target);
-    QVERIFY(!Image.isNull());
-    QCOMPARE(Image.size(), QSize(320, 200) * Chart.devicePixelRatio());
+    ExportChartToImageFile(&Chart, u"x"_s);
+    // PNG is offered first.
+    QCOMPARE(FAnswers->FileRequests[0].Filter,
+             QString(u"PNG Images(*.png)|*.png|SVG Images(*.svg)|*.svg|Bitmap Files(*.bmp)|*.bmp"_s));
+    QCOMPARE(QDir(FOut->path()).entryList(QDir::Files), QStringList({Written}));
+    QFile F(FOut->filePath(Written));
+    QVERIFY(F.open(QIODevice::ReadOnly));
+    const QByteArray Data = F.readAll();
+    QVERIFY2(Data.startsWith(Magic), Data.left(16).toHex().constData());
+    if (Magic.startsWith("<?xml")) {
+        QDomDocument Doc;
+        QVERIFY(Doc.setContent(Data));
+        QCOMPARE(Doc.documentElement().tagName(), QString(u"svg"_s));
+        QCOMPARE(Doc.documentElement().attribute(u"viewBox"_s), QString(u"0 0 320 200"_s));
+        QVERIFY(Data.contains("chart")); // the label's text, drawn as text
+    } else {
+        const QImage Image = QImage::fromData(Data);
+        QVERIFY(!Image.isNull());
+        QCOMPARE(Image.size(), QSize(320, 200) * Chart.devicePixelRatio());
+    }
+}
 
-    // A folder that cannot be written: the bitmap's own failure text.
-    FAnswers->Clear();
-    FAnswers->ChooseFile(FOut->filePath(u"no/such/folder/chart.bmp"_s));
-    ExportChartToBitmapFile(&Chart, u"x"_s);
-    QCOMPARE(FAnswers->Texts(), QStringList({u"Failure exporting to the read-only file"_s}));
+void TestExports::chartImageFailureIsTold()
+{
+    QLabel Chart(u"chart"_s);
+    Chart.resize(320, 200);
+    for (const QString &Ext : {u".png"_s, u".svg"_s, u".bmp"_s}) {
+        // A folder that cannot be written: the picture's own failure text.
+        FAnswers->Clear();
+        FAnswers->ChooseFile(FOut->filePath(u"no/such/folder/chart"_s + Ext));
+        ExportChartToImageFile(&Chart, u"x"_s);
+        QCOMPARE(FAnswers->Texts(), QStringList({u"Failure exporting to the read-only file"_s}));
+    }
 }
 
 void TestExports::reportTableFollowsScreenOrder()

@@ -239,6 +239,82 @@ private Q_SLOTS:
                     .hasMatch());
     }
 
+    // A command's own usage: its lines of the whole usage under their heading, whichever way asked.
+    void helpForOneCommand_data()
+    {
+        QTest::addColumn<QStringList>("Args");
+        QTest::addColumn<QStringList>("Shown");
+        QTest::addColumn<QStringList>("NotShown");
+        const QStringList Files{u"  files [VERSION] [--json | --output FILE]"_s, u"--output FILE writes"_s, u".csv"_s,
+                                u"The open project (VERSION is a name or an ID"_s};
+        const QStringList NotFiles{u"  compare "_s, u"  versions "_s, u"project new"_s, u"Options:"_s};
+        QTest::newRow("help files") << QStringList{u"help"_s, u"files"_s} << Files << NotFiles;
+        QTest::newRow("files --help") << QStringList{u"files"_s, u"--help"_s} << Files << NotFiles;
+        QTest::newRow("files VERSION -h") << QStringList{u"files"_s, u"v1"_s, u"-h"_s} << Files << NotFiles;
+        QTest::newRow("sub-command --help") << QStringList{u"project"_s, u"list"_s, u"--help"_s}
+                                            << QStringList{u"Projects (PROJECT is a name or an ID):"_s,
+                                                           u"  project new NAME DIR"_s, u"  project move DIR"_s}
+                                            << QStringList{u"  files"_s, u"--output FILE writes"_s, u"  count"_s};
+        QTest::newRow("version is not versions")
+            << QStringList{u"help"_s, u"version"_s} << QStringList{u"  version rename VERSION NEWNAME"_s}
+            << QStringList{u"  versions "_s, u"--output FILE"_s};
+        QTest::newRow("help help") << QStringList{u"help"_s, u"help"_s} << QStringList{u"help [COMMAND]"_s}
+                                   << QStringList{u"  count"_s};
+    }
+
+    void helpForOneCommand()
+    {
+        QFETCH(QStringList, Args);
+        QFETCH(QStringList, Shown);
+        QFETCH(QStringList, NotShown);
+        const TRun R = Run(Args);
+        QCOMPARE(R.ExitCode, 0);
+        QVERIFY(R.Err.isEmpty());
+        const QString Out = QString::fromUtf8(R.Out);
+        const QString Command = Args[0] == u"help"_s ? Args[1] : Args[0];
+        QVERIFY2(Out.startsWith(u"Usage: quillmark [--data-folder DIR] "_s + Command + u' '), qPrintable(Out));
+        for (const QString &Text : Shown)
+            QVERIFY2(Out.contains(Text), qPrintable(Text + u" in:\n"_s + Out));
+        for (const QString &Text : NotShown)
+            QVERIFY2(!Out.contains(Text), qPrintable(Text + u" in:\n"_s + Out));
+        // Every line below the usage line is a line of the whole usage.
+        const QStringList Whole = QString::fromUtf8(Run({u"--help"_s}).Out).split(u'\n');
+        for (const QString &Line : Out.split(u'\n').mid(1))
+            QVERIFY2(Whole.contains(Line), qPrintable(Line));
+    }
+
+    void helpOfEverythingOrNothing_data()
+    {
+        QTest::addColumn<QStringList>("Args");
+        QTest::addColumn<int>("ExitCode");
+        QTest::addColumn<QString>("Message");
+        // The whole usage: "help" alone, and --help before the command.
+        QTest::newRow("help") << QStringList{u"help"_s} << 0 << QString();
+        QTest::newRow("--help before a command") << QStringList{u"--help"_s, u"files"_s} << 0 << QString();
+        QTest::newRow("help of an unknown command")
+            << QStringList{u"help"_s, u"nosuch"_s} << 2 << u"unknown command nosuch"_s;
+        QTest::newRow("unknown command --help")
+            << QStringList{u"nosuch"_s, u"--help"_s} << 2 << u"unknown command nosuch"_s;
+        QTest::newRow("help of two commands")
+            << QStringList{u"help"_s, u"files"_s, u"compare"_s} << 2 << u"help [COMMAND]"_s;
+    }
+
+    void helpOfEverythingOrNothing()
+    {
+        QFETCH(QStringList, Args);
+        QFETCH(int, ExitCode);
+        QFETCH(QString, Message);
+        const TRun R = Run(Args);
+        QCOMPARE(R.ExitCode, ExitCode);
+        if (ExitCode == 0) {
+            QCOMPARE(R.Out, Run({u"--help"_s}).Out);
+            QVERIFY(R.Out.contains("\n  count [--json]") && R.Out.contains("\n  restore FILE"));
+        } else {
+            QVERIFY(R.Out.isEmpty());
+            QVERIFY2(QString::fromUtf8(R.Err).contains(Message), R.Err.constData());
+        }
+    }
+
     // A call leaves the process-wide state as it found it, however the command ends, so that the
     // next call (or the desktop program in the same process) sees what it set itself.
     void callLeavesProcessStateAlone_data()

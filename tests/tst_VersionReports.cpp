@@ -217,11 +217,12 @@ private Q_SLOTS:
         QCOMPARE(Comments->DisplayText(0, 2), QStringLiteral("bugfix"));
 
         const QList<QAction *> Menu = S.Comments->MainPopupMenu->actions();
-        QCOMPARE(Menu.size(), 5);
+        QCOMPARE(Menu.size(), 6);
         QCOMPARE(Menu[0]->text(), QStringLiteral("&Edit this Version"));
         QVERIFY(Menu[1]->isSeparator());
         QCOMPARE(Menu[4]->text(), QStringLiteral("Export to Plain &Text..."));
-        QCOMPARE(S.Incremental->MainPopupMenu->actions().size(), 3);
+        QCOMPARE(Menu[5]->text(), QStringLiteral("Export to &CSV..."));
+        QCOMPARE(S.Incremental->MainPopupMenu->actions().size(), 4);
     }
 
     void periods()

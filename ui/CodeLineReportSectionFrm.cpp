@@ -80,6 +80,7 @@ TCodeLineReportSectionForm::TCodeLineReportSectionForm(QWidget *AParent) : TSect
     ExportExcelAction = Exports.Excel;
     ExportHTMLAction = Exports.HTML;
     ExportTXTAction = Exports.TXT;
+    ExportCSVAction = Exports.CSV;
     RenameAction = new QAction(PictureIcon(TPicture::ppRename), QString(), this);
     DeleteAction = new QAction(PictureIcon(TPicture::ppDelete), QString(), this);
     connect(RenameAction, &QAction::triggered, this,
@@ -89,7 +90,7 @@ TCodeLineReportSectionForm::TCodeLineReportSectionForm(QWidget *AParent) : TSect
 
     MainPopupMenu = new QMenu(this);
     MainPopupMenu->setObjectName(QStringLiteral("MainPopupMenu"));
-    MainPopupMenu->addActions({ExportExcelAction, ExportHTMLAction, ExportTXTAction});
+    MainPopupMenu->addActions({ExportExcelAction, ExportHTMLAction, ExportTXTAction, ExportCSVAction});
     GroupPopupMenu = new QMenu(this);
     GroupPopupMenu->setObjectName(QStringLiteral("GroupPopupMenu"));
     GroupPopupMenu->addActions({RenameAction, DeleteAction});

@@ -59,6 +59,7 @@ public:
     QAction *ExportExcelAction;
     QAction *ExportHTMLAction;
     QAction *ExportTXTAction;
+    QAction *ExportCSVAction;
     QAction *RenameAction;
     QAction *DeleteAction;
 

@@ -6,7 +6,8 @@
 
 class QWidget;
 
-// The file dialogs of the program. AFilter is one entry such as "Excel Files(*.xls)|*.xls";
+// The file dialogs of the program. AFilter is one entry such as "Excel Files(*.xls)|*.xls", or
+// several such entries joined by "|", the first being the one shown first;
 // ADefaultExt, without a dot, is added by the dialog to a name typed without one (empty: none).
 // Neither dialog asks before replacing a file: the callers decide. Empty when cancelled.
 QString SelectSaveFileName(const QString &AFilter, const QString &ADefaultExt, const QString &ADefaultName);

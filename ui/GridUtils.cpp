@@ -14,6 +14,9 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
+#include <QPainter>
+#include <QSaveFile>
+#include <QSvgGenerator>
 #include <QTableView>
 #include <QWidget>
 
@@ -25,9 +28,9 @@ const QString CExportFailure = QStringLiteral("Failure exporting to the read-onl
 
 // Writes the file unless it is read-only, then offers to open it; a failure shows AFailure.
 void ExportTo(const QString &AFilter, const QString &AExt, const QString &ADefaultFileName, const QString &AFailure,
-              const std::function<bool(const QString &)> &AWrite)
+              const std::function<bool(const QString &)> &AWrite, const QStringList &AOtherExts = {})
 {
-    const QString FileName = SelectExportFile(AFilter, AExt, ADefaultFileName);
+    const QString FileName = SelectExportFile(AFilter, AExt, ADefaultFileName, AOtherExts);
     if (FileName.isEmpty())
         return;
     // The file is replaced as a whole, which would get past a read-only flag.
@@ -96,7 +99,8 @@ void SaveColumnWidths(const QString &ASection, TGridView *AView)
     IniWriteStrings(GetSettingsFileName(), ASection, Values);
 }
 
-QString SelectExportFile(const QString &AFilter, const QString &AExt, const QString &ADefaultFileName)
+QString SelectExportFile(const QString &AFilter, const QString &AExt, const QString &ADefaultFileName,
+                         const QStringList &AOtherExts)
 {
     QString FileName = SelectSaveFileName(AFilter, QString(), ADefaultFileName);
     if (FileName.isEmpty())
@@ -104,7 +108,8 @@ QString SelectExportFile(const QString &AFilter, const QString &AExt, const QStr
     const QFileInfo Chosen(FileName);
     const QString Name = Chosen.fileName();
     const qsizetype Dot = Name.lastIndexOf(u'.');
-    FileName = Chosen.dir().filePath((Dot < 0 ? Name : Name.left(Dot)) + AExt);
+    if (Dot < 0 || !AOtherExts.contains(Name.mid(Dot), Qt::CaseInsensitive))
+        FileName = Chosen.dir().filePath((Dot < 0 ? Name : Name.left(Dot)) + AExt);
     if (QFileInfo::exists(FileName)
         && !ShowConfirmDialog(QStringLiteral("File [%1] exists. Overwrite?").arg(QFileInfo(FileName).fileName()),
                               QStringLiteral("&Yes"), QStringLiteral("&No")))
@@ -164,11 +169,43 @@ void ExportGridToTextFile(TGridView *AView, const QString &ADefaultFileName)
              [AView](const QString &AFileName) { return WriteTextFile(GridToReportTable(AView), AFileName); });
 }
 
-void ExportChartToBitmapFile(QWidget *AChart, const QString &ADefaultFileName)
+void ExportGridToCsvFile(TGridView *AView, const QString &ADefaultFileName)
 {
-    ExportTo(QStringLiteral("Bitmap Files(*.bmp)|*.bmp"), QStringLiteral(".bmp"), ADefaultFileName,
-             QStringLiteral("Failure exporting to the read-only file"),
-             [AChart](const QString &AFileName) { return AChart->grab().toImage().save(AFileName, "BMP"); });
+    ExportTo(QStringLiteral("CSV Files(*.csv)|*.csv"), QStringLiteral(".csv"), ADefaultFileName, CExportFailure,
+             [AView](const QString &AFileName) { return WriteCsvFile(GridToReportTable(AView), AFileName); });
+}
+
+bool WriteWidgetImage(QWidget *AWidget, const QString &AFileName)
+{
+    // Written in one piece, so that a failure leaves the old file as it was.
+    QSaveFile File(AFileName);
+    if (!File.open(QIODevice::WriteOnly))
+        return false;
+    const QString Ext = QFileInfo(AFileName).suffix().toLower();
+    if (Ext == u"svg") {
+        QSvgGenerator Svg;
+        Svg.setOutputDevice(&File);
+        Svg.setSize(AWidget->size());
+        Svg.setViewBox(QRect(QPoint(), AWidget->size()));
+        Svg.setTitle(AWidget->windowTitle());
+        QPainter Painter;
+        if (!Painter.begin(&Svg))
+            return false;
+        AWidget->render(&Painter);
+        if (!Painter.end())
+            return false;
+    } else if (!AWidget->grab().toImage().save(&File, Ext == u"bmp" ? "BMP" : "PNG")) {
+        return false;
+    }
+    return File.commit();
+}
+
+void ExportChartToImageFile(QWidget *AChart, const QString &ADefaultFileName)
+{
+    ExportTo(QStringLiteral("PNG Images(*.png)|*.png|SVG Images(*.svg)|*.svg|Bitmap Files(*.bmp)|*.bmp"),
+             QStringLiteral(".png"), ADefaultFileName, QStringLiteral("Failure exporting to the read-only file"),
+             [AChart](const QString &AFileName) { return WriteWidgetImage(AChart, AFileName); },
+             {QStringLiteral(".svg"), QStringLiteral(".bmp")});
 }
 
 TGridExportActions CreateGridExportActions(QWidget *AOwner, TGridView *AGrid, const std::function<QString()> &AFileName)
@@ -181,7 +218,8 @@ TGridExportActions CreateGridExportActions(QWidget *AOwner, TGridView *AGrid, co
     };
     return {Make(QStringLiteral("Export to E&xcel..."), ExportGridToExcelFile),
             Make(QStringLiteral("Export to &HTML..."), ExportGridToHtmlFile),
-            Make(QStringLiteral("Export to Plain &Text..."), ExportGridToTextFile)};
+            Make(QStringLiteral("Export to Plain &Text..."), ExportGridToTextFile),
+            Make(QStringLiteral("Export to &CSV..."), ExportGridToCsvFile)};
 }
 
 int SelectedIndexIn(const TGridView *AView, const TProjectVersionList *AList)

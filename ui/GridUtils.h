@@ -33,8 +33,10 @@ void SaveColumnWidths(const QString &ASection, TGridView *AView);
 // Asks for the file of an export: a save dialog with the filter (such as
 // "Excel Files(*.xls)|*.xls") and the default name; the chosen name gets AExt (with its dot) in
 // place of its own extension; an existing file is replaced only after the user agreed. Empty
-// when cancelled or refused.
-QString SelectExportFile(const QString &AFilter, const QString &AExt, const QString &ADefaultFileName);
+// when cancelled or refused. A name ending in one of AOtherExts (with dots, any letter case) keeps
+// its extension.
+QString SelectExportFile(const QString &AFilter, const QString &AExt, const QString &ADefaultFileName,
+                         const QStringList &AOtherExts = {});
 
 // The grid as it is shown: visible columns in their screen order, rows in their current order,
 // the footer summaries.
@@ -44,16 +46,22 @@ TReportTable GridToReportTable(TGridView *AView);
 void ExportGridToExcelFile(TGridView *AView, const QString &ADefaultFileName);
 void ExportGridToHtmlFile(TGridView *AView, const QString &ADefaultFileName);
 void ExportGridToTextFile(TGridView *AView, const QString &ADefaultFileName);
-// A picture of the chart widget as shown, as a bitmap.
-void ExportChartToBitmapFile(QWidget *AChart, const QString &ADefaultFileName);
+void ExportGridToCsvFile(TGridView *AView, const QString &ADefaultFileName);
+// A picture of the chart widget as shown, at its size: PNG, SVG or BMP by the chosen file's
+// extension; PNG for any other.
+void ExportChartToImageFile(QWidget *AChart, const QString &ADefaultFileName);
+// Writes the picture of AWidget to AFileName in the format its extension names (.png, .svg,
+// .bmp); the file is replaced only when the whole picture is written.
+bool WriteWidgetImage(QWidget *AWidget, const QString &AFileName);
 
-// The three export commands of a report grid, with their captions, owned by AOwner; each exports
+// The four export commands of a report grid, with their captions, owned by AOwner; each exports
 // AGrid under the default file name AFileName gives at that moment.
 struct TGridExportActions
 {
     QAction *Excel;
     QAction *HTML;
     QAction *TXT;
+    QAction *CSV;
 };
 TGridExportActions CreateGridExportActions(QWidget *AOwner, TGridView *AGrid,
                                            const std::function<QString()> &AFileName);

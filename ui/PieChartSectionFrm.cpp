@@ -222,5 +222,5 @@ bool TPieChartSectionForm::eventFilter(QObject *AWatched, QEvent *AEvent)
 
 void TPieChartSectionForm::ExportImageActionExecute()
 {
-    ExportChartToBitmapFile(PieChartView, ExportFileName());
+    ExportChartToImageFile(PieChartView, ExportFileName());
 }

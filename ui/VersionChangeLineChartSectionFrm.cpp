@@ -347,5 +347,5 @@ bool TVersionChangeLineChartSectionForm::eventFilter(QObject *AWatched, QEvent *
 
 void TVersionChangeLineChartSectionForm::ExportImageActionExecute()
 {
-    ExportChartToBitmapFile(LineChartView, ExportFileName());
+    ExportChartToImageFile(LineChartView, ExportFileName());
 }

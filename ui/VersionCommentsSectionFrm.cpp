@@ -55,13 +55,14 @@ TVersionCommentsSectionForm::TVersionCommentsSectionForm(QWidget *AParent) : TSe
     ExportExcelAction = Exports.Excel;
     ExportHTMLAction = Exports.HTML;
     ExportTXTAction = Exports.TXT;
+    ExportCSVAction = Exports.CSV;
     connect(EditAction, &QAction::triggered, this, CommandSlot(this, &TVersionCommentsSectionForm::EditActionExecute));
 
     MainPopupMenu = new QMenu(this);
     MainPopupMenu->setObjectName(QStringLiteral("MainPopupMenu"));
     MainPopupMenu->addAction(EditAction);
     MainPopupMenu->addSeparator();
-    MainPopupMenu->addActions({ExportExcelAction, ExportHTMLAction, ExportTXTAction});
+    MainPopupMenu->addActions({ExportExcelAction, ExportHTMLAction, ExportTXTAction, ExportCSVAction});
 
     QTableView *GridTable = MainGrid->Table();
     GridTable->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -48,6 +48,7 @@ public:
     QAction *ExportExcelAction;
     QAction *ExportHTMLAction;
     QAction *ExportTXTAction;
+    QAction *ExportCSVAction;
 
 private:
     void SetCaptions();

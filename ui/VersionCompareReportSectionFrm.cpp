@@ -148,9 +148,10 @@ TVersionCompareReportSectionForm::TVersionCompareReportSectionForm(QWidget *APar
     ExportExcelAction = Exports.Excel;
     ExportHTMLAction = Exports.HTML;
     ExportTXTAction = Exports.TXT;
+    ExportCSVAction = Exports.CSV;
     MainPopupMenu = new QMenu(this);
     MainPopupMenu->setObjectName(QStringLiteral("MainPopupMenu"));
-    MainPopupMenu->addActions({ExportExcelAction, ExportHTMLAction, ExportTXTAction});
+    MainPopupMenu->addActions({ExportExcelAction, ExportHTMLAction, ExportTXTAction, ExportCSVAction});
 
     QTableView *CompareView = CompareTable->Table();
     CompareView->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -54,10 +54,11 @@ TVersionIncrementalReportSectionForm::TVersionIncrementalReportSectionForm(QWidg
     ExportExcelAction = Exports.Excel;
     ExportHTMLAction = Exports.HTML;
     ExportTXTAction = Exports.TXT;
+    ExportCSVAction = Exports.CSV;
 
     MainPopupMenu = new QMenu(this);
     MainPopupMenu->setObjectName(QStringLiteral("MainPopupMenu"));
-    MainPopupMenu->addActions({ExportExcelAction, ExportHTMLAction, ExportTXTAction});
+    MainPopupMenu->addActions({ExportExcelAction, ExportHTMLAction, ExportTXTAction, ExportCSVAction});
 
     QTableView *GridTable = MainGrid->Table();
     MainGrid->SetHeaderWrapping(true);

@@ -40,6 +40,7 @@ public:
     QAction *ExportExcelAction;
     QAction *ExportHTMLAction;
     QAction *ExportTXTAction;
+    QAction *ExportCSVAction;
 
 private:
     void SetCaptions();
