@@ -4,7 +4,8 @@
 # Arguments go to CTest: `bash scripts/test.sh -L unit`, `bash scripts/test.sh -R tst_Store`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+# LibreOffice opens the .xls exports in a test; the program itself does not need it.
+bash scripts/deps.sh libreoffice-calc-nogui
 bash scripts/check-format.sh
 # One translation unit per batch of sources and line tables only: the build takes half the time.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_UNITY_BUILD=ON \
