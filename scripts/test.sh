@@ -4,8 +4,9 @@
 # Arguments go to CTest: `bash scripts/test.sh -L unit`, `bash scripts/test.sh -R tst_Store`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# The package test's validators come with the test set-up only.
-bash scripts/deps.sh desktop-file-utils appstream dpkg-dev
+# What only tests need: the package test's validators and dpkg-shlibdeps, and LibreOffice, which
+# opens the spreadsheet exports; the program itself needs none of them.
+bash scripts/deps.sh desktop-file-utils appstream dpkg-dev libreoffice-calc-nogui
 bash scripts/check-format.sh
 # One translation unit per batch of sources and line tables only: the build takes half the time.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_UNITY_BUILD=ON \
