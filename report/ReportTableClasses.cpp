@@ -133,26 +133,21 @@ bool WriteTextFile(const TReportTable &ATable, const QString &AFileName, QString
 
 QString CsvField(const QString &AText)
 {
-    if (!AText.contains(u',') && !AText.contains(u'"') && !AText.contains(u'\r') && !AText.contains(u'\n'))
-        return AText;
     return u'"' + QString(AText).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
 bool WriteCsvFile(const TReportTable &ATable, const QString &AFileName, QString *AError)
 {
-    const auto Record = [](const QStringList &AFields) {
-        QStringList Fields;
-        for (const QString &Field : AFields)
-            Fields << CsvField(Field);
-        return Fields.join(u',') + QStringLiteral("\r\n");
-    };
-    QString Text = Record(ATable.Captions);
+    QStringList Captions;
+    for (const QString &Caption : ATable.Captions)
+        Captions << CsvField(Caption);
+    QString Text = Captions.join(u',') + QStringLiteral("\r\n");
     for (const auto &Row : ATable.Rows) {
         QStringList Fields;
         for (const TReportCell &Cell : Row)
             Fields << (TReportTable::IsNumber(Cell.Value) ? TReportTable::PlainNumber(Cell.Value, Cell.Format)
-                                                          : TReportTable::CellText(Cell));
-        Text += Record(Fields);
+                                                          : CsvField(TReportTable::CellText(Cell)));
+        Text += Fields.join(u',') + QStringLiteral("\r\n");
     }
     return WriteAll(AFileName, Text.toUtf8(), AError);
 }

@@ -35,7 +35,8 @@ bool WriteHtmlFile(const TReportTable &ATable, const QString &ATitle, const QStr
                    QString *AError = nullptr);
 bool WriteTextFile(const TReportTable &ATable, const QString &AFileName, QString *AError = nullptr);
 // Comma-separated values (RFC 4180) in UTF-8: the captions, then the rows; no footer, whose
-// summaries would read as one more record.
+// summaries would read as one more record. Numbers stand bare and texts quoted, so that a
+// spreadsheet that takes quoted fields as text keeps a name such as "007" as it is.
 bool WriteCsvFile(const TReportTable &ATable, const QString &AFileName, QString *AError = nullptr);
-// One field of a CSV record: quoted, with its quotes doubled, when it holds a comma, a quote, CR or LF.
+// A text field of a CSV record: quoted, with its quotes doubled.
 QString CsvField(const QString &AText);

@@ -244,18 +244,21 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("Args");
         QTest::addColumn<QByteArray>("Expected");
         QTest::newRow("files") << QStringList{u"files"_s, u"v2"_s}
-                               << QByteArray("File Name,Source Type,Nominal Lines,Source Code Lines,Source Code Lines "
-                                             "(%),Comment Lines,Comment Lines (%),#TODO: Lines,#TODO: Lines (%),Blank "
-                                             "Lines,Blank Lines (%),Mixed Lines,Mixed Lines (%)\r\n"
-                                             "/a.py,Python,2,1,50.00,1,50.00,0,0.00,0,0.00,0,0.00\r\n"
-                                             "/b.py,Python,1234,1234,100.00,0,0.00,0,0.00,0,0.00,0,0.00\r\n");
+                               << QByteArray(
+                                      "\"File Name\",\"Source Type\",\"Nominal Lines\",\"Source Code Lines\","
+                                      "\"Source Code Lines (%)\",\"Comment Lines\",\"Comment Lines (%)\","
+                                      "\"#TODO: Lines\",\"#TODO: Lines (%)\",\"Blank Lines\",\"Blank Lines (%)\","
+                                      "\"Mixed Lines\",\"Mixed Lines (%)\"\r\n"
+                                      "\"/a.py\",\"Python\",2,1,50.00,1,50.00,0,0.00,0,0.00,0,0.00\r\n"
+                                      "\"/b.py\",\"Python\",1234,1234,100.00,0,0.00,0,0.00,0,0.00,0,0.00\r\n");
         QTest::newRow("compare backwards")
             << QStringList{u"compare"_s, u"v1"_s, u"v2"_s}
-            << QByteArray("File Name,Nominal Lines,Nominal Compare,Source Code Lines,Source Compare,Comment Lines,"
-                          "Comment Compare,TODO Lines,TODO Compare,Blank Lines,Blank Compare,Mixed Lines,Mixed "
-                          "Compare,Modified\r\n"
-                          "/a.py,2,0,1,0,1,0,0,0,0,0,0,0,No\r\n"
-                          "/b.py,0,-1234,0,-1234,0,0,0,0,0,0,0,0,Yes\r\n");
+            << QByteArray(
+                   "\"File Name\",\"Nominal Lines\",\"Nominal Compare\",\"Source Code Lines\",\"Source Compare\","
+                   "\"Comment Lines\",\"Comment Compare\",\"TODO Lines\",\"TODO Compare\",\"Blank Lines\","
+                   "\"Blank Compare\",\"Mixed Lines\",\"Mixed Compare\",\"Modified\"\r\n"
+                   "\"/a.py\",2,0,1,0,1,0,0,0,0,0,0,0,\"No\"\r\n"
+                   "\"/b.py\",0,-1234,0,-1234,0,0,0,0,0,0,0,0,\"Yes\"\r\n");
     }
 
     void csvFile()

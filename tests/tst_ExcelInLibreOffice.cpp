@@ -3,7 +3,9 @@
 // back as LibreOffice shows them with the cell's number format (thousands separators, signs,
 // decimals, the words after a count), so a wrong value, a wrong format or a wrong cell type all
 // show. The exports: the four reports of a small project, the same of a project named and
-// commented in accented, CJK and emoji text, and a version of a few thousand files.
+// commented in accented, CJK and emoji text, and a version of a few thousand files. The .csv
+// exports of the same reports are opened the same way: LibreOffice must read the same cells from
+// them, with plain numbers and no footer row.
 #include "ReportColumnsUtils.h"
 #include "TestCliUtils.h"
 #include "TestFolderUtils.h"
@@ -64,8 +66,9 @@ TNumberShape ShapeOf(TShown AShown)
     }
 }
 
-// Empty when the CSV text ACsv shows AValue as AShown says; else what is wrong.
-QString Mismatch(const QString &ACsv, const QJsonValue &AValue, TShown AShown)
+// Empty when the CSV text ACsv shows AValue as AShown says (APlain: as a plain number, as a CSV
+// export writes it); else what is wrong.
+QString Mismatch(const QString &ACsv, const QJsonValue &AValue, TShown AShown, bool APlain)
 {
     const auto Expect = [&](const QString &AText) {
         return ACsv == AText ? QString() : u"expected \"%1\""_s.arg(AText);
@@ -84,6 +87,15 @@ QString Mismatch(const QString &ACsv, const QJsonValue &AValue, TShown AShown)
     if (!AValue.isDouble())
         return u"no number in the JSON"_s;
     const double Value = AValue.toDouble();
+    if (APlain) {
+        // A CSV export holds numbers without separators, signs or words; a ratio has two decimals.
+        bool Ok = false;
+        const double Shown = ACsv.toDouble(&Ok);
+        const double Tolerance = AShown == TShown::Ratio ? 0.005 + 1e-9 : 0.0;
+        if (!Ok || std::abs(Shown - Value) > Tolerance)
+            return u"expected the plain number %1"_s.arg(Value, 0, 'g', 17);
+        return QString();
+    }
     const TNumberShape Shape = ShapeOf(AShown);
     const QString Digits = Shape.Thousands ? u"\\d{1,3}(?:,\\d{3})*"_s : u"\\d+"_s;
     const QRegularExpression Form(
@@ -170,6 +182,7 @@ private:
     QTemporaryDir FTemp;
     QHash<QString, TExport> FExports; // by the name of the file, without its extension
     QHash<QString, QByteArray> FCsv; // LibreOffice's CSV of each export, by the same name
+    QHash<QString, QByteArray> FCsvOfCsv; // the same for the .csv exports, read by LibreOffice
 
     TRun Run(const QString &AData, const QStringList &AArguments)
     {
@@ -212,6 +225,8 @@ private:
         }
         return QString();
     }
+
+    void Convert(const QString &AProgram, const QStringList &AFiles, const QString &AOut, const QString &AInFilter);
 
 private Q_SLOTS:
     void initTestCase();
@@ -265,27 +280,43 @@ void TestExcelInLibreOffice::initTestCase()
     Recount(Large, u"big"_s);
     AddExports(u"large"_s, Large, {u"files"_s});
 
-    QStringList Files;
-    for (auto It = FExports.cbegin(); It != FExports.cend(); ++It) {
-        const QString File = FTemp.filePath(It.key() + u".xls"_s);
-        QVERIFY2(Ok(Run(It->Data, It->Arguments + QStringList{u"--output"_s, File})), qPrintable(It.key()));
-        Files << File;
+    for (const QString &Extension : {u"xls"_s, u"csv"_s}) {
+        QStringList Files;
+        for (auto It = FExports.cbegin(); It != FExports.cend(); ++It) {
+            const QString File = FTemp.filePath(Extension + u'/' + It.key() + u'.' + Extension);
+            QVERIFY(QDir().mkpath(QFileInfo(File).path()));
+            QVERIFY2(Ok(Run(It->Data, It->Arguments + QStringList{u"--output"_s, File})), qPrintable(It.key()));
+            Files << File;
+        }
+        const QString Out = FTemp.filePath(Extension + u"-read"_s);
+        // A CSV is read as UTF-8 with "," and '"', as the export writes it; quoted fields are text.
+        Convert(Program, Files, Out, Extension == u"csv" ? u"CSV:44,34,76,1,,1033,true"_s : QString());
+        for (auto It = FExports.cbegin(); It != FExports.cend(); ++It) {
+            QFile Csv(Out + u'/' + It.key() + u".csv"_s);
+            QVERIFY2(Csv.open(QIODevice::ReadOnly), qPrintable(u"no CSV of %1.%2"_s.arg(It.key(), Extension)));
+            (Extension == u"xls" ? FCsv : FCsvOfCsv).insert(It.key(), Csv.readAll());
+        }
     }
+}
 
-    // All the workbooks in one start: LibreOffice takes seconds to start. Its own throwaway
-    // profile keeps it away from the user's; UTF-8, cells as shown.
-    const QString Out = FTemp.filePath(u"csv"_s);
+// All the files in one start: LibreOffice takes seconds to start. Its own throwaway profile keeps
+// it away from the user's; UTF-8, cells as shown.
+void TestExcelInLibreOffice::Convert(const QString &AProgram, const QStringList &AFiles, const QString &AOut,
+                                     const QString &AInFilter)
+{
     QProcess Process;
     QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
     Env.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
     Process.setProcessEnvironment(Env);
     Process.setProcessChannelMode(QProcess::MergedChannels);
-    Process.start(
-        Program,
-        QStringList{u"-env:UserInstallation=%1"_s.arg(QUrl::fromLocalFile(FTemp.filePath(u"profile"_s)).toString()),
-                    u"--headless"_s, u"--norestore"_s, u"--convert-to"_s,
-                    u"csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,false,true"_s, u"--outdir"_s, Out}
-            + Files);
+    QStringList Arguments{
+        u"-env:UserInstallation=%1"_s.arg(QUrl::fromLocalFile(FTemp.filePath(u"profile"_s)).toString()),
+        u"--headless"_s, u"--norestore"_s};
+    if (!AInFilter.isEmpty())
+        Arguments << u"--infilter=%1"_s.arg(AInFilter);
+    Arguments << u"--convert-to"_s << u"csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,false,true"_s
+              << u"--outdir"_s << AOut;
+    Process.start(AProgram, Arguments + AFiles);
     QVERIFY2(Process.waitForStarted(), qPrintable(Process.errorString()));
     if (!Process.waitForFinished(240000)) {
         Process.kill();
@@ -294,26 +325,24 @@ void TestExcelInLibreOffice::initTestCase()
     }
     const QByteArray Said = Process.readAll();
     QVERIFY2(Process.exitStatus() == QProcess::NormalExit && Process.exitCode() == 0, Said.constData());
-    for (auto It = FExports.cbegin(); It != FExports.cend(); ++It) {
-        QFile Csv(Out + u'/' + It.key() + u".csv"_s);
-        QVERIFY2(Csv.open(QIODevice::ReadOnly),
-                 qPrintable(u"no CSV of %1: %2"_s.arg(It.key(), QString::fromUtf8(Said))));
-        FCsv.insert(It.key(), Csv.readAll());
-    }
 }
 
 void TestExcelInLibreOffice::exports_data()
 {
     QTest::addColumn<QString>("Name");
-    for (const char *Name : {"small-files", "small-compare", "small-versions", "small-increments", "intl-files",
-                             "intl-compare", "intl-versions", "intl-increments", "large-files"})
-        QTest::newRow(Name) << QString::fromLatin1(Name);
+    QTest::addColumn<bool>("Csv");
+    for (const bool Csv : {false, true})
+        for (const char *Name : {"small-files", "small-compare", "small-versions", "small-increments", "intl-files",
+                                 "intl-compare", "intl-versions", "intl-increments", "large-files"})
+            QTest::addRow("%s.%s", Name, Csv ? "csv" : "xls") << QString::fromLatin1(Name) << Csv;
 }
 
 void TestExcelInLibreOffice::exports()
 {
     QFETCH(QString, Name);
-    QVERIFY(FCsv.contains(Name));
+    QFETCH(bool, Csv);
+    const QHash<QString, QByteArray> &Read = Csv ? FCsvOfCsv : FCsv;
+    QVERIFY(Read.contains(Name));
     const TExport &Export = FExports[Name];
     const QString Kind = Export.Arguments.front();
 
@@ -384,7 +413,7 @@ void TestExcelInLibreOffice::exports()
     QCOMPARE(FooterColumns.size(), Report.size());
 
     // Read as UTF-8: a byte sequence that is not UTF-8 fails here, before any cell is compared.
-    QByteArray Bytes = FCsv[Name];
+    QByteArray Bytes = Read[Name];
     if (Bytes.startsWith("\xEF\xBB\xBF"))
         Bytes.remove(0, 3);
     QStringDecoder Utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -392,13 +421,14 @@ void TestExcelInLibreOffice::exports()
     QVERIFY2(!Utf8.hasError(), "the CSV is not UTF-8");
     const QList<QStringList> Sheet = ParseCsv(Text);
 
-    QCOMPARE(Sheet.size(), 1 + Items.size() + 1);
+    // The workbook has a footer row; a CSV export has none.
+    QCOMPARE(Sheet.size(), 1 + Items.size() + (Csv ? 0 : 1));
     QStringList Captions;
     for (const TReportColumn &C : std::as_const(Report))
         Captions << C.Caption;
     QCOMPARE(Sheet.front(), Captions);
     for (qsizetype Row = 1; Row < Sheet.size(); ++Row) {
-        const bool IsFooter = Row == Sheet.size() - 1;
+        const bool IsFooter = !Csv && Row == Sheet.size() - 1;
         const QJsonObject Object = IsFooter ? Footer : Items[Row - 1].toObject();
         const QList<TColumn> &Spec = IsFooter ? FooterColumns : Columns;
         QVERIFY2(Sheet[Row].size() == Spec.size(),
@@ -406,7 +436,7 @@ void TestExcelInLibreOffice::exports()
         for (qsizetype C = 0; C < Spec.size(); ++C) {
             const QString Key = QString::fromLatin1(Spec[C].Key);
             QVERIFY2(Spec[C].Shown == S::Empty || Object.contains(Key), qPrintable(u"no %1 in the JSON"_s.arg(Key)));
-            const QString Problem = Mismatch(Sheet[Row][C], Object[Key], Spec[C].Shown);
+            const QString Problem = Mismatch(Sheet[Row][C], Object[Key], Spec[C].Shown, Csv);
             QVERIFY2(
                 Problem.isEmpty(),
                 qPrintable(u"row %1, column \"%2\": \"%3\": %4"_s.arg(Row).arg(Captions[C], Sheet[Row][C], Problem)));

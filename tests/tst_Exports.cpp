@@ -272,15 +272,18 @@ void TestExports::csvFields_data()
     QTest::addColumn<QVariant>("Value");
     QTest::addColumn<QString>("Format");
     QTest::addColumn<QByteArray>("Field");
-    QTest::newRow("plain text") << QVariant(u"a b.py"_s) << QString() << QByteArray("a b.py");
+    QTest::newRow("plain text") << QVariant(u"a b.py"_s) << QString() << QByteArray("\"a b.py\"");
+    // Texts are quoted, so that a spreadsheet that takes quoted fields as text keeps them.
+    QTest::newRow("name like a number") << QVariant(u"007"_s) << QString() << QByteArray("\"007\"");
     QTest::newRow("comma") << QVariant(u"a,b"_s) << QString() << QByteArray("\"a,b\"");
     QTest::newRow("quotes doubled") << QVariant(u"say \"hi\""_s) << QString() << QByteArray("\"say \"\"hi\"\"\"");
     QTest::newRow("lone quote") << QVariant(u"\""_s) << QString() << QByteArray("\"\"\"\"");
     QTest::newRow("line feed") << QVariant(u"a\nb"_s) << QString() << QByteArray("\"a\nb\"");
     QTest::newRow("carriage return") << QVariant(u"a\rb"_s) << QString() << QByteArray("\"a\rb\"");
-    QTest::newRow("blanks kept") << QVariant(u" a "_s) << QString() << QByteArray(" a ");
-    QTest::newRow("UTF-8") << QVariant(u"ü—€.py"_s) << QString() << QByteArray("\xc3\xbc\xe2\x80\x94\xe2\x82\xac.py");
-    QTest::newRow("empty cell") << QVariant() << QString() << QByteArray();
+    QTest::newRow("blanks kept") << QVariant(u" a "_s) << QString() << QByteArray("\" a \"");
+    QTest::newRow("UTF-8") << QVariant(u"ü—€.py"_s) << QString()
+                           << QByteArray("\"\xc3\xbc\xe2\x80\x94\xe2\x82\xac.py\"");
+    QTest::newRow("empty cell") << QVariant() << QString() << QByteArray("\"\"");
     QTest::newRow("number as text") << QVariant(u"1,200"_s) << QString() << QByteArray("\"1,200\"");
     QTest::newRow("count") << QVariant(1234567) << u",0"_s << QByteArray("1234567");
     QTest::newRow("large count") << QVariant(qint64(12345678901)) << u",0"_s << QByteArray("12345678901");
@@ -294,7 +297,7 @@ void TestExports::csvFields_data()
     QTest::newRow("words of the pattern") << QVariant(2) << u",0 files"_s << QByteArray("2");
     QTest::newRow("double without pattern") << QVariant(0.1) << QString() << QByteArray("0.1");
     QTest::newRow("date-time") << QVariant(QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7))) << QString()
-                               << QByteArray("2026-03-01 09:05:07");
+                               << QByteArray("\"2026-03-01 09:05:07\"");
 }
 
 void TestExports::csvFields()
@@ -311,8 +314,8 @@ void TestExports::csvFields()
     QVERIFY2(WriteCsvFile(Table, Target, &Error), qPrintable(Error));
     QFile F(Target);
     QVERIFY(F.open(QIODevice::ReadOnly));
-    // The captions quoted like any field; no footer record.
-    QCOMPARE(F.readAll(), "\"Name, full\",N\r\n" + Field + ",1\r\n");
+    // The captions quoted like any text; no footer record.
+    QCOMPARE(F.readAll(), "\"Name, full\",\"N\"\r\n" + Field + ",1\r\n");
 }
 
 void TestExports::csvHoldsTheGridsRows()
@@ -329,9 +332,9 @@ void TestExports::csvHoldsTheGridsRows()
     QVERIFY(F.open(QIODevice::ReadOnly));
     // The shown columns in the grid's row order; no byte order mark, no footer.
     QCOMPARE(F.readAll(),
-             QByteArray("File Name,Nominal Lines,Ratio (%)\r\n"
+             QByteArray("\"File Name\",\"Nominal Lines\",\"Ratio (%)\"\r\n"
                         "\"b <&> \"\"q\"\".py\",1200,12.50\r\n"
-                        "a \xe2\x80\x94 \xc3\xbcn\xc3\xaf.py,34,100.00\r\n"));
+                        "\"a \xe2\x80\x94 \xc3\xbcn\xc3\xaf.py\",34,100.00\r\n"));
 }
 
 void TestExports::chartImageByExtension_data()
