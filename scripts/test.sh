@@ -4,9 +4,10 @@
 # Arguments go to CTest: `bash scripts/test.sh -L unit`, `bash scripts/test.sh -R tst_Store`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# What only tests need: the package test's validators and dpkg-shlibdeps, and LibreOffice, which
-# opens the spreadsheet exports; the program itself needs none of them.
-bash scripts/deps.sh desktop-file-utils appstream dpkg-dev libreoffice-calc-nogui
+# What only tests need: the package test's validators and dpkg-shlibdeps, LibreOffice, which
+# opens the spreadsheet exports, and a PostgreSQL server with its client library; the program
+# itself needs none of them.
+bash scripts/deps.sh desktop-file-utils appstream dpkg-dev libreoffice-calc-nogui postgresql libpq-dev
 bash scripts/check-format.sh
 # One translation unit per batch of sources and line tables only: the build takes half the time.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_UNITY_BUILD=ON \
