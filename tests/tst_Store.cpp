@@ -1,5 +1,6 @@
 // The database and the manager: opening and recovery, projects, versions, comparisons, filters.
 #include "CountThreadClasses.h"
+#include "DatabaseUrlUtils.h"
 #include "ErrorUtils.h"
 #include "GUIDUtils.h"
 #include "PeriodUtils.h"
@@ -60,6 +61,52 @@ private Q_SLOTS:
         FData = FTemp->filePath(QStringLiteral("data")) + u'/';
         SetDataFolderOverride(FData);
         TMainDataModule::SetBusyTimeout(200);
+    }
+
+    // The address of a store on a server: its parts, and what is wrong with it, never showing
+    // the password.
+    void databaseUrls_data()
+    {
+        QTest::addColumn<QString>("Url");
+        QTest::addColumn<QString>("Parts"); // user|password|host|port|database, or the error's words
+        QTest::newRow("full") << u"postgresql://team:s3cret@db.example.org:6543/history"_s
+                              << u"team|s3cret|db.example.org|6543|history"_s;
+        QTest::newRow("default port, no password")
+            << u"postgresql://team@10.0.0.5/history"_s << u"team||10.0.0.5|5432|history"_s;
+        QTest::newRow("short scheme") << u"postgres://team:s3cret@host/h"_s << u"team|s3cret|host|5432|h"_s;
+        QTest::newRow("encoded") << u"postgresql://t%40m:s3%3Acret%2F@host/my%20db"_s
+                                 << u"t@m|s3:cret/|host|5432|my db"_s;
+        QTest::newRow("other scheme") << u"mysql://team:s3cret@host/h"_s << u"is not a PostgreSQL address"_s;
+        QTest::newRow("no user") << u"postgresql://host/h"_s << u"names no user"_s;
+        QTest::newRow("no database") << u"postgresql://team:s3cret@host/"_s << u"names no database"_s;
+        QTest::newRow("settings beyond") << u"postgresql://team:s3cret@host/h?sslmode=disable"_s
+                                         << u"has more than a user"_s;
+        QTest::newRow("bad port") << u"postgresql://team:s3cret@host:99999/h"_s << u"not a valid address"_s;
+        QTest::newRow("not a URL") << u"team:s3cret at host"_s << u"is not a valid address"_s;
+    }
+
+    void databaseUrls()
+    {
+        QFETCH(QString, Url);
+        QFETCH(QString, Parts);
+        if (!Parts.contains(u'|')) {
+            try {
+                TDatabaseUrl::Parse(Url);
+                QFAIL("taken");
+            } catch (const EQMKError &E) {
+                QVERIFY2(E.Message().contains(Parts), qPrintable(E.Message()));
+                QVERIFY2(!E.Message().contains(u"s3cret"_s), qPrintable(E.Message()));
+            }
+            return;
+        }
+        const TDatabaseUrl D = TDatabaseUrl::Parse(Url);
+        QCOMPARE(QStringList({D.User, D.Password, D.Host, QString::number(D.Port), D.Database}).join(u'|'), Parts);
+        QVERIFY(!D.Redacted().contains(u"s3"_s));
+        QCOMPARE(TDatabaseUrl::Parse(D.Redacted()).Database, D.Database); // the redacted form reads back
+        const auto Parameters = D.ConnectionParameters();
+        const auto HasPassword = std::any_of(Parameters.begin(), Parameters.end(),
+                                             [](const auto &P) { return P.first == "password"; });
+        QCOMPARE(HasPassword, !D.Password.isEmpty());
     }
 
     void sqlValues()
