@@ -45,14 +45,20 @@ TQMKManager &TCliContext::ProjectManager()
     return M;
 }
 
-QString CheckedVersionName(const QString &AName)
+QString CheckedName(const QString &AName, const QString &ARequired, const QString &ATooLong)
 {
     const QString Name = TrimControl(AName).toString();
     if (Name.isEmpty())
-        throw EQMKError(QStringLiteral("The version is required"));
+        throw EQMKError(ARequired);
     if (Name.size() > 255)
-        throw EQMKError(QStringLiteral("The version name is longer than 255 characters"));
+        throw EQMKError(ATooLong);
     return Name;
+}
+
+QString CheckedVersionName(const QString &AName)
+{
+    return CheckedName(AName, QStringLiteral("The version is required"),
+                       QStringLiteral("The version name is longer than 255 characters"));
 }
 
 TCliArgs::TCliArgs(const QStringList &AArgs, const QStringList &AFlags, const QStringList &AValueOptions)

@@ -73,7 +73,10 @@ private:
     std::unique_ptr<TQMKManager> FManager;
 };
 
-// A version name as the dialogs take it: trimmed, required, at most 255 characters.
+// A name as the dialogs take it: trimmed, required (else ARequired is raised), at most 255
+// characters (else ATooLong).
+QString CheckedName(const QString &AName, const QString &ARequired, const QString &ATooLong);
+// A version name so checked.
 QString CheckedVersionName(const QString &AName);
 
 // Runs AStep; a database error it raises becomes "AWhat: the cause", naming the failed step.

@@ -52,15 +52,11 @@ QStringList CheckedExcludes(const TCliArgs &AArgs)
     return Patterns;
 }
 
-// The name as the project dialog takes it: trimmed, required, at most 255 characters.
-QString CheckedName(const QString &AName)
+// The name as the project dialog takes it.
+QString CheckedProjectName(const QString &AName)
 {
-    const QString Name = TrimControl(AName).toString();
-    if (Name.isEmpty())
-        throw EQMKError(QStringLiteral("The project name is required"));
-    if (Name.size() > 255)
-        throw EQMKError(QStringLiteral("The project name is longer than 255 characters"));
-    return Name;
+    return CheckedName(AName, QStringLiteral("The project name is required"),
+                       QStringLiteral("The project name is longer than 255 characters"));
 }
 
 // An existing folder, as an absolute path without a trailing separator.
@@ -129,7 +125,7 @@ int CommandProject(const QStringList &AArgs, TCliContext &AContext)
         Args.ExpectPositional(
             2, 2, QStringLiteral("project new NAME DIR [--notes TEXT] [--no-ignore] [--exclude PATTERN]..."));
         TProject Project;
-        Project.SetName(CheckedName(Args.Positional[0]));
+        Project.SetName(CheckedProjectName(Args.Positional[0]));
         Project.SetPath(CheckedDirectory(Args.Positional[1]));
         Project.SetNotes(Args.Value(QStringLiteral("--notes")));
         Project.SetUseIgnoreFiles(!Args.Has(QStringLiteral("--no-ignore")));
@@ -177,7 +173,7 @@ int CommandProject(const QStringList &AArgs, TCliContext &AContext)
         TProject Copy;
         Copy.Clone(*FindProject(Projects, Args.Positional[0]));
         if (Args.Has(QStringLiteral("--name")))
-            Copy.SetName(CheckedName(Args.Value(QStringLiteral("--name"))));
+            Copy.SetName(CheckedProjectName(Args.Value(QStringLiteral("--name"))));
         if (Args.Has(QStringLiteral("--dir")))
             Copy.SetPath(CheckedDirectory(Args.Value(QStringLiteral("--dir"))));
         if (Args.Has(QStringLiteral("--notes")))

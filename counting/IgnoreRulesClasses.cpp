@@ -282,6 +282,25 @@ bool HoldsGit(int ADirFd)
     return ::fstatat(ADirFd, ".git", &St, 0) == 0;
 }
 
+// The ignore files of the folders below an open folder, the root of the paths asked about.
+class TFolderIgnoreReader : public IIgnoreFileReader
+{
+public:
+    explicit TFolderIgnoreReader(int ARootFd) : FRootFd(ARootFd) {}
+
+    std::string ReadIgnoreFile(std::string_view AFolder, std::string_view AName) override
+    {
+        const std::string Name(AName);
+        if (AFolder.empty())
+            return ReadFileAt(FRootFd, Name.c_str(), false);
+        const TFileDescriptor Folder(OpenFolderAt(FRootFd, std::string(AFolder).c_str()));
+        return ReadFileAt(Folder.Get(), Name.c_str(), false);
+    }
+
+private:
+    int FRootFd;
+};
+
 } // namespace
 
 bool WildMatch(std::string_view APattern, std::string_view AText)
@@ -388,21 +407,7 @@ TIgnoreRules::TIgnoreRules(std::string_view ACountedFolder, const TIgnoreOptions
     if (FUseIgnoreFiles) {
         FRootExclude = std::make_unique<TIgnoreRuleList>();
         FRootExclude->AddText(AWorkTreeExclude);
-        // The folders from the root down to the counted one, as FindWorkTree walks them.
-        std::string Path;
-        for (size_t Start = 0; Start < ACountedFolder.size();) {
-            const size_t Slash = ACountedFolder.find('/', Start);
-            PushLevel(Path, AReader.ReadIgnoreFile(Path, ".gitignore"), AReader.ReadIgnoreFile(Path, ".ignore"));
-            Path += ACountedFolder.substr(Start, Slash - Start);
-            if (IsExcludedFromRoot(Path, true, false)) {
-                FFolderExcluded = true;
-                break;
-            }
-            Path += '/';
-            Start = Slash + 1;
-        }
-        if (!FFolderExcluded)
-            FPrefix = Path;
+        EnterCountedFolder(ACountedFolder, AReader);
     }
     SetExcludes(AOptions.Excludes);
 }
@@ -432,21 +437,29 @@ void TIgnoreRules::FindWorkTree(const QString &AFolder)
         if (!Dir.cdUp())
             return; // outside any work tree
     const QString Root = Dir.path();
-    const QStringList Parts = Folder.mid(Root.size()).split(u'/', Qt::SkipEmptyParts);
-    TFileDescriptor Fd(::open(QFile::encodeName(Root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::string Counted;
+    for (const QString &Part : Folder.mid(Root.size()).split(u'/', Qt::SkipEmptyParts))
+        Counted += QFile::encodeName(Part).toStdString() + '/';
+    const TFileDescriptor Fd(::open(QFile::encodeName(Root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     FRootExclude = std::make_unique<TIgnoreRuleList>();
     FRootExclude->AddText(ReadWorkTreeExclude(Fd.Get()));
+    TFolderIgnoreReader Reader(Fd.Get());
+    EnterCountedFolder(Counted, Reader);
+}
+
+void TIgnoreRules::EnterCountedFolder(std::string_view ACountedFolder, IIgnoreFileReader &AReader)
+{
     std::string Path;
-    for (const QString &Part : Parts) {
-        PushFolder(Fd.Get(), Path);
-        const QByteArray Name = QFile::encodeName(Part);
-        Path += Name.toStdString();
+    for (size_t Start = 0; Start < ACountedFolder.size();) {
+        const size_t Slash = ACountedFolder.find('/', Start);
+        PushLevel(Path, AReader.ReadIgnoreFile(Path, ".gitignore"), AReader.ReadIgnoreFile(Path, ".ignore"));
+        Path += ACountedFolder.substr(Start, Slash - Start);
         if (IsExcludedFromRoot(Path, true, false)) {
             FFolderExcluded = true;
             return;
         }
         Path += '/';
-        Fd.Reset(OpenFolderAt(Fd.Get(), Name.constData()));
+        Start = Slash + 1;
     }
     FPrefix = Path;
 }

@@ -130,6 +130,9 @@ private:
     void SetExcludes(const QStringList &AExcludes);
     bool IsExcludedFromRoot(const std::string &APath, bool AIsDirectory, bool AWithExcludes) const;
     void FindWorkTree(const QString &AFolder);
+    // Takes in the ignore files of the folders from the root down to ACountedFolder (from the
+    // root, "" or ending in "/"), and stops where their rules exclude the next folder on the way.
+    void EnterCountedFolder(std::string_view ACountedFolder, IIgnoreFileReader &AReader);
 
     bool FActive = false;
     bool FUseIgnoreFiles = false;

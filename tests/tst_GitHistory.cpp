@@ -22,11 +22,7 @@ private:
 
     QByteArray Git(const QStringList &AArguments, qint64 ATime = 0) { return RunGit(FRepo, AArguments, ATime); }
 
-    void Commit(const QString &ASubject, qint64 ATime)
-    {
-        Git({u"add"_s, u"-A"_s});
-        Git({u"commit"_s, u"-q"_s, u"--allow-empty"_s, u"-m"_s, ASubject + u"\n\nbody"_s}, ATime);
-    }
+    void Commit(const QString &ASubject, qint64 ATime) { CommitAll(FRepo, ASubject, ATime); }
 
 private Q_SLOTS:
     void initTestCase()

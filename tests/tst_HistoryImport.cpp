@@ -63,10 +63,7 @@ private:
 
     void Commit(const QString &ASubject)
     {
-        const qint64 Time = CFirstTime + 100 * FCommits.size();
-        Git({u"add"_s, u"-A"_s});
-        Git({u"commit"_s, u"-q"_s, u"--allow-empty"_s, u"-m"_s, ASubject + u"\n\nbody"_s}, Time);
-        FCommits.insert(ASubject, QString::fromLatin1(Git({u"rev-parse"_s, u"HEAD"_s})));
+        FCommits.insert(ASubject, CommitAll(FRepo, ASubject, CFirstTime + 100 * FCommits.size()));
     }
 
     void Write(const QString &AName, const QByteArray &AContent) { WriteTestFile(FRepo + u'/' + AName, AContent); }

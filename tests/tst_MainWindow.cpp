@@ -511,11 +511,9 @@ void TestMainWindow::importHistoryFromTheProjectTab()
 {
     const QString Root = FEnv->MakeTree(u"repo"_s, {{u"a.py"_s, "x = 1\n"}});
     RunGit(Root, {u"init"_s, u"-q"_s, u"-b"_s, u"main"_s});
-    RunGit(Root, {u"add"_s, u"-A"_s});
-    RunGit(Root, {u"commit"_s, u"-q"_s, u"-m"_s, u"first"_s}, 1600000000);
+    CommitAll(Root, u"first"_s, 1600000000);
     FEnv->WriteFile(Root + u"/b.js"_s, "var b;\n");
-    RunGit(Root, {u"add"_s, u"-A"_s});
-    RunGit(Root, {u"commit"_s, u"-q"_s, u"-m"_s, u"second"_s}, 1600000100);
+    CommitAll(Root, u"second"_s, 1600000100);
     RunGit(Root, {u"tag"_s, u"v1"_s});
     FEnv->Manager().NewProject(u"Demo"_s, Root, u""_s);
     CountVersion(u"now"_s);

@@ -83,8 +83,7 @@ void TDirectorySelectForm::InitialInstance()
     const QModelIndex StartNode = FModel->index(Start);
     for (QModelIndex Folder = StartNode.parent(); Folder.isValid(); Folder = Folder.parent())
         tvFolders->expand(Folder);
-    tvFolders->setCurrentIndex(StartNode);
-    tvFolders->scrollTo(StartNode, QAbstractItemView::PositionAtCenter);
+    tvFolders->setCurrentIndex(StartNode); // shown when the window is (showEvent)
     // The folders are listed in the background, and folders listed above the chosen one move it:
     // it is shown again each time, until the user moves in the tree.
     FFollow = new QTimer(this);

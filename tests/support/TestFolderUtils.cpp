@@ -63,6 +63,16 @@ QByteArray RunGit(const QString &ARepo, const QStringList &AArguments, qint64 AT
     return P.readAllStandardOutput().trimmed();
 }
 
+QString CommitAll(const QString &ARepo, const QString &ASubject, qint64 ATime)
+{
+    RunGit(ARepo, {QStringLiteral("add"), QStringLiteral("-A")});
+    RunGit(ARepo,
+           {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("--allow-empty"), QStringLiteral("-m"),
+            ASubject + QStringLiteral("\n\nbody")},
+           ATime);
+    return QString::fromLatin1(RunGit(ARepo, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}));
+}
+
 void DamageFile(const QString &AFileName, TFileDamage ADamage)
 {
     QFile File(AFileName);

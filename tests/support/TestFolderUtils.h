@@ -38,6 +38,8 @@ void WriteTestFile(const QString &AFileName, const QByteArray &AContent);
 // Runs git in ARepo as a fixed user; ATime > 0 is the date (seconds since 1970) of a commit or an
 // annotated tag it makes. Returns the output, trimmed; a failure ends the test program.
 QByteArray RunGit(const QString &ARepo, const QStringList &AArguments, qint64 ATime = 0);
+// Commits everything in ARepo's work tree (also nothing) with ASubject at ATime; returns its id.
+QString CommitAll(const QString &ARepo, const QString &ASubject, qint64 ATime);
 
 // What another program may do to a file while this one has it open.
 enum class TFileDamage { fdDeleted, fdReplaced, fdCutShort, fdOverwritten };
