@@ -8,6 +8,7 @@
 namespace {
 
 QString GDataFolderOverride;
+QString GDatabaseOverride;
 
 QString WithSeparator(const QString &AFolder)
 {
@@ -88,4 +89,26 @@ QString GetDBPassword()
 {
     const QString Password = ReadIniString(QStringLiteral("Config"), QStringLiteral("DBPassword"), QString());
     return Password.isEmpty() ? QStringLiteral("quarzelight") : Password;
+}
+
+QString GetDBServer()
+{
+    if (!GDatabaseOverride.isEmpty())
+        return GDatabaseOverride;
+    return ReadIniString(QStringLiteral("Config"), QStringLiteral("DBServer"), QString()).trimmed();
+}
+
+bool SetDBServer(const QString &AUrl)
+{
+    return WriteIniString(QStringLiteral("Config"), QStringLiteral("DBServer"), AUrl.trimmed());
+}
+
+void SetDatabaseOverride(const QString &AUrl)
+{
+    GDatabaseOverride = AUrl;
+}
+
+QString DatabaseOverride()
+{
+    return GDatabaseOverride;
 }

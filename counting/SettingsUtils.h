@@ -27,3 +27,10 @@ bool WriteIniString(const QString &ASection, const QString &AKey, const QString 
 QString GetDBName();
 void SetDBName(const QString &AName);
 QString GetDBPassword();
+// The PostgreSQL server that holds the store (a postgresql:// address), or empty for the
+// embedded file: the address that replaces it for this process, else the setting.
+QString GetDBServer();
+bool SetDBServer(const QString &AUrl);
+// An address that replaces the setting for this process (command line, tests); empty resets.
+void SetDatabaseOverride(const QString &AUrl);
+QString DatabaseOverride();

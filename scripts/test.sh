@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 # What only tests need: the package test's validators and dpkg-shlibdeps, LibreOffice, which
 # opens the spreadsheet exports, and a PostgreSQL server with its client library; the program
 # itself needs none of them.
-bash scripts/deps.sh desktop-file-utils appstream dpkg-dev libreoffice-calc-nogui postgresql libpq-dev
+bash scripts/deps.sh desktop-file-utils appstream dpkg-dev libreoffice-calc-nogui postgresql
 bash scripts/check-format.sh
 # One translation unit per batch of sources and line tables only: the build takes half the time.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_UNITY_BUILD=ON \

@@ -1,5 +1,6 @@
 #include "BackupUtils.h"
 
+#include "DatabaseUrlUtils.h"
 #include "ErrorUtils.h"
 #include "MainDM.h"
 #include "SettingsUtils.h"
@@ -28,6 +29,25 @@ bool Fail(QString *AError, const QString &AReason)
     return false;
 }
 
+// Backups are copies of the file: a store on a server has the server's own tools.
+bool RefuseServerStore(QString *AError, const char *AWhat)
+{
+    const QString Server = GetDBServer();
+    if (Server.isEmpty())
+        return false;
+    QString Name;
+    try {
+        Name = TDatabaseUrl::Parse(Server).Redacted();
+    } catch (const EQMKError &E) {
+        return !Fail(AError, E.Message());
+    }
+    return !Fail(AError,
+                 QStringLiteral("the history is kept on the database server %1, not in a file: %2 with the "
+                                "server's own tools (pg_dump, pg_restore), or copy it between a file and a "
+                                "server with \"quillmark store copy --to URL|FILE\"")
+                     .arg(Name, QLatin1StringView(AWhat)));
+}
+
 } // namespace
 
 QString DefaultBackupFileName()
@@ -37,6 +57,8 @@ QString DefaultBackupFileName()
 
 bool BackupDatabase(const QString &AFileName, QString *AError)
 {
+    if (RefuseServerStore(AError, "back it up"))
+        return false;
     const QString Database = GetDataFolder() + GetDBName();
     if (QFileInfo::exists(AFileName))
         return Fail(AError, QStringLiteral("the file \"%1\" exists").arg(AFileName));
@@ -62,6 +84,8 @@ bool BackupDatabase(const QString &AFileName, QString *AError)
 
 bool RestoreDatabase(const QString &AFileName, QString *AError, const QDateTime &ATime)
 {
+    if (RefuseServerStore(AError, "restore it"))
+        return false;
     const QString Name = QStringLiteral("QMK") + Stamp(ATime) + QStringLiteral(".mdb");
     const QString Target = GetDataFolder() + Name;
     if (QFileInfo::exists(Target))
@@ -90,6 +114,8 @@ bool RestoreDatabase(const QString &AFileName, QString *AError, const QDateTime 
 
 bool CompactDatabase(QString *AError)
 {
+    if (!GetDBServer().isEmpty())
+        return Fail(AError, QStringLiteral("the history is kept on a database server, which compacts its own tables"));
     const QString Database = GetDataFolder() + GetDBName();
     TMainDataModule::SetBusyTimeout(10000);
     TMainDataModule Module;

@@ -1,18 +1,16 @@
 #include "MainDM.h"
 
+#include "DatabaseUrlUtils.h"
 #include "ErrorUtils.h"
+#include "PostgresStoreClasses.h"
+#include "SQLCipherStoreClasses.h"
 #include "SettingsUtils.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#define SQLITE_HAS_CODEC
-#include <sqlcipher/sqlite3.h>
-
 #include <cmath>
-#include <cstring>
 #include <iterator>
-#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -102,9 +100,6 @@ template <typename TChar> TDateTime ParseDateTime(const TChar *P, qsizetype ASiz
     return EncodeDateTime(Y, Mo, D, H, Mi, S) + Ms / 86400000.0;
 }
 
-const QString CMovedMessage = QStringLiteral("The database \"%1\" has been deleted or replaced since this program "
-                                             "opened it: nothing can be stored until the program is started again.");
-
 } // namespace
 
 int StrToIntOrZero(const QString &AText)
@@ -144,94 +139,43 @@ TDateTime SQLToDateTime(const QString &AText)
     return ParseDateTime(reinterpret_cast<const char16_t *>(AText.utf16()), AText.size());
 }
 
-// TQuery
-
-TQuery::TQuery(TMainDataModule &AModule, const QString &ASQL, const QVariantList &AParams)
-    : FModule(AModule), FStatement(AModule.TakeStatement(ASQL, FCached))
+TDateTime SQLToDateTime(const char *AText, qsizetype ASize)
 {
-    for (int I = 0; I < AParams.size(); ++I) {
-        const QVariant &P = AParams[I];
-        int Rc;
-        switch (P.typeId()) {
-        case QMetaType::UnknownType: Rc = sqlite3_bind_null(FStatement, I + 1); break;
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::Bool: Rc = sqlite3_bind_int64(FStatement, I + 1, P.toLongLong()); break;
-        case QMetaType::Double: Rc = sqlite3_bind_double(FStatement, I + 1, P.toDouble()); break;
-        case QMetaType::QString: {
-            const QString &Text = *static_cast<const QString *>(P.constData());
-            Rc = sqlite3_bind_text16(FStatement, I + 1, Text.utf16(), int(Text.size() * 2), SQLITE_TRANSIENT);
-            break;
-        }
-        default: {
-            const QString Text = P.toString();
-            Rc = sqlite3_bind_text16(FStatement, I + 1, Text.utf16(), int(Text.size() * 2), SQLITE_TRANSIENT);
-        }
-        }
-        if (Rc != SQLITE_OK) {
-            FModule.ReturnStatement(FStatement, FCached);
-            FStatement = nullptr;
-            FModule.RaiseError(QStringLiteral("Cannot bind a value"));
-        }
-    }
+    return ParseDateTime(AText, ASize);
 }
 
-TQuery::~TQuery()
+QString StoreLockedMessage(const QString &AStoreName, int ABusyTimeout)
 {
-    if (FStatement)
-        FModule.ReturnStatement(FStatement, FCached);
+    return QStringLiteral("The database \"%1\" is locked: another program has been using it for more than %2 %3. "
+                          "Try again when it has finished.")
+        .arg(AStoreName, QString::number(ABusyTimeout / 1000.0),
+             ABusyTimeout == 1000 ? QStringLiteral("second") : QStringLiteral("seconds"));
 }
 
-bool TQuery::Next()
+namespace {
+
+const char *const CTables[] = {"Project", "ProjectVersion", "SourceFile"};
+
+// Every column of a table in the layout CSchemaVersion.
+QStringList CurrentColumns(const char *ATable)
 {
-    const int Rc = sqlite3_step(FStatement);
-    if (Rc == SQLITE_ROW)
-        return true;
-    if (Rc == SQLITE_DONE)
-        return false;
-    FModule.RaiseError(QStringLiteral("Database error"));
+    QStringList Result;
+    for (const auto &Table : CColumns)
+        if (qstrcmp(Table[0], ATable) == 0)
+            for (int I = 1; I < 21 && Table[I]; ++I)
+                Result.append(QString::fromLatin1(Table[I]));
+    for (const TMigration &Step : CMigrations)
+        for (const auto &[Table, Column] : Step.Columns)
+            if (qstrcmp(Table, ATable) == 0)
+                Result.append(QString::fromLatin1(Column));
+    return Result;
 }
 
-int TQuery::Column(const char *AName) const
-{
-    for (const auto &[Name, Index] : FColumnCache)
-        if (Name == AName)
-            return Index;
-    const int N = sqlite3_column_count(FStatement);
-    for (int I = 0; I < N; ++I) {
-        if (qstricmp(sqlite3_column_name(FStatement, I), AName) == 0) {
-            FColumnCache.emplace_back(AName, I);
-            return I;
-        }
-    }
-    throw EQMKError(QStringLiteral("The database has no column %1").arg(QString::fromLatin1(AName)));
-}
-
-QString TQuery::AsString(const char *AColumn) const
-{
-    const int C = Column(AColumn);
-    const auto *Text = reinterpret_cast<const char *>(sqlite3_column_text(FStatement, C));
-    return Text ? QString::fromUtf8(Text, sqlite3_column_bytes(FStatement, C)) : QString();
-}
-
-int TQuery::AsInteger(const char *AColumn) const
-{
-    return int(sqlite3_column_int64(FStatement, Column(AColumn)));
-}
-
-double TQuery::AsFloat(const char *AColumn) const
-{
-    return sqlite3_column_double(FStatement, Column(AColumn));
-}
-
-TDateTime TQuery::AsDateTime(const char *AColumn) const
-{
-    const int C = Column(AColumn);
-    const auto *Text = reinterpret_cast<const char *>(sqlite3_column_text(FStatement, C));
-    return Text ? ParseDateTime(Text, sqlite3_column_bytes(FStatement, C)) : 0;
-}
+} // namespace
 
 // TMainDataModule
+
+TMainDataModule::TMainDataModule() = default;
 
 TMainDataModule::~TMainDataModule()
 {
@@ -240,6 +184,9 @@ TMainDataModule::~TMainDataModule()
 
 bool TMainDataModule::InitialInstance()
 {
+    const QString Server = GetDBServer();
+    if (!Server.isEmpty())
+        return OpenServer(Server);
     return OpenFile(GetDataFolder() + GetDBName(), GetDBPassword());
 }
 
@@ -247,109 +194,75 @@ bool TMainDataModule::OpenFile(const QString &AFileName, const QString &APasswor
 {
     DestroyInstance();
     FLastError.clear();
-    if (!ACreate && !QFileInfo::exists(AFileName)) {
-        FLastError = QStringLiteral("the file does not exist");
+    auto File = std::make_unique<TSQLCipherStore>();
+    if (!File->Open(AFileName, APassword, ACreate, FLastError))
+        return false;
+    FStore = std::move(File);
+    return true;
+}
+
+bool TMainDataModule::OpenServer(const QString &AUrl)
+{
+    DestroyInstance();
+    FLastError.clear();
+    try {
+        auto Server = std::make_unique<TPostgresStore>();
+        if (!Server->Open(TDatabaseUrl::Parse(AUrl), FLastError))
+            return false;
+        FStore = std::move(Server);
+        return true;
+    } catch (const EQMKError &E) {
+        FLastError = E.Message();
         return false;
     }
-    const int Rc = sqlite3_open_v2(QFile::encodeName(AFileName).constData(), &FConnection,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (ACreate ? SQLITE_OPEN_CREATE : 0),
-                                   nullptr);
-    if (Rc == SQLITE_OK) {
-        const QByteArray Key = APassword.toUtf8();
-        sqlite3_key(FConnection, Key.constData(), int(Key.size()));
-        // Pages of 4 KiB: a quarter of the pages to decrypt and authenticate of the default 1 KiB,
-        // which makes reading and storing a version of many files markedly faster. Every
-        // program that opens the file must say the same.
-        sqlite3_exec(FConnection, "Pragma cipher_page_size = 4096", nullptr, nullptr, nullptr);
-        sqlite3_busy_timeout(FConnection, FBusyTimeout);
-        // The key is checked when the first page is read.
-        struct stat St;
-        if (sqlite3_exec(FConnection, "Select count(*) From sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK
-            && ::stat(QFile::encodeName(AFileName).constData(), &St) == 0) {
-            FFileName = AFileName;
-            FDevice = St.st_dev;
-            FInode = St.st_ino;
-            return true;
-        }
-    }
-    const int Code = FConnection ? sqlite3_errcode(FConnection) : Rc;
-    FLastError = Code == SQLITE_NOTADB
-        ? QStringLiteral("it is not a database of this program, or the password does not open it")
-        : QString::fromUtf8(FConnection ? sqlite3_errmsg(FConnection) : sqlite3_errstr(Rc));
-    DestroyInstance();
-    return false;
 }
 
 void TMainDataModule::DestroyInstance()
 {
-    for (auto &[SQL, Cached] : FStatements)
-        sqlite3_finalize(Cached.Statement);
-    FStatements.clear();
-    if (FConnection)
-        sqlite3_close_v2(FConnection);
-    FConnection = nullptr;
-    FFileName.clear();
+    FStore.reset();
 }
 
-sqlite3_stmt *TMainDataModule::TakeStatement(const QString &ASQL, TCachedStatement *&ACached)
+IStore &TMainDataModule::Store() const
 {
-    if (!FConnection)
+    if (!FStore)
         throw EQMKError(QStringLiteral("The database is not open"));
-    TCachedStatement &Cached = FStatements[ASQL];
-    ACached = Cached.InUse ? nullptr : &Cached;
-    if (ACached && Cached.Statement) {
-        Cached.InUse = true;
-        return Cached.Statement;
-    }
-    sqlite3_stmt *S = nullptr;
-    const QByteArray SQL = ASQL.toUtf8();
-    if (sqlite3_prepare_v2(FConnection, SQL.constData(), int(SQL.size()), &S, nullptr) != SQLITE_OK)
-        RaiseError(QStringLiteral("Database error"));
-    if (ACached) {
-        Cached.Statement = S;
-        Cached.InUse = true;
-    }
-    return S;
+    return *FStore;
 }
 
-void TMainDataModule::ReturnStatement(sqlite3_stmt *AStatement, TCachedStatement *ACached)
+bool TMainDataModule::IsServer() const
 {
-    sqlite3_reset(AStatement);
-    sqlite3_clear_bindings(AStatement);
-    if (ACached)
-        ACached->InUse = false;
-    else
-        sqlite3_finalize(AStatement); // a second use of a statement that was open already
+    return FStore && FStore->IsServer();
+}
+
+QString TMainDataModule::StoreName() const
+{
+    return FStore ? FStore->Name() : QString();
 }
 
 std::unique_ptr<TQuery> TMainDataModule::OpenQuery(const QString &ASQL, const QVariantList &AParams)
 {
-    return std::make_unique<TQuery>(*this, ASQL, AParams);
+    return Store().OpenQuery(ASQL, AParams);
 }
 
 int TMainDataModule::ExecQuery(const QString &ASQL, const QVariantList &AParams)
 {
-    if (FConnection && sqlite3_get_autocommit(FConnection))
-        CheckFile();
-    TQuery Query(*this, ASQL, AParams);
-    while (Query.Next()) {}
-    return sqlite3_changes(FConnection);
+    return Store().ExecQuery(ASQL, AParams);
 }
 
 void TMainDataModule::BeginTransaction()
 {
-    ExecQuery(QStringLiteral("Begin Immediate"));
+    Store().BeginTransaction();
 }
 
 void TMainDataModule::Commit()
 {
-    ExecQuery(QStringLiteral("Commit"));
+    Store().Commit();
 }
 
 void TMainDataModule::Rollback()
 {
-    if (FConnection && !sqlite3_get_autocommit(FConnection))
-        sqlite3_exec(FConnection, "Rollback", nullptr, nullptr, nullptr);
+    if (FStore)
+        FStore->Rollback();
 }
 
 bool TMainDataModule::HasSchema()
@@ -357,37 +270,40 @@ bool TMainDataModule::HasSchema()
     const int Version = SchemaVersion();
     if (Version < 1 || Version > CSchemaVersion)
         return false;
-    const auto Columns = [this](const char *ATable) {
-        QStringList Present;
-        auto Query = OpenQuery(QStringLiteral("Pragma table_info(%1)").arg(QString::fromLatin1(ATable)));
-        while (Query->Next())
-            Present.append(Query->AsString("name"));
-        return Present;
-    };
     for (const auto &Table : CColumns) {
-        const QStringList Present = Columns(Table[0]);
+        const QStringList Present = Store().ColumnNames(QString::fromLatin1(Table[0]));
         for (int I = 1; I < 21 && Table[I]; ++I)
             if (!Present.contains(QString::fromLatin1(Table[I]), Qt::CaseInsensitive))
                 return false;
     }
     for (int Step = 0; Step + 1 < Version; ++Step)
         for (const auto &[Table, Column] : CMigrations[Step].Columns)
-            if (!Columns(Table).contains(QString::fromLatin1(Column), Qt::CaseInsensitive))
+            if (!Store()
+                     .ColumnNames(QString::fromLatin1(Table))
+                     .contains(QString::fromLatin1(Column), Qt::CaseInsensitive))
                 return false;
     return true;
 }
 
+bool TMainDataModule::IsEmpty()
+{
+    const QStringList Tables = Store().TableNames();
+    for (const char *Table : CTables)
+        if (Tables.contains(QString::fromLatin1(Table), Qt::CaseInsensitive))
+            return false;
+    return Store().StoredSchemaVersion() == 0;
+}
+
 int TMainDataModule::SchemaVersion()
 {
-    auto Query = OpenQuery(QStringLiteral("Pragma user_version"));
-    const int Version = Query->Next() ? Query->AsInteger("user_version") : 0;
-    if (Version != 0)
+    if (const int Version = Store().StoredSchemaVersion(); Version != 0)
         return Version;
-    Query.reset();
     // Files made before the layout was recorded hold 0; those with the tables are of version 1.
-    auto Tables = OpenQuery(QStringLiteral("Select count(*) As N From sqlite_master Where type = 'table' And "
-                                           "name In ('Project', 'ProjectVersion', 'SourceFile')"));
-    return Tables->Next() && Tables->AsInteger("N") == 3 ? 1 : 0;
+    const QStringList Tables = Store().TableNames();
+    for (const char *Table : CTables)
+        if (!Tables.contains(QString::fromLatin1(Table), Qt::CaseInsensitive))
+            return 0;
+    return 1;
 }
 
 void TMainDataModule::Migrate()
@@ -404,28 +320,24 @@ void TMainDataModule::Migrate()
             Rollback();
             return;
         }
-        Copy = QStringLiteral("%1.v%2.bak").arg(FFileName).arg(From);
-        for (int N = 2; QFileInfo::exists(Copy); ++N)
-            Copy = QStringLiteral("%1.v%2-%3.bak").arg(FFileName).arg(From).arg(N);
-        if (!QFile::copy(FFileName, Copy))
-            throw EQMKError(QStringLiteral("Cannot keep a copy of the database as \"%1\"").arg(Copy));
+        Copy = Store().KeepCopy(From);
         for (int Step = From - 1; Step + 1 < CSchemaVersion; ++Step) {
             try {
                 for (const char *Statement : CMigrations[Step].Statements)
-                    ExecQuery(QString::fromLatin1(Statement));
+                    ExecQuery(Store().SchemaStatement(Statement));
             } catch (const EQMKError &E) {
                 throw EQMKError(QStringLiteral("The step \"%1\" failed: %2")
                                     .arg(QString::fromLatin1(CMigrations[Step].Name), E.Message()));
             }
         }
-        ExecQuery(QStringLiteral("Pragma user_version = %1").arg(CSchemaVersion));
+        Store().SetStoredSchemaVersion(CSchemaVersion);
         Commit();
     } catch (const EQMKError &E) {
         Rollback();
         if (!Copy.isEmpty())
             QFile::remove(Copy); // the file itself is as it was
         throw EQMKError(QStringLiteral("Cannot bring the database \"%1\" up to date; it has been left as it was: %2")
-                            .arg(FFileName, E.Message()));
+                            .arg(StoreName(), E.Message()));
     }
 }
 
@@ -433,9 +345,15 @@ void TMainDataModule::CreateSchema()
 {
     BeginTransaction();
     try {
+        // Two clients starting on an empty server: the one that got the lock second finds the
+        // tables made.
+        if (!IsEmpty()) {
+            Rollback();
+            return;
+        }
         for (const char *Statement : CSchema)
-            ExecQuery(QString::fromLatin1(Statement));
-        ExecQuery(QStringLiteral("Pragma user_version = %1").arg(CSchemaVersion));
+            ExecQuery(Store().SchemaStatement(Statement));
+        Store().SetStoredSchemaVersion(CSchemaVersion);
         Commit();
     } catch (...) {
         Rollback();
@@ -464,52 +382,95 @@ void TMainDataModule::CreateDatabase(const QString &AFileName, const QString &AP
     }
 }
 
-void TMainDataModule::CheckFile()
+void TMainDataModule::CheckStore()
 {
-    if (!FConnection)
-        throw EQMKError(QStringLiteral("The database is not open"));
-    // A file cut short or overwritten is refused by SQLite itself as its pages are read.
-    struct stat St;
-    if (::stat(QFile::encodeName(FFileName).constData(), &St) != 0 || St.st_dev != FDevice || St.st_ino != FInode)
-        throw EQMKError(CMovedMessage.arg(FFileName));
+    Store().CheckStore();
 }
 
 qint64 TMainDataModule::DataVersion()
 {
-    CheckFile();
-    auto Query = OpenQuery(QStringLiteral("Pragma data_version"));
-    Query->Next();
-    return Query->AsInteger("data_version");
+    return Store().DataVersion();
 }
 
-void TMainDataModule::RaiseError(const QString &AWhat) const
+int TMainDataModule::CopyTo(TMainDataModule &ATarget)
 {
-    QString Cause = QString::fromUtf8(sqlite3_errmsg(FConnection));
-    const int Code = sqlite3_extended_errcode(FConnection);
-    // The system's own reason (a full disk, a file-size limit) says more than "disk I/O error".
-    if (const int Errno = sqlite3_system_errno(FConnection); Errno != 0 && (Code & 0xff) == SQLITE_IOERR)
-        Cause += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(Errno)));
-    switch (Code & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        throw EQMKError(QStringLiteral("The database \"%1\" is locked: another program has been using it for more "
-                                       "than %2 %3. Try again when it has finished.")
-                            .arg(FFileName, QString::number(FBusyTimeout / 1000.0),
-                                 FBusyTimeout == 1000 ? QStringLiteral("second") : QStringLiteral("seconds")));
-    case SQLITE_READONLY:
-        if (Code == SQLITE_READONLY_DBMOVED)
-            throw EQMKError(CMovedMessage.arg(FFileName));
-        [[fallthrough]];
-    case SQLITE_FULL:
-    case SQLITE_IOERR:
-        if (Code != SQLITE_IOERR_READ && Code != SQLITE_IOERR_SHORT_READ)
-            throw EQMKError(QStringLiteral("The database \"%1\" could not be written: %2").arg(FFileName, Cause));
-        throw EQMKError(QStringLiteral("The database \"%1\" could not be read: %2").arg(FFileName, Cause));
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        throw EQMKError(QStringLiteral("The database \"%1\" is damaged: %2. It has been left as it is; restore a "
-                                       "backup or move it away to start a new one.")
-                            .arg(FFileName, Cause));
-    default: throw EQMKError(QStringLiteral("%1: %2").arg(AWhat, Cause));
+    int Rows = 0;
+    // The source is held too, so that the copy is of one moment.
+    BeginTransaction();
+    try {
+        ATarget.BeginTransaction();
+        try {
+            for (const char *Table : CTables) {
+                auto Count = ATarget.OpenQuery(QStringLiteral("Select count(*) As N From ") + QLatin1StringView(Table));
+                if (Count->Next() && Count->AsInteger("N") > 0)
+                    throw EQMKError(QStringLiteral("The database \"%1\" is not empty (its table %2 holds rows): copy "
+                                                   "into a new, empty database.")
+                                        .arg(ATarget.StoreName(), QLatin1StringView(Table)));
+            }
+            for (const char *Table : CTables) {
+                const QStringList Columns = CurrentColumns(Table);
+                const QString Insert = QStringLiteral("Insert Into %1 (%2) Values (%3)")
+                                           .arg(QLatin1StringView(Table), Columns.join(u", "),
+                                                QStringList(Columns.size(), QStringLiteral("?")).join(u", "));
+                auto Query = OpenQuery(
+                    QStringLiteral("Select %1 From %2").arg(Columns.join(u", "), QLatin1StringView(Table)));
+                std::vector<QByteArray> Names;
+                for (const QString &C : Columns)
+                    Names.push_back(C.toLatin1());
+                QVariantList Values(Columns.size());
+                while (Query->Next()) {
+                    for (qsizetype I = 0; I < Columns.size(); ++I)
+                        Values[I] = Query->AsValue(Names[size_t(I)].constData());
+                    ATarget.ExecQuery(Insert, Values);
+                    ++Rows;
+                }
+            }
+            ATarget.Commit();
+        } catch (...) {
+            ATarget.Rollback();
+            throw;
+        }
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+    Rollback();
+    return Rows;
+}
+
+bool TMainDataModule::TestConnection(const QString &AUrl, QString &AMessage)
+{
+    TMainDataModule Module;
+    if (!Module.OpenServer(AUrl)) {
+        AMessage = QStringLiteral("Cannot connect: %1").arg(Module.LastError());
+        return false;
+    }
+    try {
+        const QString Name = Module.StoreName();
+        if (Module.IsEmpty()) {
+            AMessage = QStringLiteral("Connected to %1. The database is empty: this program makes its tables "
+                                      "there when it first uses it.")
+                           .arg(Name);
+            return true;
+        }
+        if (const int Version = Module.SchemaVersion(); Version > CSchemaVersion) {
+            AMessage = QStringLiteral("Connected to %1, but its tables were made by a newer version of this program.")
+                           .arg(Name);
+            return false;
+        }
+        if (!Module.HasSchema()) {
+            AMessage = QStringLiteral("Connected to %1, but it is not a database of this program.").arg(Name);
+            return false;
+        }
+        auto Query = Module.OpenQuery(QStringLiteral("Select count(*) As N From Project Where IsDelete = 0"));
+        const int Projects = Query->Next() ? Query->AsInteger("N") : 0;
+        AMessage = QStringLiteral("Connected to %1. It holds %2 %3.")
+                       .arg(Name)
+                       .arg(Projects)
+                       .arg(Projects == 1 ? QStringLiteral("project") : QStringLiteral("projects"));
+        return true;
+    } catch (const EQMKError &E) {
+        AMessage = E.Message();
+        return false;
     }
 }

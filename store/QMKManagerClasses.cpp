@@ -74,34 +74,61 @@ TDateTime Now()
     return DateTimeFromQDateTime(QDateTime::currentDateTime());
 }
 
+// Names and comments are compared without regard to ASCII case only, as SQLite's Lower() and
+// PostgreSQL's under the "C" collation of the columns fold them; a parameter is folded here, since
+// PostgreSQL would fold it under the database's own collation.
+QString AsciiLower(QString AText)
+{
+    for (QChar &C : AText)
+        if (C >= u'A' && C <= u'Z')
+            C = QChar(C.unicode() + 32);
+    return AText;
+}
+
+// A pattern for "Like ... Escape '\'" that matches texts containing AText, its "%" and "_" being
+// wildcards as they always were. PostgreSQL takes "\" as an escape unless told otherwise; a
+// doubled one stands for itself in both stores.
+QString ContainsPattern(const QString &AText)
+{
+    return u'%' + AsciiLower(AText).replace(u'\\', QStringLiteral("\\\\")) + u'%';
+}
+
 // The project a start opens: the opened one, else the one counted last.
-const QString CCurrentProjectSQL = QStringLiteral(
-    "Select * From Project Where IsDelete = 0 Order By IsOpened Desc, LastCountTime Desc Limit 1");
+const QString CCurrentProjectSQL = QStringLiteral("Select * From Project Where IsDelete = 0 Order By IsOpened Desc, "
+                                                  "LastCountTime Is Null, LastCountTime Desc Limit 1");
 
 } // namespace
 
 TQMKManager::TQMKManager(TDatabaseErrors AErrors) : FDatabaseErrors(AErrors)
 {
+    const bool OnServer = !GetDBServer().isEmpty();
     const QString FileName = GetDataFolder() + GetDBName();
-    if (!QFile::exists(FileName)) {
+    if (!OnServer && !QFile::exists(FileName)) {
         const QString Spare = GetDataFolder() + QStringLiteral("QMK.abf");
         if (QFile::exists(Spare))
             QFile::copy(Spare, FileName);
         else
             TMainDataModule::CreateDatabase(FileName, GetDBPassword());
     }
-    if (!FDataModule.InitialInstance())
+    if (!FDataModule.InitialInstance()) {
+        if (OnServer)
+            throw EQMKError(QStringLiteral("Cannot open the database: %1").arg(FDataModule.LastError()));
         throw EQMKError(QStringLiteral("Cannot open the database \"%1\": %2").arg(FileName, FDataModule.LastError()));
+    }
+    const QString Name = FDataModule.StoreName();
+    // A server's database starts empty: the first client makes the tables.
+    if (OnServer && FDataModule.IsEmpty())
+        FDataModule.CreateSchema();
     if (const int Version = FDataModule.SchemaVersion(); Version > TMainDataModule::CSchemaVersion)
         throw EQMKError(QStringLiteral("Cannot open the database \"%1\": it was made by a newer version of this "
                                        "program (its layout is version %2, this one knows up to version %3). It has "
                                        "been left as it is.")
-                            .arg(FileName)
+                            .arg(Name)
                             .arg(Version)
                             .arg(TMainDataModule::CSchemaVersion));
     if (!FDataModule.HasSchema())
         throw EQMKError(
-            QStringLiteral("Cannot open the database \"%1\": it is not a database of this program").arg(FileName));
+            QStringLiteral("Cannot open the database \"%1\": it is not a database of this program").arg(Name));
     FDataModule.Migrate();
     FDataVersion = FDataModule.DataVersion();
     LoadCurrentProject();
@@ -439,11 +466,14 @@ QSet<QString> TQMKManager::ImportedCommits()
 
 void TQMKManager::ReadImportedContent(const std::function<void(const TSourceFile &)> &AReceive)
 {
-    // One row for each content and language: the counts of equal content are equal.
+    // One row for each content and language: the counts of equal content are equal. SQLite takes
+    // any row of a group for the columns outside "Group By"; PostgreSQL asks for "Distinct On".
+    const QString Imported = QStringLiteral(
+        "From SourceFile Where GitBlob Is Not Null And VersionID In "
+        "(Select ID From ProjectVersion Where ProjectID = ? And GitCommit Is Not Null) ");
     auto Query = FDataModule.OpenQuery(
-        QStringLiteral("Select * From SourceFile Where GitBlob Is Not Null And VersionID In "
-                       "(Select ID From ProjectVersion Where ProjectID = ? And GitCommit Is Not Null) "
-                       "Group By GitBlob, LangIndex"),
+        FDataModule.IsServer() ? QStringLiteral("Select Distinct On (GitBlob, LangIndex) * ") + Imported
+                               : QStringLiteral("Select * ") + Imported + QStringLiteral("Group By GitBlob, LangIndex"),
         {FProject.ID()});
     TSourceFile F;
     while (Query->Next()) {
@@ -489,8 +519,8 @@ bool TQMKManager::ExistProjectVersion(const QString &AName, const QString &AVers
 {
     auto Query = FDataModule.OpenQuery(
         QStringLiteral("Select ID From ProjectVersion Where IsDelete = 0 And ProjectID = ? "
-                       "And Name = ? Collate NoCase And ID <> ?"),
-        {FProject.ID(), AName, AVersionID});
+                       "And Lower(Name) = ? And ID <> ?"),
+        {FProject.ID(), AsciiLower(AName), AVersionID});
     return Query->Next();
 }
 
@@ -655,12 +685,12 @@ void TQMKManager::RefreshProjectVersionList(TProjectVersionList &AList, TDateTim
         Params.append(DateToSQLTo(AToDate));
     }
     if (!AVersion.isEmpty()) {
-        SQL += QStringLiteral("And Name Like ? ");
-        Params.append(u'%' + AVersion + u'%');
+        SQL += QStringLiteral("And Lower(Name) Like ? Escape '\\' ");
+        Params.append(ContainsPattern(AVersion));
     }
     if (!AComments.isEmpty()) {
-        SQL += QStringLiteral("And Comment Like ? ");
-        Params.append(u'%' + AComments + u'%');
+        SQL += QStringLiteral("And Lower(Comment) Like ? Escape '\\' ");
+        Params.append(ContainsPattern(AComments));
     }
     SQL += QStringLiteral("Order By CountTime Desc");
     try {

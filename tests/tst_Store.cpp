@@ -8,6 +8,7 @@
 #include "SettingsUtils.h"
 #include "TestCountUtils.h"
 #include "TestFolderUtils.h"
+#include "TestStoreUtils.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -60,6 +61,7 @@ private Q_SLOTS:
         FTemp = std::make_unique<QTemporaryDir>();
         FData = FTemp->filePath(QStringLiteral("data")) + u'/';
         SetDataFolderOverride(FData);
+        PrepareTestStore(FData);
         TMainDataModule::SetBusyTimeout(200);
     }
 
@@ -133,6 +135,8 @@ private Q_SLOTS:
 
     void firstStart()
     {
+        if (TestStoreIsServer())
+            QSKIP("the database file's own behaviour");
         TQMKManager M;
         QVERIFY(QFile::exists(FData + QStringLiteral("QMK.mdb")));
         QVERIFY(M.Project().ID().isEmpty());
@@ -148,6 +152,8 @@ private Q_SLOTS:
 
     void spareCopyTakesTheMissingFilesPlace()
     {
+        if (TestStoreIsServer())
+            QSKIP("the database file's own behaviour");
         {
             TQMKManager M;
             M.NewProject(QStringLiteral("Spare"), Tree(QStringLiteral("p")), QString());
@@ -169,6 +175,8 @@ private Q_SLOTS:
 
     void unopenableDatabaseIsLeftAlone()
     {
+        if (TestStoreIsServer())
+            QSKIP("the database file's own behaviour");
         QFETCH(QByteArray, settings);
         QFETCH(QByteArray, content);
         QFETCH(QString, cause);
@@ -191,6 +199,8 @@ private Q_SLOTS:
 
     void foreignDatabaseIsRefused()
     {
+        if (TestStoreIsServer())
+            QSKIP("the database file's own behaviour");
         // A database of some other program, with the right password but not our tables.
         TMainDataModule::CreateDatabase(FData + QStringLiteral("QMK.mdb"), GetDBPassword());
         {
@@ -205,20 +215,17 @@ private Q_SLOTS:
     {
         TQMKManager M;
         M.NewProject(QStringLiteral("P"), Tree(QStringLiteral("p")), QString());
-        sqlite3 *Other = nullptr;
-        QCOMPARE(sqlite3_open(QFile::encodeName(FData + QStringLiteral("QMK.mdb")).constData(), &Other), SQLITE_OK);
-        const QByteArray Key = GetDBPassword().toUtf8();
-        sqlite3_key(Other, Key.constData(), int(Key.size()));
-        sqlite3_exec(Other, "Pragma cipher_page_size = 4096", nullptr, nullptr, nullptr);
-        QCOMPARE(sqlite3_exec(Other, "Begin Exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+        // Another program's transaction, on either store.
+        TMainDataModule Other;
+        QVERIFY(Other.InitialInstance());
+        Other.BeginTransaction();
         try {
             M.ChangeProjectPath(Tree(QStringLiteral("q")));
             QFAIL("wrote into a locked database");
         } catch (const EQMKError &E) {
             QVERIFY2(E.Message().contains(QStringLiteral("locked")), qPrintable(E.Message()));
         }
-        sqlite3_exec(Other, "Rollback", nullptr, nullptr, nullptr);
-        sqlite3_close(Other);
+        Other.Rollback();
         QCOMPARE(M.Project().Path(), Tree(QStringLiteral("p"))); // unchanged after the failure
     }
 
@@ -226,6 +233,8 @@ private Q_SLOTS:
     // copy of it as it was is kept beside it; its projects keep counting every file.
     void migratesTheOldestLayout()
     {
+        if (TestStoreIsServer())
+            QSKIP("the database file's own behaviour");
         const QString Original = QStringLiteral(QMK_TEST_DATA "/QMK-schema1.mdb");
         QVERIFY(QDir().mkpath(FData));
         QVERIFY(QFile::copy(Original, FData + u"QMK.mdb"_s));
@@ -265,6 +274,8 @@ private Q_SLOTS:
 
     void refusedLayouts()
     {
+        if (TestStoreIsServer())
+            QSKIP("the database file's own behaviour");
         QFETCH(QString, change);
         QFETCH(QString, message);
         const QString Database = FData + u"QMK.mdb"_s;
@@ -366,6 +377,8 @@ private Q_SLOTS:
 
     void fileChangedUnderTheProgram()
     {
+        if (TestStoreIsServer())
+            QSKIP("the database file's own behaviour");
         QFETCH(int, damage);
         QFETCH(QString, message);
         WriteTestFile(Tree(u"p/a.py"_s), "x = 1\n");
@@ -408,6 +421,8 @@ private Q_SLOTS:
 
     void databaseErrorsCarryOnOrRaise()
     {
+        if (TestStoreIsServer())
+            QSKIP("the database file's own behaviour");
         QFETCH(QByteArray, begin);
         QFETCH(int, step);
         TQMKManager CarryOn;
@@ -734,6 +749,8 @@ private Q_SLOTS:
     // next use reads them again (and fails again) rather than handing out the rows read so far.
     void currentFilesFailingHalfWay()
     {
+        if (TestStoreIsServer())
+            QSKIP("the database file's own behaviour");
         const QString P = Tree(QStringLiteral("proj"));
         WriteTestFile(P + QStringLiteral("/a.py"), "x = 1\n");
         {

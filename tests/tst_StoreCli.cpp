@@ -5,6 +5,7 @@
 #include "SettingsUtils.h"
 #include "TestCliUtils.h"
 #include "TestFolderUtils.h"
+#include "TestStoreUtils.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -54,7 +55,10 @@ public:
         SetDataFolderOverride(QString());
         if (!Opened)
             qFatal("cannot open the database: %s", qPrintable(FModule.LastError()));
-        FModule.ExecQuery(ABegin);
+        if (ABegin == u"Begin Immediate")
+            FModule.BeginTransaction(); // the lock of a write, on either store
+        else
+            FModule.ExecQuery(ABegin);
     }
     ~TOtherProgramsLock() { FModule.Rollback(); }
 
@@ -119,6 +123,7 @@ private:
         const QString Root = FTemp.filePath(QStringLiteral("p%1").arg(++FSerial));
         const TFixture F{Root + QStringLiteral("/data"), Root + QStringLiteral("/src")};
         QDir().mkpath(F.Dir);
+        PrepareTestStore(F.Data);
         Ok(Run(F.Data, {QStringLiteral("project"), QStringLiteral("new"), AName, F.Dir}));
         return F;
     }
@@ -154,6 +159,7 @@ private Q_SLOTS:
     void projects()
     {
         const QString Data = FTemp.filePath(QStringLiteral("projects/data"));
+        PrepareTestStore(Data);
         const QString Alpha = FTemp.filePath(QStringLiteral("projects/alpha"));
         const QString Beta = FTemp.filePath(QStringLiteral("projects/beta"));
         QVERIFY(QDir().mkpath(Alpha));
@@ -490,13 +496,13 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         QFETCH(QString, message);
-        const QByteArray Before = FolderDigest(FMain.Data);
+        const QByteArray Before = StoreDigest(FMain.Data);
         const TRun R = Run(FMain.Data, arguments);
         QCOMPARE(R.ExitCode, exitCode);
         QVERIFY(R.Out.isEmpty());
         QVERIFY(!R.Err.isEmpty());
         QVERIFY2(QRegularExpression(message).match(QString::fromUtf8(R.Err)).hasMatch(), R.Err.constData());
-        QCOMPARE(FolderDigest(FMain.Data), Before);
+        QCOMPARE(StoreDigest(FMain.Data), Before);
     }
 
     // The steps that the desktop program carries on after a database error fail the command: while
@@ -528,7 +534,9 @@ private Q_SLOTS:
         QFETCH(QString, begin);
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
-        const QByteArray Before = FolderDigest(FMain.Data);
+        if (TestStoreIsServer() && begin != u"Begin Immediate")
+            QSKIP("on a server, reading waits for no writer");
+        const QByteArray Before = StoreDigest(FMain.Data);
         const int BusyTimeout = TMainDataModule::BusyTimeout();
         TMainDataModule::SetBusyTimeout(100);
         TRun R;
@@ -540,7 +548,7 @@ private Q_SLOTS:
         QCOMPARE(R.ExitCode, 1);
         QVERIFY2(R.Out.isEmpty(), R.Out.constData());
         QVERIFY2(QRegularExpression(message).match(QString::fromUtf8(R.Err)).hasMatch(), R.Err.constData());
-        QCOMPARE(FolderDigest(FMain.Data), Before);
+        QCOMPARE(StoreDigest(FMain.Data), Before);
     }
 
     void filters_data()

@@ -1,0 +1,412 @@
+#include "PostgresStoreClasses.h"
+
+#include "ErrorUtils.h"
+#include "MainDM.h"
+
+#include <QRegularExpression>
+
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The key of the advisory lock every writing transaction of this program holds.
+constexpr qint64 CWriteLock = 0x514D4B53544F5245; // "QMKSTORE"
+
+// SQLSTATE codes the program tells apart.
+constexpr char CLockNotAvailable[] = "55P03";
+constexpr char CQueryCanceled[] = "57014";
+
+QString Trimmed(const char *AText)
+{
+    return QString::fromUtf8(AText).simplified();
+}
+
+// A PostgreSQL type of the columns this program reads.
+constexpr Oid CInt2 = 21, CInt4 = 23, CInt8 = 20, CFloat4 = 700, CFloat8 = 701, CNumeric = 1700;
+
+} // namespace
+
+// The rows of one statement, all received when it ran.
+class TPostgresQuery : public TQuery
+{
+public:
+    explicit TPostgresQuery(PGresult *AResult) : FResult(AResult), FRows(PQntuples(AResult)) {}
+    ~TPostgresQuery() override { PQclear(FResult); }
+    TPostgresQuery(const TPostgresQuery &) = delete;
+    TPostgresQuery &operator=(const TPostgresQuery &) = delete;
+
+    bool Next() override { return ++FRow < FRows; }
+
+    QString AsString(const char *AColumn) const override
+    {
+        const int C = Column(AColumn);
+        if (PQgetisnull(FResult, FRow, C))
+            return {};
+        return QString::fromUtf8(PQgetvalue(FResult, FRow, C), PQgetlength(FResult, FRow, C));
+    }
+
+    int AsInteger(const char *AColumn) const override
+    {
+        const int C = Column(AColumn);
+        const char *Text = PQgetvalue(FResult, FRow, C);
+        qint64 Value = 0;
+        std::from_chars(Text, Text + PQgetlength(FResult, FRow, C), Value);
+        return int(Value);
+    }
+
+    double AsFloat(const char *AColumn) const override
+    {
+        const int C = Column(AColumn);
+        const char *Text = PQgetvalue(FResult, FRow, C);
+        double Value = 0;
+        std::from_chars(Text, Text + PQgetlength(FResult, FRow, C), Value);
+        return Value;
+    }
+
+    TDateTime AsDateTime(const char *AColumn) const override
+    {
+        const int C = Column(AColumn);
+        return PQgetisnull(FResult, FRow, C)
+            ? 0
+            : SQLToDateTime(PQgetvalue(FResult, FRow, C), PQgetlength(FResult, FRow, C));
+    }
+
+    QVariant AsValue(const char *AColumn) const override
+    {
+        const int C = Column(AColumn);
+        if (PQgetisnull(FResult, FRow, C))
+            return {};
+        switch (PQftype(FResult, C)) {
+        case CInt2:
+        case CInt4:
+        case CInt8: {
+            const char *Text = PQgetvalue(FResult, FRow, C);
+            qint64 Value = 0;
+            std::from_chars(Text, Text + PQgetlength(FResult, FRow, C), Value);
+            return QVariant(Value);
+        }
+        case CFloat4:
+        case CFloat8:
+        case CNumeric: return QVariant(AsFloat(AColumn));
+        default: return QVariant(AsString(AColumn));
+        }
+    }
+
+private:
+    int Column(const char *AName) const
+    {
+        for (const auto &[Name, Index] : FColumnCache)
+            if (Name == AName)
+                return Index;
+        const int N = PQnfields(FResult);
+        for (int I = 0; I < N; ++I) {
+            if (qstricmp(PQfname(FResult, I), AName) == 0) {
+                FColumnCache.emplace_back(AName, I);
+                return I;
+            }
+        }
+        throw EQMKError(QStringLiteral("The database has no column %1").arg(QString::fromLatin1(AName)));
+    }
+
+    PGresult *FResult;
+    const int FRows;
+    int FRow = -1;
+    mutable std::vector<std::pair<const char *, int>> FColumnCache;
+};
+
+TPostgresStore::~TPostgresStore()
+{
+    if (FConnection)
+        PQfinish(FConnection);
+}
+
+bool TPostgresStore::Open(const TDatabaseUrl &AUrl, QString &AError)
+{
+    FUrl = AUrl;
+    auto Parameters = AUrl.ConnectionParameters();
+    // A server that does not answer is given up after a while instead of hanging the program.
+    Parameters.append(qMakePair(QByteArray("connect_timeout"), QByteArray("10")));
+    Parameters.append(qMakePair(QByteArray("client_encoding"), QByteArray("UTF8")));
+    std::vector<const char *> Keys, Values;
+    for (const auto &[Key, Value] : Parameters) {
+        Keys.push_back(Key.constData());
+        Values.push_back(Value.constData());
+    }
+    Keys.push_back(nullptr);
+    Values.push_back(nullptr);
+    FConnection = PQconnectdbParams(Keys.data(), Values.data(), 0);
+    if (PQstatus(FConnection) != CONNECTION_OK) {
+        AError = QStringLiteral("the server at %1 port %2 refused or did not answer: %3")
+                     .arg(AUrl.Host)
+                     .arg(AUrl.Port)
+                     .arg(Trimmed(PQerrorMessage(FConnection)));
+        PQfinish(FConnection);
+        FConnection = nullptr;
+        return false;
+    }
+    // The server's notices ("already exists, skipping") are not for the user.
+    PQsetNoticeProcessor(
+        FConnection, [](void *, const char *) {}, nullptr);
+    return SetUpSession(AError);
+}
+
+bool TPostgresStore::SetUpSession(QString &AError)
+{
+    FPrepared.clear();
+    FInTransaction = false;
+    const QByteArray Settings = "Set lock_timeout = " + QByteArray::number(TMainDataModule::BusyTimeout());
+    PGresult *Result = PQexec(FConnection, Settings.constData());
+    const bool Ok = PQresultStatus(Result) == PGRES_COMMAND_OK;
+    if (!Ok)
+        AError = Trimmed(PQresultErrorMessage(Result));
+    PQclear(Result);
+    return Ok;
+}
+
+QByteArray TPostgresStore::NumberedParameters(const QString &ASQL, int &ACount)
+{
+    QString Result;
+    Result.reserve(ASQL.size() + 16);
+    ACount = 0;
+    QChar Quote;
+    for (const QChar C : ASQL) {
+        if (!Quote.isNull()) {
+            if (C == Quote)
+                Quote = QChar();
+        } else if (C == u'\'' || C == u'"') {
+            Quote = C;
+        } else if (C == u'?') {
+            Result += u'$' + QString::number(++ACount);
+            continue;
+        }
+        Result += C;
+    }
+    return Result.toUtf8();
+}
+
+void TPostgresStore::CheckStore()
+{
+    if (!FConnection)
+        throw EQMKError(QStringLiteral("The database is not open"));
+    if (PQstatus(FConnection) == CONNECTION_OK)
+        return;
+    // A server restarted since: connect again, unless a transaction was cut off with the connection.
+    const bool WasInTransaction = FInTransaction;
+    PQreset(FConnection);
+    QString Error;
+    if (PQstatus(FConnection) != CONNECTION_OK || !SetUpSession(Error) || WasInTransaction)
+        RaiseError(nullptr);
+}
+
+PGresult *TPostgresStore::Execute(const QString &ASQL, const QVariantList &AParams)
+{
+    if (!FInTransaction)
+        CheckStore();
+    auto Prepared = FPrepared.find(ASQL);
+    if (Prepared == FPrepared.end()) {
+        int Count = 0;
+        const QByteArray SQL = NumberedParameters(ASQL, Count);
+        const QByteArray Name = "qmk" + QByteArray::number(qulonglong(FPrepared.size() + 1));
+        PGresult *Result = PQprepare(FConnection, Name.constData(), SQL.constData(), Count, nullptr);
+        if (PQresultStatus(Result) != PGRES_COMMAND_OK)
+            RaiseError(Result);
+        PQclear(Result);
+        Prepared = FPrepared.emplace(ASQL, TPrepared{Name, Count}).first;
+    }
+    if (AParams.size() != Prepared->second.ParamCount)
+        throw EQMKError(QStringLiteral("Database error: %1 values for %2 parameters")
+                            .arg(AParams.size())
+                            .arg(Prepared->second.ParamCount));
+    // Values go as text; the server takes each as the type its place in the statement asks for.
+    std::vector<QByteArray> Texts(AParams.size());
+    std::vector<const char *> Values(AParams.size());
+    for (qsizetype I = 0; I < AParams.size(); ++I) {
+        const QVariant &P = AParams[I];
+        switch (P.typeId()) {
+        case QMetaType::UnknownType: Values[I] = nullptr; continue;
+        case QMetaType::Bool: Texts[I] = P.toBool() ? "1" : "0"; break;
+        case QMetaType::Int:
+        case QMetaType::LongLong: Texts[I] = QByteArray::number(P.toLongLong()); break;
+        case QMetaType::Double: Texts[I] = QByteArray::number(P.toDouble(), 'g', 17); break;
+        default: Texts[I] = P.toString().toUtf8();
+        }
+        Values[I] = Texts[I].constData();
+    }
+    PGresult *Result = PQexecPrepared(FConnection, Prepared->second.Name.constData(), int(Values.size()), Values.data(),
+                                      nullptr, nullptr, 0);
+    const ExecStatusType Status = PQresultStatus(Result);
+    if (Status != PGRES_TUPLES_OK && Status != PGRES_COMMAND_OK)
+        RaiseError(Result);
+    return Result;
+}
+
+PGresult *TPostgresStore::ExecuteText(const char *ASQL)
+{
+    PGresult *Result = PQexec(FConnection, ASQL);
+    const ExecStatusType Status = PQresultStatus(Result);
+    if (Status != PGRES_TUPLES_OK && Status != PGRES_COMMAND_OK)
+        RaiseError(Result);
+    return Result;
+}
+
+std::unique_ptr<TQuery> TPostgresStore::OpenQuery(const QString &ASQL, const QVariantList &AParams)
+{
+    return std::make_unique<TPostgresQuery>(Execute(ASQL, AParams));
+}
+
+int TPostgresStore::ExecQuery(const QString &ASQL, const QVariantList &AParams)
+{
+    if (!FInTransaction) {
+        // A write outside a transaction takes the lock and counts as a change like any other.
+        int Changed = 0;
+        BeginTransaction();
+        try {
+            Changed = ExecQuery(ASQL, AParams);
+            Commit();
+        } catch (...) {
+            Rollback();
+            throw;
+        }
+        return Changed;
+    }
+    FWrote = true;
+    PGresult *Result = Execute(ASQL, AParams);
+    const int Changed = std::atoi(PQcmdTuples(Result));
+    PQclear(Result);
+    return Changed;
+}
+
+void TPostgresStore::BeginTransaction()
+{
+    CheckStore();
+    PQclear(ExecuteText("Begin"));
+    FInTransaction = true;
+    FWrote = false;
+    try {
+        const QByteArray Lock = "Select pg_advisory_xact_lock(" + QByteArray::number(CWriteLock) + ")";
+        PQclear(ExecuteText(Lock.constData()));
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+}
+
+void TPostgresStore::Commit()
+{
+    if (!FInTransaction)
+        throw EQMKError(QStringLiteral("Database error: no transaction to commit"));
+    try {
+        if (FWrote)
+            PQclear(ExecuteText("Update QMKStore Set Changes = Changes + 1"));
+        PGresult *Result = ExecuteText("Commit");
+        // A transaction that failed earlier ends rolled back, with no error of its own.
+        const bool Committed = qstrcmp(PQcmdStatus(Result), "COMMIT") == 0;
+        PQclear(Result);
+        FInTransaction = false;
+        if (!Committed)
+            throw EQMKError(QStringLiteral("Database error: the server rolled the changes back"));
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+    if (FWrote)
+        ++FOwnChanges;
+}
+
+void TPostgresStore::Rollback()
+{
+    if (!FInTransaction)
+        return;
+    FInTransaction = false;
+    PQclear(PQexec(FConnection, "Rollback"));
+}
+
+int TPostgresStore::StoredSchemaVersion()
+{
+    auto Query = OpenQuery(QStringLiteral("Select to_regclass('qmkstore') Is Not Null As E"), {});
+    if (!Query->Next() || Query->AsString("E") != u"t")
+        return 0;
+    Query = OpenQuery(QStringLiteral("Select SchemaVersion From QMKStore"), {});
+    return Query->Next() ? Query->AsInteger("SchemaVersion") : 0;
+}
+
+void TPostgresStore::SetStoredSchemaVersion(int AVersion)
+{
+    ExecQuery(QStringLiteral("Create Table If Not Exists QMKStore (SchemaVersion Integer Not Null, "
+                             "Changes BigInt Not Null)"),
+              {});
+    if (ExecQuery(QStringLiteral("Update QMKStore Set SchemaVersion = ?"), {AVersion}) == 0)
+        ExecQuery(QStringLiteral("Insert Into QMKStore (SchemaVersion, Changes) Values (?, 0)"), {AVersion});
+}
+
+QStringList TPostgresStore::TableNames()
+{
+    QStringList Result;
+    auto Query = OpenQuery(
+        QStringLiteral("Select table_name From information_schema.tables Where table_schema = current_schema()"), {});
+    while (Query->Next())
+        Result.append(Query->AsString("table_name"));
+    return Result;
+}
+
+QStringList TPostgresStore::ColumnNames(const QString &ATable)
+{
+    QStringList Result;
+    auto Query = OpenQuery(QStringLiteral("Select column_name From information_schema.columns Where "
+                                          "table_schema = current_schema() And table_name = lower(?)"),
+                           {ATable});
+    while (Query->Next())
+        Result.append(Query->AsString("column_name"));
+    return Result;
+}
+
+QString TPostgresStore::SchemaStatement(const char *AStatement) const
+{
+    // SQLite's types as PostgreSQL's: 64-bit whole numbers, double reals, and texts compared and
+    // ordered by their bytes, as the file does, whatever the server's locale.
+    static const QRegularExpression Integer(QStringLiteral("\\bInteger\\b"));
+    static const QRegularExpression Real(QStringLiteral("\\bReal\\b"));
+    static const QRegularExpression Text(QStringLiteral("\\bText\\b"));
+    QString Result = QString::fromLatin1(AStatement);
+    Result.replace(Integer, QStringLiteral("BigInt"));
+    Result.replace(Real, QStringLiteral("Double Precision"));
+    Result.replace(Text, QStringLiteral("Text Collate \"C\""));
+    return Result;
+}
+
+qint64 TPostgresStore::DataVersion()
+{
+    CheckStore();
+    auto Query = OpenQuery(QStringLiteral("Select Changes From QMKStore"), {});
+    return (Query->Next() ? Query->AsValue("Changes").toLongLong() : 0) - FOwnChanges;
+}
+
+void TPostgresStore::RaiseError(PGresult *AResult)
+{
+    const QString Name = FUrl.Redacted();
+    QString Cause;
+    QByteArray State;
+    if (AResult) {
+        State = PQresultErrorField(AResult, PG_DIAG_SQLSTATE);
+        const char *Primary = PQresultErrorField(AResult, PG_DIAG_MESSAGE_PRIMARY);
+        Cause = Trimmed(Primary ? Primary : PQresultErrorMessage(AResult));
+        PQclear(AResult);
+    }
+    if (Cause.isEmpty())
+        Cause = Trimmed(PQerrorMessage(FConnection));
+    if (PQstatus(FConnection) != CONNECTION_OK) {
+        FInTransaction = false;
+        throw EQMKError(QStringLiteral("The connection to the database server at %1 port %2 was lost: %3. Nothing "
+                                       "was stored by the last step; try again when the server is back.")
+                            .arg(FUrl.Host)
+                            .arg(FUrl.Port)
+                            .arg(Cause));
+    }
+    if (State == CLockNotAvailable || State == CQueryCanceled)
+        throw EQMKError(StoreLockedMessage(Name, TMainDataModule::BusyTimeout()));
+    throw EQMKError(QStringLiteral("Database error (%1): %2").arg(Name, Cause));
+}

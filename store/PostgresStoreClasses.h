@@ -1,0 +1,68 @@
+#pragma once
+
+#include "DatabaseUrlUtils.h"
+#include "StoreClasses.h"
+
+#include <unordered_map>
+
+struct pg_conn;
+struct pg_result;
+
+// A store on a PostgreSQL server, shared by every client pointed at it. Every transaction takes
+// one transaction-level advisory lock, as a file's transaction takes the file's write lock: the
+// checks made inside it (a version name still free) hold until it commits. Each committed write
+// counts up QMKStore.Changes, from which every client tells whether others have written.
+class TPostgresStore : public IStore
+{
+public:
+    TPostgresStore() = default;
+    ~TPostgresStore() override;
+    TPostgresStore(const TPostgresStore &) = delete;
+    TPostgresStore &operator=(const TPostgresStore &) = delete;
+
+    // Connects; false with the host and the server's reason in AError.
+    bool Open(const TDatabaseUrl &AUrl, QString &AError);
+
+    QString Name() const override { return FUrl.Redacted(); }
+    bool IsServer() const override { return true; }
+    std::unique_ptr<TQuery> OpenQuery(const QString &ASQL, const QVariantList &AParams) override;
+    int ExecQuery(const QString &ASQL, const QVariantList &AParams) override;
+    void BeginTransaction() override;
+    void Commit() override;
+    void Rollback() override;
+    bool InTransaction() const override { return FInTransaction; }
+    int StoredSchemaVersion() override;
+    void SetStoredSchemaVersion(int AVersion) override;
+    QStringList TableNames() override;
+    QStringList ColumnNames(const QString &ATable) override;
+    QString SchemaStatement(const char *AStatement) const override;
+    QString KeepCopy(int) override { return {}; }
+    qint64 DataVersion() override;
+    void CheckStore() override;
+
+    // "?" marks become "$1", "$2", ... outside quoted texts and names.
+    static QByteArray NumberedParameters(const QString &ASQL, int &ACount);
+
+private:
+    // Runs ASQL with AParams as a statement prepared once per connection; the result is good.
+    pg_result *Execute(const QString &ASQL, const QVariantList &AParams);
+    // Runs a statement without parameters; the result is good.
+    pg_result *ExecuteText(const char *ASQL);
+    // Raises the error of AResult (freed), or of the connection when it is null.
+    [[noreturn]] void RaiseError(pg_result *AResult);
+    // The connection's settings for this program, after connecting and reconnecting.
+    bool SetUpSession(QString &AError);
+
+    pg_conn *FConnection = nullptr;
+    TDatabaseUrl FUrl;
+    struct TPrepared
+    {
+        QByteArray Name;
+        int ParamCount;
+    };
+    std::unordered_map<QString, TPrepared> FPrepared;
+    bool FInTransaction = false;
+    bool FWrote = false;
+    // The changes this connection has counted up: those of others are the rest.
+    qint64 FOwnChanges = 0;
+};
