@@ -3,6 +3,7 @@
 #include "CliOutput.h"
 #include "CountCommands.h"
 #include "DatabaseCommands.h"
+#include "DatabaseUrlUtils.h"
 #include "ErrorUtils.h"
 #include "MainDM.h"
 #include "ProjectCommands.h"
@@ -30,7 +31,7 @@ struct TUsageEntry
 
 const TUsageEntry CUsage[] = {
     {TUsageKind::ukText, "",
-     "Usage: quillmark [--data-folder DIR] COMMAND [OPTIONS] [ARGUMENTS]\n"
+     "Usage: quillmark [--data-folder DIR] [--database URL] COMMAND [OPTIONS] [ARGUMENTS]\n"
      "\n"
      "Counts the lines of source code of software projects and keeps the history of the counts.\n"
      "\n"},
@@ -95,10 +96,16 @@ const TUsageEntry CUsage[] = {
     {TUsageKind::ukCommand, "restore",
      "  restore FILE                  use a copy of the backup FILE as the database from the next\n"
      "                                start on\n"},
+    {TUsageKind::ukCommand, "store",
+     "  store copy --to URL|FILE      copy every project, version and file row (deleted ones too)\n"
+     "                                into an empty store: a PostgreSQL database or a database file\n"},
     {TUsageKind::ukText, "", "\n"},
     {TUsageKind::ukHeading, "", "Options:\n"},
     {TUsageKind::ukText, "",
      "  --data-folder DIR             use DIR as the data folder (settings and database)\n"
+     "  --database URL                use the store on a PostgreSQL server for this command:\n"
+     "                                postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME (without a\n"
+     "                                password, ~/.pgpass or PGPASSWORD give it)\n"
      "  -h, --help                    show this help and exit\n"},
     {TUsageKind::ukCommand, "help",
      "  help [COMMAND], COMMAND --help\n"
@@ -132,7 +139,8 @@ QByteArray CommandUsage(const QString &ACommand)
     }
     if (Text.isEmpty())
         return Text;
-    return "Usage: quillmark [--data-folder DIR] " + ACommand.toUtf8() + " [OPTIONS] [ARGUMENTS]\n\n" + Text;
+    return "Usage: quillmark [--data-folder DIR] [--database URL] " + ACommand.toUtf8() + " [OPTIONS] [ARGUMENTS]\n\n"
+        + Text;
 }
 
 using TCommand = std::function<int(const QStringList &, TCliContext &)>;
@@ -161,7 +169,7 @@ const std::map<QString, TCommand> &Commands()
         {QStringLiteral("compare"), CommandCompare},   {QStringLiteral("increments"), CommandIncrements},
         {QStringLiteral("version"), CommandVersion},   {QStringLiteral("backup"), CommandBackup},
         {QStringLiteral("restore"), CommandRestore},   {QStringLiteral("history"), CommandHistory},
-        {QStringLiteral("help"), CommandHelp},
+        {QStringLiteral("store"), CommandStore},       {QStringLiteral("help"), CommandHelp},
     };
     return CCommands;
 }
@@ -172,12 +180,14 @@ class TProcessStateGuard
 {
 public:
     TProcessStateGuard()
-        : FDataFolderOverride(DataFolderOverride()), FBusyTimeout(TMainDataModule::BusyTimeout()),
-          FManager(QMKManagerOrNull()), FVisitLinkHandler(TQMKManager::VisitLinkHandler)
+        : FDataFolderOverride(DataFolderOverride()), FDatabaseOverride(DatabaseOverride()),
+          FBusyTimeout(TMainDataModule::BusyTimeout()), FManager(QMKManagerOrNull()),
+          FVisitLinkHandler(TQMKManager::VisitLinkHandler)
     {}
     ~TProcessStateGuard()
     {
         SetDataFolderOverride(FDataFolderOverride);
+        SetDatabaseOverride(FDatabaseOverride);
         TMainDataModule::SetBusyTimeout(FBusyTimeout);
         SetQMKManager(FManager);
         TQMKManager::VisitLinkHandler = std::move(FVisitLinkHandler);
@@ -187,6 +197,7 @@ public:
 
 private:
     QString FDataFolderOverride;
+    QString FDatabaseOverride;
     int FBusyTimeout;
     TQMKManager *FManager;
     std::function<void(const QString &)> FVisitLinkHandler;
@@ -218,6 +229,18 @@ int RunQuillmark(const QStringList &AArguments, FILE *AOut, FILE *AErr)
                 if (Folder.isEmpty())
                     throw TUsageError{QStringLiteral("--data-folder needs a folder")};
                 SetDataFolderOverride(QFileInfo(Folder).absoluteFilePath());
+            } else if (A == u"--database" || A.startsWith(u"--database=")) {
+                QString Url = A.mid(qsizetype(sizeof("--database=") - 1));
+                if (A == u"--database" && ++I < AArguments.size())
+                    Url = AArguments[I];
+                if (Url.isEmpty())
+                    throw TUsageError{QStringLiteral("--database needs a postgresql:// address")};
+                try {
+                    TDatabaseUrl::Parse(Url);
+                } catch (const EQMKError &E) {
+                    throw TUsageError{E.Message()}; // told without the password
+                }
+                SetDatabaseOverride(Url);
             } else if (A.startsWith(u'-')) {
                 throw TUsageError{QStringLiteral("unknown option %1").arg(A)};
             } else {

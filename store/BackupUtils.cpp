@@ -131,3 +131,38 @@ bool CompactDatabase(QString *AError)
     }
     return true;
 }
+
+bool IsServerAddress(const QString &ATarget)
+{
+    return ATarget.startsWith(u"postgresql://") || ATarget.startsWith(u"postgres://");
+}
+
+int CopyStore(TMainDataModule &ASource, const QString &ATarget)
+{
+    TMainDataModule Target;
+    bool Made = false;
+    if (IsServerAddress(ATarget)) {
+        if (!Target.OpenServer(ATarget))
+            throw EQMKError(QStringLiteral("Cannot open the database: %1").arg(Target.LastError()));
+        if (Target.IsEmpty())
+            Target.CreateSchema();
+    } else {
+        if (!QFileInfo::exists(ATarget)) {
+            TMainDataModule::CreateDatabase(ATarget, GetDBPassword());
+            Made = true;
+        }
+        if (!Target.OpenFile(ATarget, GetDBPassword()))
+            throw EQMKError(QStringLiteral("Cannot open the database \"%1\": %2").arg(ATarget, Target.LastError()));
+    }
+    try {
+        if (!Target.HasSchema())
+            throw EQMKError(QStringLiteral("\"%1\" is not a database of this program").arg(Target.StoreName()));
+        Target.Migrate();
+        return ASource.CopyTo(Target);
+    } catch (...) {
+        Target.DestroyInstance();
+        if (Made)
+            QFile::remove(ATarget);
+        throw;
+    }
+}

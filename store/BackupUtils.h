@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+class TMainDataModule;
+
 // Copies of the database file: backups, and restoring one as the database of the next start.
 
 // "QMK" + the local date and time as yyyymmddhhnnss, without an extension.
@@ -24,6 +26,16 @@ bool RestoreDatabase(const QString &AFileName, QString *AError = nullptr,
 // locks. False, with the reason, when there is nothing to compact or it could not be done; the
 // file is then unchanged.
 bool CompactDatabase(QString *AError = nullptr);
+
+// Whether ATarget names a store on a server (a postgresql:// address) rather than a file.
+bool IsServerAddress(const QString &ATarget);
+
+// Copies every row of ASource (deleted ones included, IDs kept) into the empty store ATarget: a
+// server's database (made ready when it is empty) or a database file (made with the database
+// password when missing), in one transaction of the target. Returns the number of rows copied.
+// A target that holds rows or is not a store of this program is refused and left as it was; a
+// file made for the copy is removed again when it fails.
+int CopyStore(TMainDataModule &ASource, const QString &ATarget);
 
 extern const char *const CBackupSucceeded;
 extern const char *const CBackupFailed;

@@ -5,6 +5,7 @@
 #include "SettingsUtils.h"
 #include "TestCliUtils.h"
 #include "TestFolderUtils.h"
+#include "TestPostgresUtils.h"
 #include "TestStoreUtils.h"
 
 #include <QJsonArray>
@@ -126,6 +127,49 @@ private:
         PrepareTestStore(F.Data);
         Ok(Run(F.Data, {QStringLiteral("project"), QStringLiteral("new"), AName, F.Dir}));
         return F;
+    }
+
+    // The store of a data folder, or the database file or server address ATarget.
+    static void OpenStore(TMainDataModule &AModule, const QString &ATarget)
+    {
+        bool Opened;
+        if (ATarget.startsWith(u"postgresql://")) {
+            Opened = AModule.OpenServer(ATarget);
+        } else if (QFileInfo(ATarget).isDir()) {
+            SetDataFolderOverride(ATarget);
+            Opened = AModule.InitialInstance();
+            SetDataFolderOverride(QString());
+        } else {
+            Opened = AModule.OpenFile(ATarget, GetDBPassword());
+        }
+        if (!Opened)
+            qFatal("cannot open %s: %s", qPrintable(ATarget), qPrintable(AModule.LastError()));
+    }
+
+    // Every row of the program's tables, deleted ones too, in a fixed order.
+    static QStringList AllRows(const QString &ATarget)
+    {
+        TMainDataModule Module;
+        OpenStore(Module, ATarget);
+        const QList<QPair<const char *, QList<const char *>>> Tables{
+            {"Project",
+             {"ID", "Name", "Path", "Notes", "IsOpened", "IsDelete", "LastVersion", "LastCountTime", "Excludes"}},
+            {"ProjectVersion",
+             {"ID", "ProjectID", "Name", "IsDelete", "CountTime", "Comment", "SourceLines", "GitCommit"}},
+            {"SourceFile",
+             {"ID", "VersionID", "FileName", "IsDelete", "FileMD5", "SourceLinesRatio", "FileLastWriteTime"}}};
+        QStringList Result;
+        for (const auto &[Table, Columns] : Tables) {
+            auto Query = Module.OpenQuery(QStringLiteral("Select * From ") + QLatin1StringView(Table));
+            while (Query->Next()) {
+                QString Row = QLatin1StringView(Table);
+                for (const char *Column : Columns)
+                    Row += u'|' + Query->AsValue(Column).toString();
+                Result.append(Row);
+            }
+        }
+        Result.sort();
+        return Result;
     }
 
 private Q_SLOTS:
@@ -885,6 +929,53 @@ private Q_SLOTS:
         const TRun Table = Run(F.Data, {u"versions"_s});
         QVERIFY(Ok(Table));
         QVERIFY(QString::fromUtf8(Table.Out).contains(Version));
+    }
+    // Every row, deleted ones too, goes into an empty file or server database with its ID; a
+    // target that holds rows or is no database of this program is refused and left as it was.
+    void storeCopy()
+    {
+        const TFixture F = NewProject(QStringLiteral("Copied"));
+        Write(F.Dir + QStringLiteral("/a.py"), Lines(3));
+        QVERIFY(Ok(Run(F.Data, {u"recount"_s, u"--name"_s, u"one"_s, u"--comment"_s, u"it's 1"_s})));
+        QVERIFY(Ok(Run(F.Data, {u"recount"_s, u"--force"_s, u"--name"_s, u"two"_s})));
+        QVERIFY(Ok(Run(F.Data, {u"version"_s, u"delete"_s, u"one"_s})));
+        QVERIFY(Ok(Run(F.Data, {u"project"_s, u"new"_s, u"Gone"_s, F.Dir})));
+        QVERIFY(Ok(Run(F.Data, {u"project"_s, u"open"_s, u"Copied"_s})));
+        QVERIFY(Ok(Run(F.Data, {u"project"_s, u"delete"_s, u"Gone"_s})));
+        const QStringList Source = AllRows(F.Data);
+        // The deleted version and project are there to copy.
+        QCOMPARE(
+            Source.filter(QRegularExpression(QStringLiteral("^ProjectVersion\\|[^|]*\\|[^|]*\\|one\\|1\\|"))).size(),
+            1);
+        QCOMPARE(Source.filter(QRegularExpression(QStringLiteral("^Project\\|[^|]*\\|Gone\\|([^|]*\\|){2}\\d\\|1\\|")))
+                     .size(),
+                 1);
+
+        const QString File = FTemp.filePath(QStringLiteral("copy%1.mdb").arg(++FSerial));
+        const QString Server = NewTestServerDatabase();
+        for (const QString &Target : {File, Server}) {
+            const TRun R = Run(F.Data, {u"store"_s, u"copy"_s, u"--to"_s, Target});
+            QVERIFY(Ok(R));
+            QVERIFY2(R.Out.startsWith(QStringLiteral("Copied %1 rows from ").arg(Source.size()).toUtf8()),
+                     R.Out.constData());
+            QVERIFY2(!R.Out.contains(TTestPostgresServer::Password().toUtf8()), R.Out.constData());
+            QCOMPARE(AllRows(Target), Source);
+
+            const TRun Again = Run(F.Data, {u"store"_s, u"copy"_s, u"--to"_s, Target});
+            QCOMPARE(Again.ExitCode, 1);
+            QVERIFY2(Again.Err.contains("is not empty"), Again.Err.constData());
+            QCOMPARE(AllRows(Target), Source);
+        }
+        // The copy on the server serves the reports as the source does.
+        QCOMPARE(Json(F.Data, {u"--database"_s, Server, u"versions"_s}), Json(F.Data, {u"versions"_s}));
+
+        const QString Foreign = FTemp.filePath(QStringLiteral("notes%1.txt").arg(++FSerial));
+        Write(Foreign, "not a database\n");
+        const TRun Refused = Run(F.Data, {u"store"_s, u"copy"_s, u"--to"_s, Foreign});
+        QCOMPARE(Refused.ExitCode, 1);
+        QFile Kept(Foreign);
+        QVERIFY(Kept.open(QIODevice::ReadOnly));
+        QCOMPARE(Kept.readAll(), QByteArray("not a database\n"));
     }
 };
 
