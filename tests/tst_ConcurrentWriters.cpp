@@ -1,9 +1,10 @@
-// Several quillmark processes on one data folder at once, another program holding the database,
-// and a file-size limit while a count is stored: the version rules hold and the data stays whole.
+// Several quillmark processes on one store at once, another program holding the store, and a
+// file-size limit while a count is stored: the version rules hold and the data stays whole.
 #include "MainDM.h"
 #include "SettingsUtils.h"
 #include "TestCliUtils.h"
 #include "TestFolderUtils.h"
+#include "TestStoreUtils.h"
 
 #include <QDir>
 #include <QProcess>
@@ -86,6 +87,7 @@ private Q_SLOTS:
     {
         QVERIFY(FTemp.isValid());
         FData = FTemp.filePath(u"data"_s);
+        PrepareTestStore(FData);
         // Enough files that the processes' counts overlap.
         const QString Tree = FTemp.filePath(u"src"_s);
         for (int I = 0; I < 200; ++I)
@@ -156,6 +158,8 @@ private Q_SLOTS:
     // reason, and leaves the database whole: its versions as they were, and the next count works.
     void fileSizeLimit()
     {
+        if (TestStoreIsServer())
+            QSKIP("the database file's own behaviour");
         const QStringList Before = StoredNames();
         const QString Database = FData + u'/' + GetDBName();
         // Room for none of the new version's rows.

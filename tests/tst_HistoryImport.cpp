@@ -10,6 +10,7 @@
 #include "SettingsUtils.h"
 #include "TestCliUtils.h"
 #include "TestFolderUtils.h"
+#include "TestStoreUtils.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -85,6 +86,7 @@ private:
     QString NewProject(const QString &AFolder = QString())
     {
         const QString Data = FTemp.filePath(u"data%1"_s.arg(++FSerial));
+        PrepareTestStore(Data);
         const TRun R = Run(Data, {u"project"_s, u"new"_s, u"P"_s, AFolder.isEmpty() ? FRepo : FRepo + u'/' + AFolder});
         if (!Ok(R))
             qFatal("project new failed");

@@ -211,6 +211,17 @@ private Q_SLOTS:
         QTest::newRow("unknown command") << QStringList{u"frobnicate"_s} << 2 << u"frobnicate"_s;
         QTest::newRow("no command") << QStringList{} << 2 << "no command";
         QTest::newRow("data folder without folder") << QStringList{u"--data-folder"_s} << 2 << u"--data-folder"_s;
+        QTest::newRow("database without address") << QStringList{u"--database"_s} << 2 << u"--database"_s;
+        QTest::newRow("database of another kind")
+            << QStringList{u"--database"_s, u"mysql://team:s3cret@db/h"_s, u"versions"_s} << 2
+            << u"\"mysql://team@db/h\" is not a PostgreSQL address"_s;
+        // Nothing listens on port 1: the server's reason is the refused connection.
+        QTest::newRow("server unreachable")
+            << QStringList{u"--data-folder"_s, FTemp.filePath(u"untouched"_s), u"--database"_s,
+                           u"postgresql://team:s3cret@127.0.0.1:1/h"_s, u"versions"_s}
+            << 1 << u"the server at 127.0.0.1 port 1 refused or did not answer: connection to server"_s;
+        QTest::newRow("store without copy") << QStringList{u"store"_s} << 2 << u"store copy --to URL|FILE"_s;
+        QTest::newRow("copy without target") << QStringList{u"store"_s, u"copy"_s} << 2 << u"--to"_s;
     }
 
     void errors()
@@ -225,6 +236,8 @@ private Q_SLOTS:
         QCOMPARE(R.ExitCode, exitCode);
         QVERIFY2(QString::fromUtf8(R.Err).contains(message), R.Err.constData());
         QVERIFY(R.Out.isEmpty());
+        QVERIFY2(!R.Err.contains("s3cret"), R.Err.constData());
+        QVERIFY(!QFileInfo::exists(FTemp.filePath(u"untouched"_s)));
     }
 
     void helpAndVersion()

@@ -1,5 +1,7 @@
 #include "GuiTestUtils.h"
 
+#include "TestStoreUtils.h"
+
 #include "MainFrm.h"
 
 #include <QSignalSpy>
@@ -7,6 +9,7 @@
 
 TGuiTestEnvironment::TGuiTestEnvironment()
 {
+    PrepareTestStore(DataFolder());
     FManager = std::make_unique<TQMKManager>();
     FManager->Counters().AddStandardCounters();
     SetQMKManager(FManager.get());
