@@ -21,22 +21,10 @@ bash bench/prepare.sh hyperfine sqlcipher time
 if [ ! -f "$WORK/ready" ]; then
   echo "Building 50,000 files and 1,000 versions in $WORK"
   rm -rf "$WORK"
-  mkdir -p "$TREE" "$SMALL/tree"
-  # Work trees of their own, so that the ignore rules around them (this project's own ignore
-  # bench/out/) leave their files to the counts.
-  git init -q "$TREE"
+  mkdir -p "$SMALL/tree"
+  bash bench/large_tree.sh "$TREE"
+  # A work tree of its own, out of the reach of this project's ignore rules.
   git init -q "$SMALL/tree"
-  python3 - "$TREE" <<'PY'
-import os, sys
-root = sys.argv[1]
-for d in range(500):
-    folder = os.path.join(root, f"pkg{d:03}")
-    os.makedirs(folder)
-    for f in range(100):
-        body = "".join(f"x{i} = {i}  # {d} {f}\n" if i % 3 else "\n" for i in range(f % 40 + 1))
-        with open(os.path.join(folder, f"m{f:03}.py"), "w") as out:
-            out.write('"""Module."""\n' + body)
-PY
   "$QMK" --data-folder "$DATA" project new Large "$TREE" >/dev/null
   "$QMK" --data-folder "$DATA" recount --name v1 >/dev/null
   "$QMK" --data-folder "$DATA" recount --force --name v2 >/dev/null

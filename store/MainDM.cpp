@@ -249,6 +249,11 @@ int TMainDataModule::ExecQuery(const QString &ASQL, const QVariantList &AParams)
     return Store().ExecQuery(ASQL, AParams);
 }
 
+void TMainDataModule::AppendRow(const QString &ASQL, const QVariantList &AParams)
+{
+    Store().AppendRow(ASQL, AParams);
+}
+
 void TMainDataModule::BeginTransaction()
 {
     Store().BeginTransaction();
@@ -421,7 +426,7 @@ int TMainDataModule::CopyTo(TMainDataModule &ATarget)
                 while (Query->Next()) {
                     for (qsizetype I = 0; I < Columns.size(); ++I)
                         Values[I] = Query->AsValue(Names[size_t(I)].constData());
-                    ATarget.ExecQuery(Insert, Values);
+                    ATarget.AppendRow(Insert, Values);
                     ++Rows;
                 }
             }

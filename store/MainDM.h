@@ -55,6 +55,9 @@ public:
     std::unique_ptr<TQuery> OpenQuery(const QString &ASQL, const QVariantList &AParams = {});
     // Runs a statement without rows; returns the number of rows changed.
     int ExecQuery(const QString &ASQL, const QVariantList &AParams = {});
+    // Runs a statement whose count of changed rows is not needed; its error may show only by the
+    // commit of the transaction it is in.
+    void AppendRow(const QString &ASQL, const QVariantList &AParams);
 
     // Holds the store for writing until Commit or Rollback.
     void BeginTransaction();

@@ -157,6 +157,7 @@ bool TPostgresStore::Open(const TDatabaseUrl &AUrl, QString &AError)
 bool TPostgresStore::SetUpSession(QString &AError)
 {
     FPrepared.clear();
+    FPending = 0;
     FInTransaction = false;
     const QByteArray Settings = "Set lock_timeout = " + QByteArray::number(TMainDataModule::BusyTimeout());
     PGresult *Result = PQexec(FConnection, Settings.constData());
@@ -202,50 +203,124 @@ void TPostgresStore::CheckStore()
         RaiseError(nullptr);
 }
 
+const TPostgresStore::TPrepared &TPostgresStore::Prepare(const QString &ASQL)
+{
+    auto Prepared = FPrepared.find(ASQL);
+    if (Prepared != FPrepared.end())
+        return Prepared->second;
+    FlushPipeline();
+    int Count = 0;
+    const QByteArray SQL = NumberedParameters(ASQL, Count);
+    const QByteArray Name = "qmk" + QByteArray::number(qulonglong(FPrepared.size() + 1));
+    PGresult *Result = PQprepare(FConnection, Name.constData(), SQL.constData(), Count, nullptr);
+    if (PQresultStatus(Result) != PGRES_COMMAND_OK)
+        RaiseError(Result);
+    PQclear(Result);
+    return FPrepared.emplace(ASQL, TPrepared{Name, Count}).first->second;
+}
+
+namespace {
+
+// Values go as text; the server takes each as the type its place in the statement asks for.
+struct TParamTexts
+{
+    std::vector<QByteArray> Texts;
+    std::vector<const char *> Values;
+
+    TParamTexts(const QVariantList &AParams, int AExpected) : Texts(AParams.size()), Values(AParams.size())
+    {
+        if (AParams.size() != AExpected)
+            throw EQMKError(
+                QStringLiteral("Database error: %1 values for %2 parameters").arg(AParams.size()).arg(AExpected));
+        for (qsizetype I = 0; I < AParams.size(); ++I) {
+            const QVariant &P = AParams[I];
+            switch (P.typeId()) {
+            case QMetaType::UnknownType: Values[size_t(I)] = nullptr; continue;
+            case QMetaType::Bool: Texts[size_t(I)] = P.toBool() ? "1" : "0"; break;
+            case QMetaType::Int:
+            case QMetaType::LongLong: Texts[size_t(I)] = QByteArray::number(P.toLongLong()); break;
+            case QMetaType::Double: Texts[size_t(I)] = QByteArray::number(P.toDouble(), 'g', 17); break;
+            default: Texts[size_t(I)] = P.toString().toUtf8();
+            }
+            Values[size_t(I)] = Texts[size_t(I)].constData();
+        }
+    }
+};
+
+// Answers are read after this many rows, so that neither side's buffers fill while the other
+// waits.
+constexpr int CPipelineRows = 500;
+
+} // namespace
+
 PGresult *TPostgresStore::Execute(const QString &ASQL, const QVariantList &AParams)
 {
+    FlushPipeline();
     if (!FInTransaction)
         CheckStore();
-    auto Prepared = FPrepared.find(ASQL);
-    if (Prepared == FPrepared.end()) {
-        int Count = 0;
-        const QByteArray SQL = NumberedParameters(ASQL, Count);
-        const QByteArray Name = "qmk" + QByteArray::number(qulonglong(FPrepared.size() + 1));
-        PGresult *Result = PQprepare(FConnection, Name.constData(), SQL.constData(), Count, nullptr);
-        if (PQresultStatus(Result) != PGRES_COMMAND_OK)
-            RaiseError(Result);
-        PQclear(Result);
-        Prepared = FPrepared.emplace(ASQL, TPrepared{Name, Count}).first;
-    }
-    if (AParams.size() != Prepared->second.ParamCount)
-        throw EQMKError(QStringLiteral("Database error: %1 values for %2 parameters")
-                            .arg(AParams.size())
-                            .arg(Prepared->second.ParamCount));
-    // Values go as text; the server takes each as the type its place in the statement asks for.
-    std::vector<QByteArray> Texts(AParams.size());
-    std::vector<const char *> Values(AParams.size());
-    for (qsizetype I = 0; I < AParams.size(); ++I) {
-        const QVariant &P = AParams[I];
-        switch (P.typeId()) {
-        case QMetaType::UnknownType: Values[I] = nullptr; continue;
-        case QMetaType::Bool: Texts[I] = P.toBool() ? "1" : "0"; break;
-        case QMetaType::Int:
-        case QMetaType::LongLong: Texts[I] = QByteArray::number(P.toLongLong()); break;
-        case QMetaType::Double: Texts[I] = QByteArray::number(P.toDouble(), 'g', 17); break;
-        default: Texts[I] = P.toString().toUtf8();
-        }
-        Values[I] = Texts[I].constData();
-    }
-    PGresult *Result = PQexecPrepared(FConnection, Prepared->second.Name.constData(), int(Values.size()), Values.data(),
-                                      nullptr, nullptr, 0);
+    const TPrepared &Prepared = Prepare(ASQL);
+    const TParamTexts Params(AParams, Prepared.ParamCount);
+    PGresult *Result = PQexecPrepared(FConnection, Prepared.Name.constData(), int(Params.Values.size()),
+                                      Params.Values.data(), nullptr, nullptr, 0);
     const ExecStatusType Status = PQresultStatus(Result);
     if (Status != PGRES_TUPLES_OK && Status != PGRES_COMMAND_OK)
         RaiseError(Result);
     return Result;
 }
 
+void TPostgresStore::AppendRow(const QString &ASQL, const QVariantList &AParams)
+{
+    if (!FInTransaction) {
+        ExecQuery(ASQL, AParams);
+        return;
+    }
+    FWrote = true;
+    const TPrepared &Prepared = Prepare(ASQL);
+    const TParamTexts Params(AParams, Prepared.ParamCount);
+    if (PQpipelineStatus(FConnection) == PQ_PIPELINE_OFF && PQenterPipelineMode(FConnection) != 1)
+        RaiseError(nullptr);
+    if (PQsendQueryPrepared(FConnection, Prepared.Name.constData(), int(Params.Values.size()), Params.Values.data(),
+                            nullptr, nullptr, 0)
+        != 1)
+        RaiseError(nullptr);
+    if (++FPending >= CPipelineRows)
+        FlushPipeline();
+}
+
+void TPostgresStore::FlushPipeline()
+{
+    if (PQpipelineStatus(FConnection) == PQ_PIPELINE_OFF)
+        return;
+    FPending = 0;
+    if (PQpipelineSync(FConnection) != 1)
+        RaiseError(nullptr);
+    // Each row's answer and a null after it, then the answer to the sync.
+    PGresult *Error = nullptr;
+    for (;;) {
+        PGresult *Result = PQgetResult(FConnection);
+        if (!Result) {
+            if (PQstatus(FConnection) != CONNECTION_OK)
+                RaiseError(Error);
+            continue;
+        }
+        const ExecStatusType Status = PQresultStatus(Result);
+        if (Status == PGRES_PIPELINE_SYNC) {
+            PQclear(Result);
+            break;
+        }
+        if (Status == PGRES_FATAL_ERROR && !Error)
+            Error = Result;
+        else
+            PQclear(Result);
+    }
+    PQexitPipelineMode(FConnection);
+    if (Error)
+        RaiseError(Error);
+}
+
 PGresult *TPostgresStore::ExecuteText(const char *ASQL)
 {
+    FlushPipeline();
     PGresult *Result = PQexec(FConnection, ASQL);
     const ExecStatusType Status = PQresultStatus(Result);
     if (Status != PGRES_TUPLES_OK && Status != PGRES_COMMAND_OK)
@@ -321,6 +396,11 @@ void TPostgresStore::Rollback()
 {
     if (!FInTransaction)
         return;
+    try {
+        FlushPipeline();
+    } catch (const EQMKError &) {
+        // the rows sent are rolled back with the rest
+    }
     FInTransaction = false;
     PQclear(PQexec(FConnection, "Rollback"));
 }

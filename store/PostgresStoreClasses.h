@@ -27,6 +27,9 @@ public:
     bool IsServer() const override { return true; }
     std::unique_ptr<TQuery> OpenQuery(const QString &ASQL, const QVariantList &AParams) override;
     int ExecQuery(const QString &ASQL, const QVariantList &AParams) override;
+    // Inside a transaction: sent in libpq's pipeline mode, answers read every few hundred rows and
+    // before anything else runs.
+    void AppendRow(const QString &ASQL, const QVariantList &AParams) override;
     void BeginTransaction() override;
     void Commit() override;
     void Rollback() override;
@@ -44,6 +47,15 @@ public:
     static QByteArray NumberedParameters(const QString &ASQL, int &ACount);
 
 private:
+    struct TPrepared
+    {
+        QByteArray Name;
+        int ParamCount;
+    };
+    // The statement of ASQL, prepared on the connection at its first use.
+    const TPrepared &Prepare(const QString &ASQL);
+    // Reads the answers to the rows sent in pipeline mode and leaves it; raises the first error.
+    void FlushPipeline();
     // Runs ASQL with AParams as a statement prepared once per connection; the result is good.
     pg_result *Execute(const QString &ASQL, const QVariantList &AParams);
     // Runs a statement without parameters; the result is good.
@@ -55,12 +67,8 @@ private:
 
     pg_conn *FConnection = nullptr;
     TDatabaseUrl FUrl;
-    struct TPrepared
-    {
-        QByteArray Name;
-        int ParamCount;
-    };
     std::unordered_map<QString, TPrepared> FPrepared;
+    int FPending = 0; // rows sent in pipeline mode whose answers are unread
     bool FInTransaction = false;
     bool FWrote = false;
     // The changes this connection has counted up: those of others are the rest.

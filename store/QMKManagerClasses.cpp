@@ -319,7 +319,7 @@ std::unique_ptr<TProjectVersion> TQMKManager::NewVersion() const
 
 void TQMKManager::InsertSourceFile(const TSourceFile &F)
 {
-    FDataModule.ExecQuery(
+    FDataModule.AppendRow(
         QStringLiteral("Insert Into SourceFile(ID, VersionID, FileName, LangIndex, NominalLines, SourceLines, "
                        "SourceLinesRatio, CommentLines, CommentLinesRatio, ToDoLines, ToDoLinesRatio, BlankLines, "
                        "BlankLinesRatio, MixedLines, MixedLinesRatio, FileMD5, FileSize, FileLastWriteTime, "

@@ -40,6 +40,9 @@ public:
     virtual std::unique_ptr<TQuery> OpenQuery(const QString &ASQL, const QVariantList &AParams) = 0;
     // Runs a statement that changes rows; returns the number of rows changed.
     virtual int ExecQuery(const QString &ASQL, const QVariantList &AParams) = 0;
+    // Runs a statement whose count of changed rows nobody needs (the rows of a count): a server
+    // store may send it on without waiting for the answer, an error then showing by the commit.
+    virtual void AppendRow(const QString &ASQL, const QVariantList &AParams) { ExecQuery(ASQL, AParams); }
 
     // A transaction holds the store for writing from its beginning: no other client writes until
     // it ends, so a check made inside it still holds at the commit.

@@ -13,7 +13,7 @@ dpkg-deb -x "$deb" "$root"
 fail() { echo "package: $*" >&2; exit 1; }
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6core6 libqt6widgets6 libqt6charts6 libsqlcipher0 libgit2; do
+for library in libqt6core6 libqt6widgets6 libqt6charts6 libsqlcipher0 libgit2 libpq5; do
   [[ $depends == *"$library"* ]] || fail "Depends does not name $library: $depends"
 done
 [[ $(dpkg-deb -f "$deb" Package) == quillmark ]] || fail "not named quillmark"

@@ -461,6 +461,22 @@ private Q_SLOTS:
         }
     }
 
+    // A row the store refuses fails its transaction, though a server answers rows only in batches:
+    // nothing of the transaction is kept, and the next one works.
+    void refusedRowFailsTheTransaction()
+    {
+        TQMKManager M;
+        const int Before = Rows(M, u"SourceFile"_s);
+        const QString Insert = u"Insert Into SourceFile(ID, VersionID) Values (?, 'x')"_s;
+        QVERIFY_THROWS_EXCEPTION(EQMKError, M.InTransaction([&] {
+            for (int I = 0; I < 1200; ++I)
+                M.DataModule().AppendRow(Insert, {I == 700 ? QVariant() : QVariant(CreateGUIDString())});
+        }));
+        QCOMPARE(Rows(M, u"SourceFile"_s), Before);
+        M.InTransaction([&] { M.DataModule().AppendRow(Insert, {CreateGUIDString()}); });
+        QCOMPARE(Rows(M, u"SourceFile"_s), Before + 1);
+    }
+
     // A second project made while one is open starts with nothing of the first.
     void newProjectStartsEmpty()
     {
