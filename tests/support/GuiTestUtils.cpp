@@ -75,7 +75,13 @@ std::unique_ptr<TMainForm> StartMainWindow()
     auto Form = std::make_unique<TMainForm>();
     QSignalSpy Done(Form.get(), &TMainForm::ModificationCheckDone);
     Form->show();
-    if (!Done.wait(20000))
+    // Its first activation, and the look for changes it brings, come before the test goes on: a
+    // late one under load would look at what the test stores next.
+    Form->activateWindow();
+    if (!QTest::qWaitForWindowActive(Form.get()))
+        qWarning("the main window did not become active");
+    QCoreApplication::processEvents(); // the look the activation posted
+    if (Done.isEmpty() && !Done.wait(20000))
         qWarning("the start-up check did not end");
     return Form;
 }
