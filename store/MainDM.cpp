@@ -387,11 +387,6 @@ void TMainDataModule::CreateDatabase(const QString &AFileName, const QString &AP
     }
 }
 
-void TMainDataModule::CheckStore()
-{
-    Store().CheckStore();
-}
-
 qint64 TMainDataModule::DataVersion()
 {
     return Store().DataVersion();

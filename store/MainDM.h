@@ -46,7 +46,6 @@ public:
     void DestroyInstance();
 
     const QString &LastError() const { return FLastError; }
-    bool IsOpen() const { return FStore != nullptr; }
     bool IsServer() const;
     // The store in messages: the file name, or the server's address without its password.
     QString StoreName() const;
@@ -88,11 +87,10 @@ public:
     static int BusyTimeout() { return FBusyTimeout; }
 
     // A number that changes whenever another client has committed a change to the store since
-    // this connection last looked. Raises CheckStore's errors first.
+    // this connection last looked. Raises an error first when nothing can be stored: a file
+    // deleted or replaced since it was opened (a write would go where nobody reads it), a server
+    // connection lost for good.
     qint64 DataVersion();
-    // Raises an error when nothing can be stored: a file deleted or replaced since it was opened
-    // (a write would go where nobody reads it), a server connection lost for good.
-    void CheckStore();
 
     // Copies every row of the program's tables, deleted ones included, into ATarget, which must
     // hold none yet, in one transaction of ATarget; returns the number of rows copied.

@@ -33,7 +33,6 @@ public:
     void BeginTransaction() override;
     void Commit() override;
     void Rollback() override;
-    bool InTransaction() const override { return FInTransaction; }
     int StoredSchemaVersion() override;
     void SetStoredSchemaVersion(int AVersion) override;
     QStringList TableNames() override;

@@ -27,7 +27,6 @@ public:
     void BeginTransaction() override;
     void Commit() override;
     void Rollback() override;
-    bool InTransaction() const override;
     int StoredSchemaVersion() override;
     void SetStoredSchemaVersion(int AVersion) override;
     QStringList TableNames() override;
@@ -52,6 +51,7 @@ private:
     friend class TSQLCipherQuery;
 
     void Close();
+    bool InTransaction() const;
     // The statement of ASQL, prepared once; a second use while the first is open gets its own.
     sqlite3_stmt *TakeStatement(const QString &ASQL, TCachedStatement *&ACached);
     void ReturnStatement(sqlite3_stmt *AStatement, TCachedStatement *ACached);

@@ -50,7 +50,6 @@ public:
     virtual void Commit() = 0;
     // Does nothing outside a transaction.
     virtual void Rollback() = 0;
-    virtual bool InTransaction() const = 0;
 
     // The layout version the store records; 0 when it records none.
     virtual int StoredSchemaVersion() = 0;
