@@ -137,6 +137,18 @@ bool ShowsSecret(const QWidget &AWindow)
     return false;
 }
 
+// The connection tests' threads running now, known by the name the page gives them.
+int ConnectionTests()
+{
+    int Count = 0;
+    for (const QString &Task : QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile Name(u"/proc/self/task/%1/comm"_s.arg(Task));
+        if (Name.open(QIODevice::ReadOnly) && Name.readAll().trimmed() == "Connection test")
+            ++Count;
+    }
+    return Count;
+}
+
 // A server on 127.0.0.1 that lets clients connect and never answers them. Close resets the
 // connections waiting and refuses new ones.
 class TSilentServer
@@ -606,8 +618,6 @@ void TSettingsDialogTest::dialogClosedWhileTesting()
     TDialogAnswers Answers;
     TSilentServer Server;
     QVERIFY(Server.Port() > 0);
-    const auto Threads = [] { return QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
-    const qsizetype Before = Threads();
     {
         TOptionForm Form;
         Form.InitialInstance(QStringLiteral("DatabaseOptionFrame"));
@@ -616,11 +626,11 @@ void TSettingsDialogTest::dialogClosedWhileTesting()
         TDatabaseOptionFrame *Page = DatabasePage(Form);
         Page->edtAddress->setText(u"postgresql://quillmark@127.0.0.1:%1/counts"_s.arg(Server.Port()));
         QTest::mouseClick(Page->btnTest, Qt::LeftButton);
-        QCOMPARE(Threads(), Before + 1);
+        QTRY_COMPARE(ConnectionTests(), 1);
         Form.btnCancel->click();
     }
     Server.Close();
-    QTRY_COMPARE_WITH_TIMEOUT(Threads(), Before, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(ConnectionTests(), 0, 30000);
     // Its object goes on a later turn of the event loop.
     QTest::qWait(50);
     QVERIFY(Answers.Requests.isEmpty());

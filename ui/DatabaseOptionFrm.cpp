@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <mutex>
 
 TDatabaseOptionFrame::TDatabaseOptionFrame(QWidget *AParent) : TOptionBaseFrame(AParent)
 {
@@ -117,16 +118,32 @@ bool TDatabaseOptionFrame::IsModified()
 void TDatabaseOptionFrame::btnTestClick()
 {
     // A server that does not answer keeps the test for libpq's connect timeout: it runs on a
-    // thread of its own and its sentence comes back to this one.
-    auto Message = std::make_shared<QString>();
-    auto *Thread = QThread::create([Url = ServerUrl(), Message] { TMainDataModule::TestConnection(Url, *Message); });
+    // thread of its own. Its sentence comes back under a lock: the finished signal orders the two
+    // threads already, the lock also shows the order to ThreadSanitizer.
+    struct TAnswer
+    {
+        std::mutex Lock;
+        QString Message;
+    };
+    auto Answer = std::make_shared<TAnswer>();
+    auto *Thread = QThread::create([Url = ServerUrl(), Answer] {
+        QString Message;
+        TMainDataModule::TestConnection(Url, Message);
+        const std::lock_guard<std::mutex> Lock(Answer->Lock);
+        Answer->Message = Message;
+    });
     // A page closed meanwhile drops the answer; the thread still ends within the timeout and goes.
-    connect(Thread, &QThread::finished, this, [this, Message] {
+    connect(Thread, &QThread::finished, this, [this, Answer] {
         FTesting = false;
-        lblTestResult->setText(*Message);
+        {
+            const std::lock_guard<std::mutex> Lock(Answer->Lock);
+            lblTestResult->setText(Answer->Message);
+        }
         UpdateButtons();
     });
     connect(Thread, &QThread::finished, Thread, &QObject::deleteLater);
+    // The name shows in debuggers and the system's list of the program's threads.
+    Thread->setObjectName(QStringLiteral("Connection test"));
     FTesting = true;
     lblTestResult->setText(QStringLiteral("Connecting..."));
     UpdateButtons();
