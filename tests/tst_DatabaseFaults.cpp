@@ -1,9 +1,12 @@
 // The desktop program when its database cannot take what it stores: it says why, keeps running
-// and loses nothing.
+// and loses nothing; and when the server its settings name cannot be reached at start: it says
+// why and ends, touching nothing.
 #include "CountCompleteFrm.h"
 #include "GuiTestUtils.h"
 #include "MainFrm.h"
+#include "QMKApplicationClasses.h"
 #include "SettingsUtils.h"
+#include "TestPostgresUtils.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -168,6 +171,27 @@ private Q_SLOTS:
         Form->RefreshAction->trigger();
         QVERIFY(Form->isVisible());
         QCOMPARE(FolderDigest(FEnv->DataFolder()), Found);
+    }
+
+    // The start's one message names the server and the reason, never the password; no manager
+    // comes of it, and nothing in the data folder changes.
+    void unreachableServerAtStart()
+    {
+        FEnv->ReleaseManager();
+        const int Port = FreePort();
+        QVERIFY(Port > 0);
+        QVERIFY(SetDBServer(u"postgresql://quillmark:s3cret@127.0.0.1:%1/counts"_s.arg(Port)));
+        const QByteArray Before = FolderDigest(FEnv->DataFolder());
+
+        QVERIFY(!TQMKApplication::OpenManager());
+        QCOMPARE(FAnswers->Requests.size(), 1);
+        QCOMPARE(FAnswers->Requests.constFirst().Kind, TDialogKind::dkInfo);
+        const QString Shown = FAnswers->Texts().constFirst();
+        QVERIFY2(Shown.startsWith(u"Cannot open the database: the server at 127.0.0.1 port %1 refused or did "
+                                  u"not answer: "_s.arg(Port)),
+                 qPrintable(Shown));
+        QVERIFY2(!Shown.contains(u"s3cret"_s), qPrintable(Shown));
+        QCOMPARE(FolderDigest(FEnv->DataFolder()), Before);
     }
 };
 

@@ -123,8 +123,8 @@ void TestHelpPictures::windowPictures_data()
     QTest::newRow("menu-export") << u"menu-export"_s << QSize(100, 50) << QList<QRgb>();
     for (const char *Name :
          {"dialog-new-project", "dialog-edit-project", "dialog-project-explorer", "dialog-change-directory",
-          "dialog-import-history", "dialog-settings", "dialog-count-complete", "window-counting",
-          "dialog-rename-version", "dialog-edit-version", "dialog-about", "dialog-recount"})
+          "dialog-import-history", "dialog-settings", "dialog-settings-database", "dialog-count-complete",
+          "window-counting", "dialog-rename-version", "dialog-edit-version", "dialog-about", "dialog-recount"})
         QTest::newRow(Name) << QString::fromLatin1(Name) << Dialog << QList<QRgb>();
 }
 

@@ -1,23 +1,35 @@
 // The settings dialog: the "Common" page's rows, what OK and Cancel do to the counters, the
-// settings file and the manager's extension list, page switching, and a settings file that
-// cannot be written.
+// settings file and the manager's extension list, page switching, a settings file that cannot be
+// written, and the "Database" page: the server's address with its password kept apart and masked,
+// what OK stores, and a connection test that leaves the window working while it waits.
 
 #include "BaseCounterClasses.h"
 #include "CommonOptionFrm.h"
 #include "CounterDSClasses.h"
+#include "DatabaseOptionFrm.h"
+#include "DatabaseUrlUtils.h"
 #include "GridViewClasses.h"
 #include "GuiTestUtils.h"
 #include "OptionBaseFrm.h"
 #include "OptionFrm.h"
 #include "SettingsUtils.h"
+#include "TestPostgresUtils.h"
+#include "TestStoreUtils.h"
 
 #include <QAbstractItemModelTester>
+#include <QElapsedTimer>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <QUrl>
 #include <QtTest>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -43,7 +55,8 @@ public:
     bool Modified = false;
 };
 
-class TTwoPageOptionForm : public TOptionForm
+// The dialog's own pages and the probe after them.
+class TProbeOptionForm : public TOptionForm
 {
 protected:
     void CreateFrames() override
@@ -53,12 +66,17 @@ protected:
     }
 };
 
-TCommonOptionFrame *CommonPage(const TOptionForm &AForm)
+template <typename T> T *FindPage(const TOptionForm &AForm)
 {
     for (int I = 0; I < AForm.FrameCount(); ++I)
-        if (auto *Page = qobject_cast<TCommonOptionFrame *>(AForm.Frames(I)))
+        if (auto *Page = qobject_cast<T *>(AForm.Frames(I)))
             return Page;
     return nullptr;
+}
+
+TCommonOptionFrame *CommonPage(const TOptionForm &AForm)
+{
+    return FindPage<TCommonOptionFrame>(AForm);
 }
 
 // Opens the cell editor of a row's extension and types the text; Return ends the edit.
@@ -96,6 +114,74 @@ void ClickPage(TOptionForm &AForm, int ARow)
     QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, List->visualItemRect(List->item(ARow)).center());
 }
 
+TDatabaseOptionFrame *DatabasePage(const TOptionForm &AForm)
+{
+    return FindPage<TDatabaseOptionFrame>(AForm);
+}
+
+// A password with characters that end a password in an address.
+const QString CSecret = QStringLiteral("s3cr@t:pw");
+
+// Whether AWindow shows the password anywhere: in its captions and labels, or in a field as drawn
+// (a masked field draws dots).
+bool ShowsSecret(const QWidget &AWindow)
+{
+    QStringList Texts{AWindow.windowTitle()};
+    for (const QLabel *Label : AWindow.findChildren<QLabel *>())
+        Texts << Label->text();
+    for (const QLineEdit *Edit : AWindow.findChildren<QLineEdit *>())
+        Texts << Edit->displayText();
+    for (const QString &Text : std::as_const(Texts))
+        if (Text.contains(CSecret) || Text.contains(QString::fromLatin1(QUrl::toPercentEncoding(CSecret))))
+            return true;
+    return false;
+}
+
+// The connection tests' threads running now, known by the name the page gives them.
+int ConnectionTests()
+{
+    int Count = 0;
+    for (const QString &Task : QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile Name(u"/proc/self/task/%1/comm"_s.arg(Task));
+        if (Name.open(QIODevice::ReadOnly) && Name.readAll().trimmed() == "Connection test")
+            ++Count;
+    }
+    return Count;
+}
+
+// A server on 127.0.0.1 that lets clients connect and never answers them. Close resets the
+// connections waiting and refuses new ones.
+class TSilentServer
+{
+public:
+    TSilentServer()
+    {
+        FSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in Address{};
+        Address.sin_family = AF_INET;
+        Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t Size = sizeof(Address);
+        if (FSocket >= 0 && ::bind(FSocket, reinterpret_cast<sockaddr *>(&Address), sizeof(Address)) == 0
+            && ::listen(FSocket, 8) == 0 && ::getsockname(FSocket, reinterpret_cast<sockaddr *>(&Address), &Size) == 0)
+            FPort = ntohs(Address.sin_port);
+    }
+    ~TSilentServer() { Close(); }
+    TSilentServer(const TSilentServer &) = delete;
+    TSilentServer &operator=(const TSilentServer &) = delete;
+
+    int Port() const { return FPort; }
+    void Close()
+    {
+        if (FSocket >= 0)
+            ::close(FSocket);
+        FSocket = -1;
+    }
+
+private:
+    int FSocket = -1;
+    int FPort = 0;
+};
+
 } // namespace
 
 class TSettingsDialogTest : public QObject
@@ -111,6 +197,16 @@ private Q_SLOTS:
     void pageTitleClicks();
     void okAppliesModifiedPagesOnly();
     void unwritableSettingsFile();
+    void databasePageShowsPasswordMasked_data();
+    void databasePageShowsPasswordMasked();
+    void databasePageJoinsPasswordOnOk_data();
+    void databasePageJoinsPasswordOnOk();
+    void malformedAddressIsRefused_data();
+    void malformedAddressIsRefused();
+    void failedConnectionTest_data();
+    void failedConnectionTest();
+    void dialogClosedWhileTesting();
+    void connectionTestReachesTheServer();
 };
 
 void TSettingsDialogTest::defaultRows()
@@ -122,8 +218,9 @@ void TSettingsDialogTest::defaultRows()
     QCOMPARE(Form.btnOK->text(), QStringLiteral("&OK"));
     QCOMPARE(Form.btnCancel->text(), QStringLiteral("&Cancel"));
     QVERIFY(Form.btnOK->isDefault());
-    QCOMPARE(Form.lbPages->count(), 1);
+    QCOMPARE(Form.lbPages->count(), 2);
     QCOMPARE(Form.lbPages->item(0)->text(), QStringLiteral("Common"));
+    QCOMPARE(Form.lbPages->item(1)->text(), QStringLiteral("Database"));
     QCOMPARE(Form.lbPages->currentRow(), 0);
     QCOMPARE(Form.gbPage->title(), QStringLiteral("Common"));
 
@@ -166,6 +263,8 @@ void TSettingsDialogTest::okWithoutEditsRewritesEveryKey()
     QCOMPARE(ReadIniString(u"JavaScript"_s, u"Exts"_s, CMissing), QStringLiteral(".js"));
     QCOMPARE(ReadIniString(u"CSS"_s, u"Exts"_s, CMissing), QStringLiteral(".css"));
     QCOMPARE(ReadIniString(u"HTML"_s, u"Exts"_s, CMissing), QStringLiteral(".htm;.html;.shtml"));
+    // The untouched Database page stores nothing.
+    QCOMPARE(ReadIniString(u"Config"_s, u"DBServer"_s, CMissing), CMissing);
     QVERIFY(Answers.Requests.isEmpty());
 }
 
@@ -250,12 +349,12 @@ void TSettingsDialogTest::editAndCancelChangesNothing()
 void TSettingsDialogTest::pageTitleClicks()
 {
     TGuiTestEnvironment Env;
-    TTwoPageOptionForm Form;
+    TProbeOptionForm Form;
     Form.InitialInstance(QStringLiteral("ProbeFrame"));
-    QCOMPARE(Form.FrameCount(), 2);
-    auto *Probe = static_cast<TProbeFrame *>(Form.Frames(1));
+    QCOMPARE(Form.FrameCount(), 3);
+    auto *Probe = static_cast<TProbeFrame *>(Form.Frames(2));
     TCommonOptionFrame *Common = CommonPage(Form);
-    QCOMPARE(Form.lbPages->currentRow(), 1);
+    QCOMPARE(Form.lbPages->currentRow(), 2);
     QCOMPARE(Form.ActiveFrame(), Probe);
     QCOMPARE(Form.gbPage->title(), QStringLiteral("Probe"));
 
@@ -266,7 +365,7 @@ void TSettingsDialogTest::pageTitleClicks()
     QVERIFY(!Common->isVisible());
 
     // The shown page's own title: nothing happens.
-    ClickPage(Form, 1);
+    ClickPage(Form, 2);
     QCOMPARE(Probe->ShowCount, 1);
     QCOMPARE(Form.ActiveFrame(), Probe);
     QVERIFY(Probe->isVisible());
@@ -279,7 +378,7 @@ void TSettingsDialogTest::pageTitleClicks()
     QCOMPARE(Common->parentWidget(), Form.pnlPage);
     QVERIFY(!Probe->parentWidget());
 
-    ClickPage(Form, 1);
+    ClickPage(Form, 2);
     QCOMPARE(Form.ActiveFrame(), Probe);
     QCOMPARE(Probe->ShowCount, 2);
     QCOMPARE(Form.gbPage->title(), QStringLiteral("Probe"));
@@ -289,9 +388,9 @@ void TSettingsDialogTest::pageTitleClicks()
 void TSettingsDialogTest::okAppliesModifiedPagesOnly()
 {
     TGuiTestEnvironment Env;
-    TTwoPageOptionForm Form;
+    TProbeOptionForm Form;
     Form.InitialInstance(QStringLiteral("CommonOptionFrame"));
-    auto *Probe = static_cast<TProbeFrame *>(Form.Frames(1));
+    auto *Probe = static_cast<TProbeFrame *>(Form.Frames(2));
     Form.show();
     Form.btnOK->click();
     QCOMPARE(Probe->ApplyCount, 0);
@@ -331,6 +430,231 @@ void TSettingsDialogTest::unwritableSettingsFile()
     QCOMPARE(Answers.Requests.size(), 1);
     Form.btnCancel->click();
     QVERIFY(!Form.isVisible());
+}
+
+void TSettingsDialogTest::databasePageShowsPasswordMasked_data()
+{
+    QTest::addColumn<QString>("Stored");
+    QTest::addColumn<QString>("Address");
+    QTest::addColumn<QString>("Password");
+    QTest::newRow("the file") << u""_s << u""_s << u""_s;
+    QTest::newRow("no password") << u"postgresql://quillmark@db.example.com/counts"_s
+                                 << u"postgresql://quillmark@db.example.com/counts"_s << u""_s;
+    QTest::newRow("encoded password") << u"postgresql://quillmark:s3cr%40t%3Apw@db.example.com:5433/counts"_s
+                                      << u"postgresql://quillmark@db.example.com:5433/counts"_s << CSecret;
+}
+
+void TSettingsDialogTest::databasePageShowsPasswordMasked()
+{
+    QFETCH(QString, Stored);
+    QFETCH(QString, Address);
+    QFETCH(QString, Password);
+    TGuiTestEnvironment Env;
+    if (!Stored.isEmpty())
+        QVERIFY(SetDBServer(Stored));
+    TOptionForm Form;
+    Form.InitialInstance(QStringLiteral("DatabaseOptionFrame"));
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Form));
+    TDatabaseOptionFrame *Page = DatabasePage(Form);
+    QCOMPARE(Form.ActiveFrame(), Page);
+    QCOMPARE(Form.gbPage->title(), QStringLiteral("Database"));
+    QCOMPARE(Page->edtAddress->text(), Address);
+    QCOMPARE(Page->edtPassword->text(), Password);
+    QCOMPARE(Page->edtPassword->echoMode(), QLineEdit::Password);
+    QVERIFY(!ShowsSecret(Form));
+    // Nothing to test without an address.
+    QCOMPARE(Page->btnTest->isEnabled(), !Address.isEmpty());
+    Page->edtAddress->setText(u"postgresql://quillmark@localhost/counts"_s);
+    QVERIFY(Page->btnTest->isEnabled());
+}
+
+void TSettingsDialogTest::databasePageJoinsPasswordOnOk_data()
+{
+    QTest::addColumn<QString>("Stored");
+    QTest::addColumn<QString>("Address");
+    QTest::addColumn<QString>("Password");
+    QTest::addColumn<QString>("Saved");
+    const QString Plain = u"postgresql://quillmark@db.example.com/counts"_s;
+    QTest::newRow("address only") << u""_s << Plain << u""_s << Plain;
+    QTest::newRow("blanks around the address") << u""_s << u"  "_s + Plain + u" "_s << u""_s << Plain;
+    QTest::newRow("password with delimiters")
+        << u""_s << u"postgresql://quillmark@db.example.com:5433/counts"_s << u"p@ss:w/rd% ü#"_s
+        << u"postgresql://quillmark:p%40ss%3Aw%2Frd%25%20%C3%BC%23"
+           u"@db.example.com:5433/counts"_s;
+    QTest::newRow("password replaced") << u"postgresql://quillmark:old@db.example.com/counts"_s << Plain << u"new"_s
+                                       << u"postgresql://quillmark:new@db.example.com/counts"_s;
+    // Back to the file: the password left in its field goes with the address.
+    QTest::newRow("emptied") << u"postgresql://quillmark:old@db.example.com/counts"_s << u""_s << u"old"_s << u""_s;
+}
+
+void TSettingsDialogTest::databasePageJoinsPasswordOnOk()
+{
+    QFETCH(QString, Stored);
+    QFETCH(QString, Address);
+    QFETCH(QString, Password);
+    QFETCH(QString, Saved);
+    TGuiTestEnvironment Env;
+    TDialogAnswers Answers;
+    if (!Stored.isEmpty())
+        QVERIFY(SetDBServer(Stored));
+    TOptionForm Form;
+    Form.InitialInstance(QStringLiteral("DatabaseOptionFrame"));
+    Form.show();
+    TDatabaseOptionFrame *Page = DatabasePage(Form);
+    Page->edtAddress->setText(Address);
+    Page->edtPassword->setText(Password);
+    Form.btnOK->click();
+    QVERIFY2(Answers.Requests.isEmpty(), qPrintable(Answers.Texts().join(u" | "_s)));
+    QCOMPARE(Form.result(), int(QDialog::Accepted));
+    QCOMPARE(ReadIniString(u"Config"_s, u"DBServer"_s, CMissing), Saved);
+    // The store reads back the password as typed.
+    if (!Saved.isEmpty())
+        QCOMPARE(TDatabaseUrl::Parse(GetDBServer()).Password, Password);
+}
+
+void TSettingsDialogTest::malformedAddressIsRefused_data()
+{
+    QTest::addColumn<QString>("Address");
+    QTest::addColumn<QString>("Why");
+    QTest::newRow("no scheme") << u"quillmark@db.example.com/counts"_s << u"is not a PostgreSQL address"_s;
+    QTest::newRow("other scheme") << u"mysql://quillmark@db.example.com/counts"_s << u"is not a PostgreSQL address"_s;
+    QTest::newRow("no user") << u"postgresql://db.example.com/counts"_s << u"names no user"_s;
+    QTest::newRow("no database") << u"postgresql://quillmark@db.example.com"_s << u"names no database"_s;
+    QTest::newRow("port not a number") << u"postgresql://quillmark@db.example.com:port/counts"_s
+                                       << u"is not a valid address"_s;
+    QTest::newRow("settings of its own") << u"postgresql://quillmark@db.example.com/counts?sslmode=disable"_s
+                                         << u"has more than a user, host, port and database"_s;
+}
+
+void TSettingsDialogTest::malformedAddressIsRefused()
+{
+    QFETCH(QString, Address);
+    QFETCH(QString, Why);
+    TGuiTestEnvironment Env;
+    TDialogAnswers Answers;
+    TOptionForm Form;
+    Form.InitialInstance(QStringLiteral("DatabaseOptionFrame"));
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&Form));
+    TDatabaseOptionFrame *Page = DatabasePage(Form);
+    Page->edtAddress->setText(Address);
+    Page->edtPassword->setText(CSecret);
+
+    Form.btnOK->click();
+    QCOMPARE(Answers.Requests.size(), 1);
+    const QString Shown = Answers.Texts().constFirst();
+    QVERIFY2(Shown.startsWith(u"The database address "_s) && Shown.contains(Why), qPrintable(Shown));
+    QVERIFY2(!Shown.contains(CSecret) && !Shown.contains(u"s3cr%40t"_s), qPrintable(Shown));
+    // The dialog stays open, and no page has stored anything, the one before it neither.
+    QVERIFY(Form.isVisible());
+    QVERIFY(!QFile::exists(GetSettingsFileName()));
+    Form.btnCancel->click();
+    QVERIFY(!QFile::exists(GetSettingsFileName()));
+}
+
+void TSettingsDialogTest::failedConnectionTest_data()
+{
+    QTest::addColumn<QString>("Address");
+    QTest::addColumn<bool>("Silent");
+    QTest::addColumn<QString>("Answer");
+    const QString Refused = u"Cannot connect: the server at 127.0.0.1 port %1 refused or did not answer: "_s;
+    QTest::newRow("closed port") << u"postgresql://quillmark@127.0.0.1:%1/counts"_s << false << Refused;
+    // Waits for libpq's connect timeout unless the server goes first.
+    QTest::newRow("silent server") << u"postgresql://quillmark@127.0.0.1:%1/counts"_s << true << Refused;
+    QTest::newRow("malformed address")
+        << u"postgresql://quillmark@127.0.0.1:%1"_s << false
+        << u"Cannot connect: The database address \"postgresql://quillmark@127.0.0.1:%1\" names no database"_s;
+}
+
+// The test runs while the window goes on; its answer names the server and never the password.
+void TSettingsDialogTest::failedConnectionTest()
+{
+    QFETCH(QString, Address);
+    QFETCH(bool, Silent);
+    QFETCH(QString, Answer);
+    TGuiTestEnvironment Env;
+    TDialogAnswers Answers;
+    TSilentServer Server;
+    const int Port = Silent ? Server.Port() : FreePort();
+    QVERIFY(Port > 0);
+    TOptionForm Form;
+    Form.InitialInstance(QStringLiteral("DatabaseOptionFrame"));
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&Form));
+    TDatabaseOptionFrame *Page = DatabasePage(Form);
+    Page->edtAddress->setText(Address.arg(Port));
+    Page->edtPassword->setText(CSecret);
+
+    QElapsedTimer Clock;
+    Clock.start();
+    QTest::mouseClick(Page->btnTest, Qt::LeftButton);
+    QVERIFY(Clock.elapsed() < 5000);
+    if (Silent) {
+        QCOMPARE(Page->lblTestResult->text(), u"Connecting..."_s);
+        QVERIFY(!Page->btnTest->isEnabled());
+        // Still waiting for the server, and the window takes input meanwhile.
+        QTest::qWait(300);
+        QCOMPARE(Page->lblTestResult->text(), u"Connecting..."_s);
+        QTest::keyClick(Page->edtPassword, Qt::Key_End);
+        QTest::keyClicks(Page->edtPassword, u"!"_s);
+        QCOMPARE(Page->edtPassword->text(), CSecret + u'!');
+        Server.Close();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(Page->btnTest->isEnabled(), 30000);
+    const QString Shown = Page->lblTestResult->text();
+    QVERIFY2(Shown.startsWith(Answer.arg(Port)), qPrintable(Shown));
+    QVERIFY(!ShowsSecret(Form));
+    QVERIFY2(Answers.Requests.isEmpty(), qPrintable(Answers.Texts().join(u" | "_s)));
+    // Testing stores nothing.
+    Form.btnCancel->click();
+    QVERIFY(!QFile::exists(GetSettingsFileName()));
+}
+
+// The answer goes with the closed dialog; the test's thread ends on its own once the server goes.
+void TSettingsDialogTest::dialogClosedWhileTesting()
+{
+    TGuiTestEnvironment Env;
+    TDialogAnswers Answers;
+    TSilentServer Server;
+    QVERIFY(Server.Port() > 0);
+    {
+        TOptionForm Form;
+        Form.InitialInstance(QStringLiteral("DatabaseOptionFrame"));
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&Form));
+        TDatabaseOptionFrame *Page = DatabasePage(Form);
+        Page->edtAddress->setText(u"postgresql://quillmark@127.0.0.1:%1/counts"_s.arg(Server.Port()));
+        QTest::mouseClick(Page->btnTest, Qt::LeftButton);
+        QTRY_COMPARE(ConnectionTests(), 1);
+        Form.btnCancel->click();
+    }
+    Server.Close();
+    QTRY_COMPARE_WITH_TIMEOUT(ConnectionTests(), 0, 30000);
+    // Its object goes on a later turn of the event loop.
+    QTest::qWait(50);
+    QVERIFY(Answers.Requests.isEmpty());
+}
+
+// The address and password as stored reach a database of the test's own server.
+void TSettingsDialogTest::connectionTestReachesTheServer()
+{
+    TGuiTestEnvironment Env;
+    TDialogAnswers Answers;
+    const QString Url = NewTestServerDatabase();
+    QVERIFY(SetDBServer(Url));
+    TOptionForm Form;
+    Form.InitialInstance(QStringLiteral("DatabaseOptionFrame"));
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&Form));
+    TDatabaseOptionFrame *Page = DatabasePage(Form);
+    QTest::mouseClick(Page->btnTest, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(Page->btnTest->isEnabled(), 30000);
+    const QString Shown = Page->lblTestResult->text();
+    const TDatabaseUrl Parts = TDatabaseUrl::Parse(Url);
+    QVERIFY2(Shown.startsWith(u"Connected to %1. "_s.arg(Parts.Redacted())), qPrintable(Shown));
+    QVERIFY2(!Shown.contains(Parts.Password), qPrintable(Shown));
+    QVERIFY(Answers.Requests.isEmpty());
 }
 
 QTEST_MAIN(TSettingsDialogTest)

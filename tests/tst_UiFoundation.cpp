@@ -69,6 +69,7 @@ class TestUiFoundation : public QObject
 private Q_SLOTS:
     void confirmDialogButtons_data();
     void confirmDialogButtons();
+    void infoDialog_data();
     void infoDialog();
     void formHelpers();
     void gridFormatsAndFooters();
@@ -118,20 +119,45 @@ void TestUiFoundation::confirmDialogButtons()
     QVERIFY(Bold);
 }
 
+void TestUiFoundation::infoDialog_data()
+{
+    QTest::addColumn<QString>("Info");
+    QTest::addColumn<bool>("Taller");
+    QTest::newRow("short") << u"Something happened."_s << false;
+    // A server's reasons for each of its addresses.
+    QString Reasons;
+    for (const char *Address : {"::1", "127.0.0.1"})
+        Reasons += u" connection to server at \"localhost\" (%1), port 5432 failed: Connection refused Is the server "
+                   u"running on that host and accepting TCP/IP connections?"_s.arg(QLatin1StringView(Address));
+    QTest::newRow("long") << u"Cannot open the database: the server at localhost port 5432 refused or did not answer:"_s
+            + Reasons << true;
+}
+
+// The designed size, taller only for a message that would not fit.
 void TestUiFoundation::infoDialog()
 {
+    QFETCH(QString, Info);
+    QFETCH(bool, Taller);
     QString Text, Button;
     QSize Size;
+    bool Fits = false;
     WhenModal<TInfoDialogForm>([&](TInfoDialogForm *Form) {
         Text = Form->lblInfo->text();
         Button = Form->btnOK->text();
         Size = Form->size();
+        const QRect Label = Form->lblInfo->geometry();
+        Fits = Label.height() >= Form->lblInfo->heightForWidth(Label.width())
+            && Label.bottom() < Form->btnOK->geometry().top();
         Form->btnOK->click();
     });
-    ShowInfoDialog(u"Something happened."_s);
-    QCOMPARE(Text, QString(u"Something happened."_s));
+    ShowInfoDialog(Info);
+    QCOMPARE(Text, Info);
     QCOMPARE(Button, QString(u"&OK"_s));
-    QCOMPARE(Size, QSize(444, 146));
+    QCOMPARE(Size.width(), 444);
+    QCOMPARE(Size.height() > 146, Taller);
+    if (!Taller)
+        QCOMPARE(Size.height(), 146);
+    QVERIFY(Fits);
 }
 
 void TestUiFoundation::formHelpers()

@@ -9,6 +9,7 @@
 #include "CountCompleteFrm.h"
 #include "CountThreadClasses.h"
 #include "CountingFrm.h"
+#include "DatabaseOptionFrm.h"
 #include "DateTimeUtils.h"
 #include "DialogUtils.h"
 #include "ErrorUtils.h"
@@ -566,6 +567,14 @@ void RenderOtherDialogs(THelpPictures &APictures, TMainForm &AForm, const QStrin
         TOptionForm Form(&AForm);
         Form.InitialInstance(QStringLiteral("CommonOptionFrame"));
         APictures.SaveDialog(Form, QStringLiteral("dialog-settings"));
+    }
+    {
+        TOptionForm Form(&AForm);
+        Form.InitialInstance(QStringLiteral("DatabaseOptionFrame"));
+        auto *Page = qobject_cast<TDatabaseOptionFrame *>(Form.ActiveFrame());
+        Page->edtAddress->setText(QStringLiteral("postgresql://quillmark@db.example.com/counts"));
+        Page->edtPassword->setText(QStringLiteral("rain-gauge"));
+        APictures.SaveDialog(Form, QStringLiteral("dialog-settings-database"));
     }
     {
         TCountingPicture Form(&AForm);

@@ -42,4 +42,10 @@ void TInfoDialogForm::InitialInstance(const QString &ACaption, const QString &AI
     setWindowTitle(ACaption);
     lblInfo->setText(AInfo);
     btnOK->setText(AOKButtonCaption);
+    // A message longer than the designed box (a server's reasons for each of its addresses) makes
+    // it taller rather than being cut off.
+    if (const int Extra = lblInfo->heightForWidth(lblInfo->width()) - lblInfo->height(); Extra > 0) {
+        lblInfo->setFixedHeight(lblInfo->height() + Extra);
+        setFixedHeight(height() + Extra);
+    }
 }

@@ -18,6 +18,9 @@ public:
     virtual void InitFrame() = 0;
     // The page has just been shown.
     virtual void ShowFrame() = 0;
+    // Raises an EQMKError when the page's edits cannot be applied. Runs for every modified page
+    // before any page applies, so that a refused edit leaves everything as it was.
+    virtual void Validate() {}
     // Writes the page's edits to the system; may raise EQMKError.
     virtual void Apply() = 0;
     // Whether Apply must run when the dialog is confirmed.

@@ -1,6 +1,7 @@
 #include "OptionFrm.h"
 
 #include "CommonOptionFrm.h"
+#include "DatabaseOptionFrm.h"
 #include "DialogUtils.h"
 #include "FormUtils.h"
 #include "OptionBaseFrm.h"
@@ -86,6 +87,7 @@ void TOptionForm::InitialInstance(const QString &AFrameName)
 void TOptionForm::CreateFrames()
 {
     AddFrame(CreateOptionFrame<TCommonOptionFrame>());
+    AddFrame(CreateOptionFrame<TDatabaseOptionFrame>());
 }
 
 void TOptionForm::AddFrame(TOptionBaseFrame *AFrame)
@@ -131,6 +133,9 @@ void TOptionForm::btnOKClick()
     if (btnOK->isEnabled() && btnOK->focusPolicy() != Qt::NoFocus)
         btnOK->setFocus(Qt::OtherFocusReason);
     // A page that cannot apply its settings keeps the dialog open: the user may try again or cancel.
+    for (const auto &Frame : FOptionFrameList)
+        if (Frame->IsModified())
+            Frame->Validate();
     for (const auto &Frame : FOptionFrameList)
         if (Frame->IsModified())
             Frame->Apply();

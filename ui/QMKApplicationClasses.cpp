@@ -2,6 +2,7 @@
 
 #include "DialogUtils.h"
 #include "ErrorUtils.h"
+#include "QMKManagerClasses.h"
 
 TQMKApplication::TQMKApplication(int &AArgc, char **AArgv) : QApplication(AArgc, AArgv) {}
 
@@ -14,4 +15,16 @@ bool TQMKApplication::notify(QObject *AReceiver, QEvent *AEvent)
         ShowInfoDialog(CurrentErrorMessage());
     }
     return false;
+}
+
+std::unique_ptr<TQMKManager> TQMKApplication::OpenManager()
+{
+    try {
+        auto Manager = std::make_unique<TQMKManager>();
+        Manager->Counters().AddStandardCounters();
+        return Manager;
+    } catch (...) {
+        ShowInfoDialog(CurrentErrorMessage());
+        return nullptr;
+    }
 }

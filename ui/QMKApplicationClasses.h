@@ -2,6 +2,10 @@
 
 #include <QApplication>
 
+#include <memory>
+
+class TQMKManager;
+
 // The application object: an error that a command did not handle itself is still shown to the
 // user with its text, and the program goes on.
 class TQMKApplication : public QApplication
@@ -11,4 +15,8 @@ class TQMKApplication : public QApplication
 public:
     TQMKApplication(int &AArgc, char **AArgv);
     bool notify(QObject *AReceiver, QEvent *AEvent) override;
+
+    // The manager of the store the settings name, with the standard counters; null after the user
+    // has been told why the store cannot be opened.
+    static std::unique_ptr<TQMKManager> OpenManager();
 };

@@ -1,5 +1,3 @@
-#include "DialogUtils.h"
-#include "ErrorUtils.h"
 #include "MainFrm.h"
 #include "QMKApplicationClasses.h"
 #include "QMKManagerClasses.h"
@@ -30,14 +28,9 @@ int main(int argc, char *argv[])
         return 0;
 
     TQMKManager::VisitLinkHandler = OpenLink;
-    std::unique_ptr<TQMKManager> Manager;
-    try {
-        Manager = std::make_unique<TQMKManager>();
-        Manager->Counters().AddStandardCounters();
-    } catch (...) {
-        ShowInfoDialog(CurrentErrorMessage());
+    std::unique_ptr<TQMKManager> Manager = TQMKApplication::OpenManager();
+    if (!Manager)
         return 1;
-    }
     SetQMKManager(Manager.get());
 
     const auto MainForm = std::make_unique<TMainForm>(std::move(Manager));

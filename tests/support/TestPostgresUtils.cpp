@@ -10,9 +10,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace {
-
-// A port of 127.0.0.1 that nothing listens on now; the server takes it right after.
 int FreePort()
 {
     const int Fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -29,6 +26,8 @@ int FreePort()
     ::close(Fd);
     return Port;
 }
+
+namespace {
 
 // The folder of the server's programs: the newest version Debian installed.
 QString ServerBin()

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
+// A port of 127.0.0.1 that nothing listens on now; 0 when the system gives none.
+int FreePort();
+
 class TTestPostgresServer
 {
 public:

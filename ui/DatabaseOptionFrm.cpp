@@ -1,0 +1,156 @@
+#include "DatabaseOptionFrm.h"
+
+#include "DatabaseUrlUtils.h"
+#include "DialogUtils.h"
+#include "ErrorUtils.h"
+#include "FormUtils.h"
+#include "MainDM.h"
+#include "SettingsUtils.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QThread>
+#include <QUrl>
+
+#include <memory>
+#include <mutex>
+
+TDatabaseOptionFrame::TDatabaseOptionFrame(QWidget *AParent) : TOptionBaseFrame(AParent)
+{
+    setObjectName(QStringLiteral("DatabaseOptionFrame"));
+    gbServer = new QGroupBox(this);
+    gbServer->setGeometry(8, 8, 385, 250);
+    lblAddress = new QLabel(gbServer);
+    edtAddress = new QLineEdit(gbServer);
+    lblAddress->setBuddy(edtAddress);
+    lblAddressHint = new QLabel(gbServer);
+    lblPassword = new QLabel(gbServer);
+    edtPassword = new QLineEdit(gbServer);
+    edtPassword->setEchoMode(QLineEdit::Password);
+    lblPassword->setBuddy(edtPassword);
+    btnTest = new QPushButton(gbServer);
+    lblTestResult = new QLabel(gbServer);
+    lblTestResult->setWordWrap(true);
+    lblTestResult->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The server's reason may be worth copying into a message to whoever runs it.
+    lblTestResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblNextStart = new QLabel(gbServer);
+    lblNextStart->setWordWrap(true);
+    connect(edtAddress, &QLineEdit::textChanged, this, &TDatabaseOptionFrame::UpdateButtons);
+    connect(btnTest, &QPushButton::clicked, this, CommandSlot(this, &TDatabaseOptionFrame::btnTestClick));
+
+    auto *Grid = new QGridLayout(gbServer);
+    Grid->setContentsMargins(16, 14, 16, 10);
+    Grid->setHorizontalSpacing(6);
+    Grid->setVerticalSpacing(4);
+    Grid->addWidget(lblAddress, 0, 0);
+    Grid->addWidget(edtAddress, 0, 1);
+    Grid->addWidget(lblAddressHint, 1, 1);
+    Grid->addWidget(lblPassword, 2, 0);
+    Grid->addWidget(edtPassword, 2, 1);
+    Grid->addWidget(btnTest, 3, 1, Qt::AlignLeft);
+    Grid->addWidget(lblTestResult, 4, 0, 1, 2);
+    Grid->addWidget(lblNextStart, 5, 0, 1, 2);
+    Grid->setRowStretch(4, 1);
+}
+
+void TDatabaseOptionFrame::InitFrame()
+{
+    ApplyStandardFont(this);
+    FTitle = QStringLiteral("Database");
+    gbServer->setTitle(QStringLiteral("Database Server"));
+    lblAddress->setText(QStringLiteral("&Address"));
+    edtAddress->setPlaceholderText(QStringLiteral("postgresql://USER@HOST[:PORT]/DBNAME"));
+    lblAddressHint->setText(QStringLiteral("empty: the database file in the data folder"));
+    lblPassword->setText(QStringLiteral("&Password"));
+    btnTest->setText(QStringLiteral("&Test Connection"));
+    lblNextStart->setText(QStringLiteral("A change applies at the next start of the program."));
+
+    // The password goes to its masked field; the address is shown without it.
+    const QString Stored = GetDBServer();
+    QUrl Url(Stored);
+    FLoadedPassword = Url.password(QUrl::FullyDecoded);
+    Url.setPassword(QString());
+    FLoadedAddress = FLoadedPassword.isEmpty() ? Stored : Url.toString();
+    edtAddress->setText(FLoadedAddress);
+    edtPassword->setText(FLoadedPassword);
+    UpdateButtons();
+}
+
+void TDatabaseOptionFrame::ShowFrame() {}
+
+QString TDatabaseOptionFrame::ServerUrl() const
+{
+    const QString Address = edtAddress->text().trimmed();
+    if (Address.isEmpty())
+        return QString();
+    // An address without a host has no place for a password: it is left as typed, and Parse tells
+    // what is wrong with it.
+    QUrl Url(Address, QUrl::StrictMode);
+    if (!Url.isValid() || Url.host().isEmpty())
+        return Address;
+    // Every character but the unreserved ones encoded: '@', ':' and '/' end a password.
+    if (!edtPassword->text().isEmpty())
+        Url.setPassword(QString::fromLatin1(QUrl::toPercentEncoding(edtPassword->text())), QUrl::StrictMode);
+    return Url.toString(QUrl::FullyEncoded);
+}
+
+void TDatabaseOptionFrame::Validate()
+{
+    if (const QString Url = ServerUrl(); !Url.isEmpty())
+        TDatabaseUrl::Parse(Url);
+}
+
+void TDatabaseOptionFrame::Apply()
+{
+    if (!SetDBServer(ServerUrl()))
+        throw EQMKError(QStringLiteral("Unable to write to %1").arg(GetSettingsFileName()));
+}
+
+bool TDatabaseOptionFrame::IsModified()
+{
+    return edtAddress->text() != FLoadedAddress || edtPassword->text() != FLoadedPassword;
+}
+
+void TDatabaseOptionFrame::btnTestClick()
+{
+    // A server that does not answer keeps the test for libpq's connect timeout: it runs on a
+    // thread of its own. Its sentence comes back under a lock: the finished signal orders the two
+    // threads already, the lock also shows the order to ThreadSanitizer.
+    struct TAnswer
+    {
+        std::mutex Lock;
+        QString Message;
+    };
+    auto Answer = std::make_shared<TAnswer>();
+    auto *Thread = QThread::create([Url = ServerUrl(), Answer] {
+        QString Message;
+        TMainDataModule::TestConnection(Url, Message);
+        const std::lock_guard<std::mutex> Lock(Answer->Lock);
+        Answer->Message = Message;
+    });
+    // A page closed meanwhile drops the answer; the thread still ends within the timeout and goes.
+    connect(Thread, &QThread::finished, this, [this, Answer] {
+        FTesting = false;
+        {
+            const std::lock_guard<std::mutex> Lock(Answer->Lock);
+            lblTestResult->setText(Answer->Message);
+        }
+        UpdateButtons();
+    });
+    connect(Thread, &QThread::finished, Thread, &QObject::deleteLater);
+    // The name shows in debuggers and the system's list of the program's threads.
+    Thread->setObjectName(QStringLiteral("Connection test"));
+    FTesting = true;
+    lblTestResult->setText(QStringLiteral("Connecting..."));
+    UpdateButtons();
+    Thread->start();
+}
+
+void TDatabaseOptionFrame::UpdateButtons()
+{
+    btnTest->setEnabled(!FTesting && !edtAddress->text().trimmed().isEmpty());
+}
