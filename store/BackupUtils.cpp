@@ -14,6 +14,8 @@ const char *const CBackupFailed = "Failed to backup, Please try again.";
 const char *const CRestoreSucceeded =
     "The restore operation has been completed successfully, please restart the application.";
 const char *const CRestoreFailed = "Failed to restore, Please try again.";
+const char *const CBackUp = "back it up";
+const char *const CRestore = "restore it";
 
 namespace {
 
@@ -29,26 +31,24 @@ bool Fail(QString *AError, const QString &AReason)
     return false;
 }
 
-// Backups are copies of the file: a store on a server has the server's own tools.
-bool RefuseServerStore(QString *AError, const char *AWhat)
+} // namespace
+
+QString ServerStoreRefusal(const char *AWhat)
 {
     const QString Server = GetDBServer();
     if (Server.isEmpty())
-        return false;
+        return {};
     QString Name;
     try {
         Name = TDatabaseUrl::Parse(Server).Redacted();
     } catch (const EQMKError &E) {
-        return !Fail(AError, E.Message());
+        return E.Message();
     }
-    return !Fail(AError,
-                 QStringLiteral("the history is kept on the database server %1, not in a file: %2 with the "
-                                "server's own tools (pg_dump, pg_restore), or copy it between a file and a "
-                                "server with \"quillmark store copy --to URL|FILE\"")
-                     .arg(Name, QLatin1StringView(AWhat)));
+    return QStringLiteral("the history is kept on the database server %1, not in a file: %2 with the server's own "
+                          "tools (pg_dump, pg_restore), or copy it between a file and a server with \"quillmark store "
+                          "copy --to URL|FILE\"")
+        .arg(Name, QLatin1StringView(AWhat));
 }
-
-} // namespace
 
 QString DefaultBackupFileName()
 {
@@ -57,8 +57,8 @@ QString DefaultBackupFileName()
 
 bool BackupDatabase(const QString &AFileName, QString *AError)
 {
-    if (RefuseServerStore(AError, "back it up"))
-        return false;
+    if (const QString Refusal = ServerStoreRefusal(CBackUp); !Refusal.isEmpty())
+        return Fail(AError, Refusal);
     const QString Database = GetDataFolder() + GetDBName();
     if (QFileInfo::exists(AFileName))
         return Fail(AError, QStringLiteral("the file \"%1\" exists").arg(AFileName));
@@ -84,8 +84,8 @@ bool BackupDatabase(const QString &AFileName, QString *AError)
 
 bool RestoreDatabase(const QString &AFileName, QString *AError, const QDateTime &ATime)
 {
-    if (RefuseServerStore(AError, "restore it"))
-        return false;
+    if (const QString Refusal = ServerStoreRefusal(CRestore); !Refusal.isEmpty())
+        return Fail(AError, Refusal);
     const QString Name = QStringLiteral("QMK") + Stamp(ATime) + QStringLiteral(".mdb");
     const QString Target = GetDataFolder() + Name;
     if (QFileInfo::exists(Target))

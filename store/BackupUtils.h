@@ -7,6 +7,12 @@ class TMainDataModule;
 
 // Copies of the database file: backups, and restoring one as the database of the next start.
 
+// Why a backup or restore (ABackUp or ARestore, the action in words) is refused because the
+// settings keep the history on a database server; empty when they keep it in the file.
+QString ServerStoreRefusal(const char *AWhat);
+extern const char *const CBackUp;
+extern const char *const CRestore;
+
 // "QMK" + the local date and time as yyyymmddhhnnss, without an extension.
 QString DefaultBackupFileName();
 

@@ -20,9 +20,19 @@ constexpr qint64 CWriteLock = 0x514D4B53544F5245; // "QMKSTORE"
 constexpr char CLockNotAvailable[] = "55P03";
 constexpr char CQueryCanceled[] = "57014";
 
+// libpq's message on one line, its lines joined as sentences.
 QString Trimmed(const char *AText)
 {
-    return QString::fromUtf8(AText).simplified();
+    QString Result;
+    for (const QString &Line : QString::fromUtf8(AText).split(u'\n', Qt::SkipEmptyParts)) {
+        const QString Part = Line.simplified();
+        if (Part.isEmpty())
+            continue;
+        if (!Result.isEmpty())
+            Result += QStringView(u".:?!").contains(Result.back()) ? QStringLiteral(" ") : QStringLiteral(". ");
+        Result += Part;
+    }
+    return Result;
 }
 
 // A PostgreSQL type of the columns this program reads.

@@ -106,6 +106,7 @@ private Q_SLOTS:
     void deletingNewestVersionStartsCheck();
     void newProjectCountsAndSetsTitle();
     void backupAndRestoreMessages();
+    void backupOfAServerStoreIsRefused();
     void failingCommandsAreShownAndTheWindowGoesOn();
     void importHistoryFromTheProjectTab();
     void helpAboutAndShutDown();
@@ -418,6 +419,29 @@ void TestMainWindow::backupAndRestoreMessages()
     QVERIFY(!FAnswers->FileRequests[0].Save);
     QVERIFY(GetDBName() != u"QMK.mdb"_s);
     QVERIFY(QFile::exists(FEnv->DataFolder() + GetDBName()));
+}
+
+// A server store is backed up with the server's tools: no file is asked for, and the message says
+// where to turn, without the password.
+void TestMainWindow::backupOfAServerStoreIsRefused()
+{
+    auto Form = StartMainWindow();
+    QVERIFY(SetDBServer(u"postgresql://team:s3cret@db.example.org/history"_s));
+    Form->BackupDBAction->trigger();
+    Form->RestoreDBAction->trigger();
+    QCOMPARE(FAnswers->FileRequests.size(), 0);
+    const QStringList Texts = FAnswers->Texts();
+    QCOMPARE(Texts.size(), 2);
+    const QString Start =
+        u"The history is kept on the database server postgresql://team@db.example.org:5432/history, "_s
+        u"not in a file: "_s;
+    QVERIFY2(Texts[0].startsWith(Start + u"back it up with the server's own tools"_s), qPrintable(Texts[0]));
+    QVERIFY2(Texts[1].startsWith(Start + u"restore it with the server's own tools"_s), qPrintable(Texts[1]));
+    for (const QString &Text : Texts) {
+        QVERIFY(Text.contains(u"quillmark store copy"_s));
+        QVERIFY(!Text.contains(u"s3cret"_s));
+    }
+    QCOMPARE(GetDBName(), QString(u"QMK.mdb"_s));
 }
 
 // A command that fails (here: the database has gone away) ends with its error shown through the

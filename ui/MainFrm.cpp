@@ -673,8 +673,22 @@ void TMainForm::ChangePathActionExecute()
     CheckIfChangeConfirmDoOrNot();
 }
 
+// Backups are copies of the file: with a server store the user is told where to turn instead of
+// being asked for a file.
+bool TMainForm::RefusedOnServer(const char *AWhat)
+{
+    QString Refusal = ServerStoreRefusal(AWhat);
+    if (Refusal.isEmpty())
+        return false;
+    Refusal[0] = Refusal[0].toUpper();
+    ShowInfoDialog(Refusal + u'.');
+    return true;
+}
+
 void TMainForm::BackupDBActionExecute()
 {
+    if (RefusedOnServer(CBackUp))
+        return;
     const QString FileName = SelectSaveFileName(CBackupFilter, QStringLiteral("bak"), DefaultBackupFileName());
     if (FileName.isEmpty())
         return;
@@ -683,6 +697,8 @@ void TMainForm::BackupDBActionExecute()
 
 void TMainForm::RestoreDBActionExecute()
 {
+    if (RefusedOnServer(CRestore))
+        return;
     const QString FileName = SelectOpenFileName(CBackupFilter, QStringLiteral("bak"));
     if (FileName.isEmpty())
         return;

@@ -129,6 +129,8 @@ private:
     void EditProjectInfoActionExecute();
     void ChangePathActionExecute();
     void ImportHistoryActionExecute();
+    // Tells why a backup or restore cannot be made of a server store; false for the file.
+    bool RefusedOnServer(const char *AWhat);
     void BackupDBActionExecute();
     void RestoreDBActionExecute();
     void SettingsActionExecute();
