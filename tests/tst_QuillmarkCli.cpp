@@ -285,7 +285,8 @@ private Q_SLOTS:
         QVERIFY(R.Err.isEmpty());
         const QString Out = QString::fromUtf8(R.Out);
         const QString Command = Args[0] == u"help"_s ? Args[1] : Args[0];
-        QVERIFY2(Out.startsWith(u"Usage: quillmark [--data-folder DIR] [--database URL] "_s + Command + u' '), qPrintable(Out));
+        QVERIFY2(Out.startsWith(u"Usage: quillmark [--data-folder DIR] [--database URL] "_s + Command + u' '),
+                 qPrintable(Out));
         for (const QString &Text : Shown)
             QVERIFY2(Out.contains(Text), qPrintable(Text + u" in:\n"_s + Out));
         for (const QString &Text : NotShown)
