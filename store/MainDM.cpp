@@ -217,6 +217,14 @@ bool TMainDataModule::OpenServer(const QString &AUrl)
     }
 }
 
+bool TMainDataModule::OpenAgain(const TMainDataModule &AModule)
+{
+    DestroyInstance();
+    FLastError.clear();
+    FStore = AModule.Store().OpenAgain(FLastError);
+    return FStore != nullptr;
+}
+
 void TMainDataModule::DestroyInstance()
 {
     FStore.reset();

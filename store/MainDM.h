@@ -43,6 +43,9 @@ public:
     // Connects to the server AUrl names; false when the address is wrong or the server cannot be
     // reached or refuses (LastError names the host and the server's reason).
     bool OpenServer(const QString &AUrl);
+    // Opens another connection to the store AModule has open, for another thread; false with the
+    // reason in LastError.
+    bool OpenAgain(const TMainDataModule &AModule);
     void DestroyInstance();
 
     const QString &LastError() const { return FLastError; }

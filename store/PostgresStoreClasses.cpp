@@ -164,6 +164,14 @@ bool TPostgresStore::Open(const TDatabaseUrl &AUrl, QString &AError)
     return SetUpSession(AError);
 }
 
+std::unique_ptr<IStore> TPostgresStore::OpenAgain(QString &AError) const
+{
+    auto Store = std::make_unique<TPostgresStore>();
+    if (!Store->Open(FUrl, AError))
+        return nullptr;
+    return Store;
+}
+
 bool TPostgresStore::SetUpSession(QString &AError)
 {
     FPrepared.clear();

@@ -24,6 +24,7 @@ public:
     bool Open(const TDatabaseUrl &AUrl, QString &AError);
 
     QString Name() const override { return FUrl.Redacted(); }
+    std::unique_ptr<IStore> OpenAgain(QString &AError) const override;
     bool IsServer() const override { return true; }
     std::unique_ptr<TQuery> OpenQuery(const QString &ASQL, const QVariantList &AParams) override;
     int ExecQuery(const QString &ASQL, const QVariantList &AParams) override;

@@ -151,6 +151,7 @@ bool TSQLCipherStore::Open(const QString &AFileName, const QString &APassword, b
         if (sqlite3_exec(FConnection, "Select count(*) From sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK
             && ::stat(QFile::encodeName(AFileName).constData(), &St) == 0) {
             FFileName = AFileName;
+            FPassword = APassword;
             FDevice = St.st_dev;
             FInode = St.st_ino;
             return true;
@@ -164,6 +165,14 @@ bool TSQLCipherStore::Open(const QString &AFileName, const QString &APassword, b
     return false;
 }
 
+std::unique_ptr<IStore> TSQLCipherStore::OpenAgain(QString &AError) const
+{
+    auto Store = std::make_unique<TSQLCipherStore>();
+    if (!Store->Open(FFileName, FPassword, false, AError))
+        return nullptr;
+    return Store;
+}
+
 void TSQLCipherStore::Close()
 {
     for (auto &[SQL, Cached] : FStatements)
@@ -173,6 +182,7 @@ void TSQLCipherStore::Close()
         sqlite3_close_v2(FConnection);
     FConnection = nullptr;
     FFileName.clear();
+    FPassword.clear();
 }
 
 sqlite3_stmt *TSQLCipherStore::TakeStatement(const QString &ASQL, TCachedStatement *&ACached)

@@ -21,6 +21,7 @@ public:
     bool Open(const QString &AFileName, const QString &APassword, bool ACreate, QString &AError);
 
     QString Name() const override { return FFileName; }
+    std::unique_ptr<IStore> OpenAgain(QString &AError) const override;
     bool IsServer() const override { return false; }
     std::unique_ptr<TQuery> OpenQuery(const QString &ASQL, const QVariantList &AParams) override;
     int ExecQuery(const QString &ASQL, const QVariantList &AParams) override;
@@ -59,6 +60,7 @@ private:
 
     sqlite3 *FConnection = nullptr;
     QString FFileName;
+    QString FPassword;
     // The file's identity when it was opened.
     quint64 FDevice = 0, FInode = 0;
     std::unordered_map<QString, TCachedStatement> FStatements;

@@ -34,6 +34,8 @@ public:
 
     // The store in messages: the file name, or the server's address without its password.
     virtual QString Name() const = 0;
+    // Another connection to the same store, for another thread; null with the reason in AError.
+    virtual std::unique_ptr<IStore> OpenAgain(QString &AError) const = 0;
     virtual bool IsServer() const = 0;
 
     // ASQL marks parameters with "?".

@@ -477,6 +477,19 @@ private Q_SLOTS:
         QCOMPARE(Rows(M, u"SourceFile"_s), Before + 1);
     }
 
+    // A second connection, as another thread opens one, reaches the same store.
+    void openAgainReachesTheSameStore()
+    {
+        TQMKManager M;
+        M.NewProject(u"P"_s, Tree(u"p"_s), QString());
+        TMainDataModule Again;
+        QVERIFY2(Again.OpenAgain(M.DataModule()), qPrintable(Again.LastError()));
+        QCOMPARE(Again.StoreName(), M.DataModule().StoreName());
+        auto Query = Again.OpenQuery(u"Select Name From Project Where ID = ?"_s, {M.Project().ID()});
+        QVERIFY(Query->Next());
+        QCOMPARE(Query->AsString("Name"), u"P"_s);
+    }
+
     // A second project made while one is open starts with nothing of the first.
     void newProjectStartsEmpty()
     {
