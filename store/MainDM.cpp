@@ -144,14 +144,6 @@ TDateTime SQLToDateTime(const char *AText, qsizetype ASize)
     return ParseDateTime(AText, ASize);
 }
 
-QString StoreLockedMessage(const QString &AStoreName, int ABusyTimeout)
-{
-    return QStringLiteral("The database \"%1\" is locked: another program has been using it for more than %2 %3. "
-                          "Try again when it has finished.")
-        .arg(AStoreName, QString::number(ABusyTimeout / 1000.0),
-             ABusyTimeout == 1000 ? QStringLiteral("second") : QStringLiteral("seconds"));
-}
-
 namespace {
 
 const char *const CTables[] = {"Project", "ProjectVersion", "SourceFile"};

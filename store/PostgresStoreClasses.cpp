@@ -107,25 +107,12 @@ public:
     }
 
 private:
-    int Column(const char *AName) const
-    {
-        for (const auto &[Name, Index] : FColumnCache)
-            if (Name == AName)
-                return Index;
-        const int N = PQnfields(FResult);
-        for (int I = 0; I < N; ++I) {
-            if (qstricmp(PQfname(FResult, I), AName) == 0) {
-                FColumnCache.emplace_back(AName, I);
-                return I;
-            }
-        }
-        throw EQMKError(QStringLiteral("The database has no column %1").arg(QString::fromLatin1(AName)));
-    }
+    int ColumnCount() const override { return PQnfields(FResult); }
+    const char *ColumnName(int AIndex) const override { return PQfname(FResult, AIndex); }
 
     PGresult *FResult;
     const int FRows;
     int FRow = -1;
-    mutable std::vector<std::pair<const char *, int>> FColumnCache;
 };
 
 TPostgresStore::~TPostgresStore()

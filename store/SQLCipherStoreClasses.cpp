@@ -102,25 +102,12 @@ public:
     }
 
 private:
-    int Column(const char *AName) const
-    {
-        for (const auto &[Name, Index] : FColumnCache)
-            if (Name == AName)
-                return Index;
-        const int N = sqlite3_column_count(FStatement);
-        for (int I = 0; I < N; ++I) {
-            if (qstricmp(sqlite3_column_name(FStatement, I), AName) == 0) {
-                FColumnCache.emplace_back(AName, I);
-                return I;
-            }
-        }
-        throw EQMKError(QStringLiteral("The database has no column %1").arg(QString::fromLatin1(AName)));
-    }
+    int ColumnCount() const override { return sqlite3_column_count(FStatement); }
+    const char *ColumnName(int AIndex) const override { return sqlite3_column_name(FStatement, AIndex); }
 
     TSQLCipherStore &FStore;
     TSQLCipherStore::TCachedStatement *FCached = nullptr; // set while FStatement is taken
     sqlite3_stmt *FStatement = nullptr;
-    mutable std::vector<std::pair<const char *, int>> FColumnCache;
 };
 
 TSQLCipherStore::~TSQLCipherStore()

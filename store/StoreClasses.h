@@ -8,6 +8,8 @@
 #include <QVariantList>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 // One statement with bound parameters; rows are read by column name, without regard to case.
 class TQuery
@@ -22,6 +24,16 @@ public:
     virtual TDateTime AsDateTime(const char *AColumn) const = 0;
     // The value as stored: an invalid QVariant for NULL, else a whole number, a real or a text.
     virtual QVariant AsValue(const char *AColumn) const = 0;
+
+protected:
+    // The index of the column AName, looked up once per name: readers pass the same literals for
+    // every row.
+    int Column(const char *AName) const;
+    virtual int ColumnCount() const = 0;
+    virtual const char *ColumnName(int AIndex) const = 0;
+
+private:
+    mutable std::vector<std::pair<const char *, int>> FColumnCache;
 };
 
 // Where the rows are kept: the embedded encrypted file or a database server. Both hold the same
