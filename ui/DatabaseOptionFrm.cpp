@@ -57,6 +57,7 @@ TDatabaseOptionFrame::TDatabaseOptionFrame(QWidget *AParent) : TOptionBaseFrame(
     Grid->addWidget(lblPassword, 2, 0);
     Grid->addWidget(edtPassword, 2, 1);
     auto *Buttons = new QHBoxLayout;
+    Buttons->setSpacing(6);
     Buttons->addWidget(btnTest);
     Buttons->addWidget(btnCopy);
     Buttons->addStretch();
