@@ -1,7 +1,8 @@
 // The settings dialog: the "Common" page's rows, what OK and Cancel do to the counters, the
 // settings file and the manager's extension list, page switching, a settings file that cannot be
 // written, and the "Database" page: the server's address with its password kept apart and masked,
-// what OK stores, and a connection test that leaves the window working while it waits.
+// what OK stores, a connection test that leaves the window working while it waits, and the copy
+// of the history in use into a server's database.
 
 #include "BaseCounterClasses.h"
 #include "CommonOptionFrm.h"
@@ -10,9 +11,11 @@
 #include "DatabaseUrlUtils.h"
 #include "GridViewClasses.h"
 #include "GuiTestUtils.h"
+#include "MainDM.h"
 #include "OptionBaseFrm.h"
 #include "OptionFrm.h"
 #include "SettingsUtils.h"
+#include "TestCountUtils.h"
 #include "TestPostgresUtils.h"
 #include "TestStoreUtils.h"
 
@@ -26,6 +29,9 @@
 #include <QTableView>
 #include <QUrl>
 #include <QtTest>
+
+#include <chrono>
+#include <thread>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -124,7 +130,7 @@ const QString CSecret = QStringLiteral("s3cr@t:pw");
 
 // Whether AWindow shows the password anywhere: in its captions and labels, or in a field as drawn
 // (a masked field draws dots).
-bool ShowsSecret(const QWidget &AWindow)
+bool ShowsSecret(const QWidget &AWindow, const QString &ASecret = CSecret)
 {
     QStringList Texts{AWindow.windowTitle()};
     for (const QLabel *Label : AWindow.findChildren<QLabel *>())
@@ -132,22 +138,102 @@ bool ShowsSecret(const QWidget &AWindow)
     for (const QLineEdit *Edit : AWindow.findChildren<QLineEdit *>())
         Texts << Edit->displayText();
     for (const QString &Text : std::as_const(Texts))
-        if (Text.contains(CSecret) || Text.contains(QString::fromLatin1(QUrl::toPercentEncoding(CSecret))))
+        if (Text.contains(ASecret) || Text.contains(QString::fromLatin1(QUrl::toPercentEncoding(ASecret))))
             return true;
     return false;
 }
 
-// The connection tests' threads running now, known by the name the page gives them.
-int ConnectionTests()
+// The page's threads running now, known by the name it gives them.
+int RunningThreads(const QByteArray &AName)
 {
     int Count = 0;
     for (const QString &Task : QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile Name(u"/proc/self/task/%1/comm"_s.arg(Task));
-        if (Name.open(QIODevice::ReadOnly) && Name.readAll().trimmed() == "Connection test")
+        if (Name.open(QIODevice::ReadOnly) && Name.readAll().trimmed() == AName)
             ++Count;
     }
     return Count;
 }
+
+int ConnectionTests()
+{
+    return RunningThreads("Connection test");
+}
+
+// The history: two projects, one with two counted versions.
+void MakeHistory(TGuiTestEnvironment &AEnv)
+{
+    AEnv.Manager().NewProject(u"Alpha"_s, AEnv.MakeTree(u"alpha"_s, {{u"a.py"_s, "x = 1\n# c\n"}}), u""_s);
+    CountVersion(AEnv.Manager(), u"1"_s);
+    AEnv.WriteFile(AEnv.DataFolder() + u"/alpha/b.js"_s, "var y;\n");
+    CountVersion(AEnv.Manager(), u"2"_s);
+    AEnv.Manager().NewProject(u"Beta"_s, AEnv.MakeTree(u"beta"_s, {{u"c.py"_s, "y = 2\n"}}), u""_s);
+    CountVersion(AEnv.Manager(), u"1"_s);
+}
+
+// Every row of a store in a comparable form: each table's IDs, and the number of all rows.
+struct TStoreRows
+{
+    QStringList Projects;
+    QStringList Versions;
+    int Rows = 0;
+    bool operator==(const TStoreRows &) const = default;
+};
+
+TStoreRows StoreRows(TMainDataModule &AModule)
+{
+    TStoreRows Result;
+    const auto Ids = [&](const QString &ATable) {
+        QStringList List;
+        for (auto Query = AModule.OpenQuery(u"Select ID From %1 Order By ID"_s.arg(ATable)); Query->Next();)
+            List << Query->AsString("ID");
+        return List;
+    };
+    if (AModule.IsEmpty())
+        return Result;
+    Result.Projects = Ids(u"Project"_s);
+    Result.Versions = Ids(u"ProjectVersion"_s);
+    for (const QString &Table : {u"Project"_s, u"ProjectVersion"_s, u"SourceFile"_s}) {
+        auto Count = AModule.OpenQuery(u"Select count(*) As N From %1"_s.arg(Table));
+        Result.Rows += Count->Next() ? Count->AsInteger("N") : 0;
+    }
+    return Result;
+}
+
+TStoreRows ServerRows(const QString &AUrl)
+{
+    TMainDataModule Module;
+    if (!Module.OpenServer(AUrl))
+        qFatal("cannot open %s: %s", qPrintable(TDatabaseUrl::Parse(AUrl).Redacted()), qPrintable(Module.LastError()));
+    return StoreRows(Module);
+}
+
+// Puts AUrl into the page as the user types it: the address without its password, the password in
+// its own field.
+void EnterServer(TDatabaseOptionFrame *APage, const QString &AUrl)
+{
+    QUrl Url(AUrl);
+    APage->edtPassword->setText(Url.password(QUrl::FullyDecoded));
+    Url.setPassword(QString());
+    APage->edtAddress->setText(Url.toString());
+}
+
+// Holds the write lock of a server's database, as another client storing a count does: a copy into
+// it waits until Release.
+class TWriteLock
+{
+public:
+    explicit TWriteLock(const QString &AUrl)
+    {
+        if (!FModule.OpenServer(AUrl))
+            qFatal("cannot open the database to lock: %s", qPrintable(FModule.LastError()));
+        FModule.BeginTransaction();
+    }
+    void Release() { FModule.Rollback(); }
+
+private:
+    TMainDataModule FModule;
+};
 
 // A server on 127.0.0.1 that lets clients connect and never answers them. Close resets the
 // connections waiting and refuses new ones.
@@ -207,6 +293,10 @@ private Q_SLOTS:
     void failedConnectionTest();
     void dialogClosedWhileTesting();
     void connectionTestReachesTheServer();
+    void copyHistoryToServer();
+    void copyRefused_data();
+    void copyRefused();
+    void dialogClosedWhileCopying();
 };
 
 void TSettingsDialogTest::defaultRows()
@@ -655,6 +745,176 @@ void TSettingsDialogTest::connectionTestReachesTheServer()
     QVERIFY2(Shown.startsWith(u"Connected to %1. "_s.arg(Parts.Redacted())), qPrintable(Shown));
     QVERIFY2(!Shown.contains(Parts.Password), qPrintable(Shown));
     QVERIFY(Answers.Requests.isEmpty());
+}
+
+// The history in use goes to a new database while the window goes on; a second copy finds the
+// database taken and leaves it as it was. No text shown holds the password.
+void TSettingsDialogTest::copyHistoryToServer()
+{
+    TGuiTestEnvironment Env;
+    TDialogAnswers Answers;
+    MakeHistory(Env);
+    const TStoreRows Source = StoreRows(Env.Manager().DataModule());
+    QCOMPARE(Source.Projects.size(), 2);
+    QCOMPARE(Source.Versions.size(), 3);
+    const QString Url = NewTestServerDatabase();
+    const TDatabaseUrl Target = TDatabaseUrl::Parse(Url);
+    const QString Stored = GetDBServer();
+    TOptionForm Form;
+    Form.InitialInstance(QStringLiteral("DatabaseOptionFrame"));
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&Form));
+    TDatabaseOptionFrame *Page = DatabasePage(Form);
+    QCOMPARE(Page->btnCopy->text(), u"Copy &History There"_s);
+    // Nowhere to copy to without an address.
+    Page->edtAddress->clear();
+    QVERIFY(!Page->btnCopy->isEnabled());
+    EnterServer(Page, Url);
+    QVERIFY(Page->btnCopy->isEnabled());
+
+    TWriteLock Lock(Url);
+    Answers.Answer(true);
+    QTest::mouseClick(Page->btnCopy, Qt::LeftButton);
+    QCOMPARE(Answers.Texts(),
+             QStringList{u"Are you sure you want to copy the whole history from [%1] to [%2]?"_s.arg(
+                 Env.Manager().DataModule().StoreName(), Target.Redacted())});
+    // Waiting for the lock, the copy leaves the window working and the buttons off.
+    QCOMPARE(Page->lblTestResult->text(), u"Copying..."_s);
+    QTest::qWait(300);
+    QCOMPARE(Page->lblTestResult->text(), u"Copying..."_s);
+    QVERIFY(!Page->btnCopy->isEnabled());
+    QVERIFY(!Page->btnTest->isEnabled());
+    const QString Typed = Page->edtAddress->text();
+    QTest::keyClick(Page->edtAddress, Qt::Key_End);
+    QTest::keyClicks(Page->edtAddress, u"x"_s);
+    QCOMPARE(Page->edtAddress->text(), Typed + u'x');
+    QTest::keyClick(Page->edtAddress, Qt::Key_Backspace);
+    Lock.Release();
+    QTRY_VERIFY_WITH_TIMEOUT(Page->btnCopy->isEnabled(), 30000);
+    QCOMPARE(Page->lblTestResult->text(),
+             u"Copied %1 rows from %2 to %3."_s.arg(Source.Rows)
+                 .arg(Env.Manager().DataModule().StoreName(), Target.Redacted()));
+    QCOMPARE(ServerRows(Url), Source);
+    QVERIFY(!ShowsSecret(Form, Target.Password));
+
+    // The copy made the database one of the program's: the next start works on the same history.
+    Answers.Answer(true);
+    QTest::mouseClick(Page->btnCopy, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(Page->btnCopy->isEnabled(), 30000);
+    const QString Refusal = Page->lblTestResult->text();
+    QVERIFY2(Refusal.startsWith(u"The database \"%1\" is not empty"_s.arg(Target.Redacted())), qPrintable(Refusal));
+    QCOMPARE(ServerRows(Url), Source);
+    QVERIFY(!ShowsSecret(Form, Target.Password));
+    QVERIFY(!Answers.Texts().join(u' ').contains(Target.Password));
+    QCOMPARE(Answers.Requests.size(), 2);
+    // Copying stores no setting.
+    Form.btnCancel->click();
+    QCOMPARE(GetDBServer(), Stored);
+}
+
+void TSettingsDialogTest::copyRefused_data()
+{
+    QTest::addColumn<QString>("Address");
+    QTest::addColumn<bool>("Confirm");
+    QTest::addColumn<QString>("Label");
+    QTest::addColumn<QString>("Dialog");
+    // RUNNING: the address of the store in use; EMPTY: a new database's; PORT: a closed port.
+    const QString Away = u"postgresql://quillmark:SECRET@127.0.0.1:PORT"_s;
+    QTest::newRow("the store in use") << u"RUNNING"_s << true << u""_s
+                                      << u"The history is kept in [RUNNING] already: name another database to "
+                                         u"copy it into."_s;
+    QTest::newRow("not confirmed") << u"EMPTY"_s << false << u""_s << u"Are you sure you want to copy"_s;
+    QTest::newRow("server away") << Away + u"/counts"_s << true << u"Cannot open the database: "_s
+                                 << u"Are you sure you want to copy"_s;
+    QTest::newRow("malformed address") << Away << true << u""_s
+                                       << u"The database address \"postgresql://quillmark@127.0.0.1:PORT\" names "
+                                          u"no database"_s;
+}
+
+// A copy refused or declined writes nothing anywhere and never shows the password.
+void TSettingsDialogTest::copyRefused()
+{
+    QFETCH(QString, Address);
+    QFETCH(bool, Confirm);
+    QFETCH(QString, Label);
+    QFETCH(QString, Dialog);
+    TGuiTestEnvironment Env;
+    TDialogAnswers Answers;
+    // The program runs on a database of the server, so that the page can name it.
+    const QString Running = NewTestServerDatabase();
+    QVERIFY(SetDBServer(Running));
+    TQMKManager OnServer;
+    OnServer.Counters().AddStandardCounters();
+    SetQMKManager(&OnServer);
+    OnServer.NewProject(u"Alpha"_s, Env.MakeTree(u"alpha"_s, {{u"a.py"_s, "x = 1\n"}}), u""_s);
+    CountVersion(OnServer, u"1"_s);
+    const TStoreRows Before = StoreRows(OnServer.DataModule());
+    const QString Empty = NewTestServerDatabase();
+    const QString Port = QString::number(FreePort());
+    const QString Url = QString(Address)
+                            .replace(u"RUNNING"_s, Running)
+                            .replace(u"EMPTY"_s, Empty)
+                            .replace(u"PORT"_s, Port)
+                            .replace(u"SECRET"_s, QString::fromLatin1(QUrl::toPercentEncoding(CSecret)));
+    TOptionForm Form;
+    Form.InitialInstance(QStringLiteral("DatabaseOptionFrame"));
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&Form));
+    TDatabaseOptionFrame *Page = DatabasePage(Form);
+    EnterServer(Page, Url);
+
+    Answers.Answer(Confirm);
+    QTest::mouseClick(Page->btnCopy, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(Page->btnCopy->isEnabled(), 30000);
+    const QString Shown = Page->lblTestResult->text();
+    QVERIFY2(Label.isEmpty() ? Shown.isEmpty() : Shown.startsWith(Label), qPrintable(Shown));
+    QCOMPARE(Answers.Requests.size(), 1);
+    const QString Asked = Answers.Texts().constFirst();
+    const QString Expected =
+        QString(Dialog).replace(u"RUNNING"_s, TDatabaseUrl::Parse(Running).Redacted()).replace(u"PORT"_s, Port);
+    QVERIFY2(Asked.startsWith(Expected), qPrintable(Asked));
+    for (const QString &Secret : {CSecret, TDatabaseUrl::Parse(Running).Password}) {
+        QVERIFY(!ShowsSecret(Form, Secret));
+        QVERIFY2(!Asked.contains(Secret), qPrintable(Asked));
+    }
+    QCOMPARE(StoreRows(OnServer.DataModule()), Before);
+    QCOMPARE(ServerRows(Empty), TStoreRows());
+    Form.btnCancel->click();
+}
+
+// Closing waits for the copy to end: the database gets the whole history, and no thread is left
+// behind to open the program's store as it goes.
+void TSettingsDialogTest::dialogClosedWhileCopying()
+{
+    TGuiTestEnvironment Env;
+    TDialogAnswers Answers;
+    MakeHistory(Env);
+    const QString Url = NewTestServerDatabase();
+    TWriteLock Lock(Url);
+    std::thread Releaser;
+    {
+        TOptionForm Form;
+        Form.InitialInstance(QStringLiteral("DatabaseOptionFrame"));
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&Form));
+        EnterServer(DatabasePage(Form), Url);
+        Answers.Answer(true);
+        QTest::mouseClick(DatabasePage(Form)->btnCopy, Qt::LeftButton);
+        QTRY_COMPARE(RunningThreads("History copy"), 1);
+        Form.btnCancel->click();
+        // The lock goes while the closed dialog waits for the copy.
+        Releaser = std::thread([&Lock] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            Lock.Release();
+        });
+    }
+    // Checked before the lock is sure to be gone: a copy left running would still wait for it.
+    const TStoreRows Copied = ServerRows(Url);
+    Releaser.join();
+    QCOMPARE(Copied, StoreRows(Env.Manager().DataModule()));
+    QTRY_COMPARE(RunningThreads("History copy"), 0);
+    // The thread's object goes on a later turn of the event loop.
+    QTest::qWait(50);
 }
 
 QTEST_MAIN(TSettingsDialogTest)

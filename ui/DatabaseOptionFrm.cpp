@@ -1,14 +1,17 @@
 #include "DatabaseOptionFrm.h"
 
+#include "BackupUtils.h"
 #include "DatabaseUrlUtils.h"
 #include "DialogUtils.h"
 #include "ErrorUtils.h"
 #include "FormUtils.h"
 #include "MainDM.h"
+#include "QMKManagerClasses.h"
 #include "SettingsUtils.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,6 +35,7 @@ TDatabaseOptionFrame::TDatabaseOptionFrame(QWidget *AParent) : TOptionBaseFrame(
     edtPassword->setEchoMode(QLineEdit::Password);
     lblPassword->setBuddy(edtPassword);
     btnTest = new QPushButton(gbServer);
+    btnCopy = new QPushButton(gbServer);
     lblTestResult = new QLabel(gbServer);
     lblTestResult->setWordWrap(true);
     lblTestResult->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -41,6 +45,7 @@ TDatabaseOptionFrame::TDatabaseOptionFrame(QWidget *AParent) : TOptionBaseFrame(
     lblNextStart->setWordWrap(true);
     connect(edtAddress, &QLineEdit::textChanged, this, &TDatabaseOptionFrame::UpdateButtons);
     connect(btnTest, &QPushButton::clicked, this, CommandSlot(this, &TDatabaseOptionFrame::btnTestClick));
+    connect(btnCopy, &QPushButton::clicked, this, CommandSlot(this, &TDatabaseOptionFrame::btnCopyClick));
 
     auto *Grid = new QGridLayout(gbServer);
     Grid->setContentsMargins(16, 14, 16, 10);
@@ -51,10 +56,23 @@ TDatabaseOptionFrame::TDatabaseOptionFrame(QWidget *AParent) : TOptionBaseFrame(
     Grid->addWidget(lblAddressHint, 1, 1);
     Grid->addWidget(lblPassword, 2, 0);
     Grid->addWidget(edtPassword, 2, 1);
-    Grid->addWidget(btnTest, 3, 1, Qt::AlignLeft);
+    auto *Buttons = new QHBoxLayout;
+    Buttons->setSpacing(6);
+    Buttons->addWidget(btnTest);
+    Buttons->addWidget(btnCopy);
+    Buttons->addStretch();
+    Grid->addLayout(Buttons, 3, 1);
     Grid->addWidget(lblTestResult, 4, 0, 1, 2);
     Grid->addWidget(lblNextStart, 5, 0, 1, 2);
     Grid->setRowStretch(4, 1);
+}
+
+// The copy is one transaction of the target: the page waits for it to end rather than leave a
+// thread that still opens the program's store while the program closes it.
+TDatabaseOptionFrame::~TDatabaseOptionFrame()
+{
+    if (FCopy)
+        FCopy->wait();
 }
 
 void TDatabaseOptionFrame::InitFrame()
@@ -67,6 +85,7 @@ void TDatabaseOptionFrame::InitFrame()
     lblAddressHint->setText(QStringLiteral("empty: the database file in the data folder"));
     lblPassword->setText(QStringLiteral("&Password"));
     btnTest->setText(QStringLiteral("&Test Connection"));
+    btnCopy->setText(QStringLiteral("Copy &History There"));
     lblNextStart->setText(QStringLiteral("A change applies at the next start of the program."));
 
     // The password goes to its masked field; the address is shown without it.
@@ -117,24 +136,64 @@ bool TDatabaseOptionFrame::IsModified()
 
 void TDatabaseOptionFrame::btnTestClick()
 {
-    // A server that does not answer keeps the test for libpq's connect timeout: it runs on a
-    // thread of its own. Its sentence comes back under a lock: the finished signal orders the two
-    // threads already, the lock also shows the order to ThreadSanitizer.
+    // A server that does not answer keeps the test for libpq's connect timeout. A page closed
+    // meanwhile drops the answer; the thread still ends within the timeout and goes.
+    RunOnThread(QStringLiteral("Connection test"), QStringLiteral("Connecting..."), [Url = ServerUrl()] {
+        QString Message;
+        TMainDataModule::TestConnection(Url, Message);
+        return Message;
+    });
+}
+
+void TDatabaseOptionFrame::btnCopyClick()
+{
+    const TMainDataModule &Running = QMKManager().DataModule();
+    const QString Url = ServerUrl();
+    const QString Source = Running.StoreName();
+    const QString Target = TDatabaseUrl::Parse(Url).Redacted();
+    if (Source == Target)
+        throw EQMKError(
+            QStringLiteral("The history is kept in [%1] already: name another database to copy it into.").arg(Target));
+    if (!ShowConfirmDialog(
+            QStringLiteral("Are you sure you want to copy the whole history from [%1] to [%2]?").arg(Source, Target),
+            QStringLiteral("&Yes"), QStringLiteral("&No")))
+        return;
+    // The worker opens a connection of its own: the window's one serves the window meanwhile.
+    // Opening reads only where the running store is, which stays while the dialog is open.
+    FCopy = RunOnThread(QStringLiteral("History copy"), QStringLiteral("Copying..."), [&Running, Url, Source, Target] {
+        try {
+            TMainDataModule Copied;
+            if (!Copied.OpenAgain(Running))
+                throw EQMKError(QStringLiteral("Cannot open the database: %1").arg(Copied.LastError()));
+            const int Rows = CopyStore(Copied, Url);
+            return QStringLiteral("Copied %1 %2 from %3 to %4.")
+                .arg(Rows)
+                .arg(Rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
+                .arg(Source, Target);
+        } catch (...) {
+            return CurrentErrorMessage();
+        }
+    });
+}
+
+QThread *TDatabaseOptionFrame::RunOnThread(const QString &AName, const QString &AWaiting,
+                                           std::function<QString()> AWork)
+{
+    // The sentence comes back under a lock: the finished signal orders the two threads already,
+    // the lock also shows the order to ThreadSanitizer.
     struct TAnswer
     {
         std::mutex Lock;
         QString Message;
     };
     auto Answer = std::make_shared<TAnswer>();
-    auto *Thread = QThread::create([Url = ServerUrl(), Answer] {
-        QString Message;
-        TMainDataModule::TestConnection(Url, Message);
+    auto *Thread = QThread::create([Work = std::move(AWork), Answer] {
+        const QString Message = Work();
         const std::lock_guard<std::mutex> Lock(Answer->Lock);
         Answer->Message = Message;
     });
-    // A page closed meanwhile drops the answer; the thread still ends within the timeout and goes.
     connect(Thread, &QThread::finished, this, [this, Answer] {
-        FTesting = false;
+        FBusy = false;
         {
             const std::lock_guard<std::mutex> Lock(Answer->Lock);
             lblTestResult->setText(Answer->Message);
@@ -143,14 +202,17 @@ void TDatabaseOptionFrame::btnTestClick()
     });
     connect(Thread, &QThread::finished, Thread, &QObject::deleteLater);
     // The name shows in debuggers and the system's list of the program's threads.
-    Thread->setObjectName(QStringLiteral("Connection test"));
-    FTesting = true;
-    lblTestResult->setText(QStringLiteral("Connecting..."));
+    Thread->setObjectName(AName);
+    FBusy = true;
+    lblTestResult->setText(AWaiting);
     UpdateButtons();
     Thread->start();
+    return Thread;
 }
 
 void TDatabaseOptionFrame::UpdateButtons()
 {
-    btnTest->setEnabled(!FTesting && !edtAddress->text().trimmed().isEmpty());
+    const bool HasAddress = !edtAddress->text().trimmed().isEmpty();
+    btnTest->setEnabled(!FBusy && HasAddress);
+    btnCopy->setEnabled(!FBusy && HasAddress);
 }

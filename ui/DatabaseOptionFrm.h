@@ -2,19 +2,26 @@
 
 #include "OptionBaseFrm.h"
 
+#include <QPointer>
+
+#include <functional>
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QThread;
 
 // The "Database" page: the PostgreSQL server that holds the store, or none for the database file.
-// The password has a masked field of its own; the two are one address in the settings file.
+// The password has a masked field of its own; the two are one address in the settings file. The
+// history in use can be copied into the server's database, to move a team onto it.
 class TDatabaseOptionFrame : public TOptionBaseFrame
 {
     Q_OBJECT
 
 public:
     explicit TDatabaseOptionFrame(QWidget *AParent = nullptr);
+    ~TDatabaseOptionFrame() override;
 
     void InitFrame() override;
     void ShowFrame() override;
@@ -33,15 +40,22 @@ public:
     QLabel *lblPassword;
     QLineEdit *edtPassword;
     QPushButton *btnTest;
+    QPushButton *btnCopy;
     QLabel *lblTestResult;
     QLabel *lblNextStart;
 
 private:
     void btnTestClick();
+    void btnCopyClick();
+    // Runs AWork on a thread named AName, the window going on meanwhile; the sentence it returns
+    // shows in lblTestResult.
+    QThread *RunOnThread(const QString &AName, const QString &AWaiting, std::function<QString()> AWork);
     void UpdateButtons();
 
     // What the fields held when the page was made.
     QString FLoadedAddress;
     QString FLoadedPassword;
-    bool FTesting = false;
+    // A connection test or a copy is under way.
+    bool FBusy = false;
+    QPointer<QThread> FCopy;
 };
