@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <cmath>
 #include <iterator>
@@ -275,17 +276,21 @@ bool TMainDataModule::HasSchema()
     const int Version = SchemaVersion();
     if (Version < 1 || Version > CSchemaVersion)
         return false;
-    for (const auto &Table : CColumns) {
-        const QStringList Present = Store().ColumnNames(QString::fromLatin1(Table[0]));
+    // Each table's columns are read once: on a server every read is a round trip.
+    QHash<QString, QStringList> Present;
+    const auto Has = [&](const char *ATable, const char *AColumn) {
+        const QString Table = QString::fromLatin1(ATable);
+        if (!Present.contains(Table))
+            Present.insert(Table, Store().ColumnNames(Table));
+        return Present.value(Table).contains(QString::fromLatin1(AColumn), Qt::CaseInsensitive);
+    };
+    for (const auto &Table : CColumns)
         for (int I = 1; I < 21 && Table[I]; ++I)
-            if (!Present.contains(QString::fromLatin1(Table[I]), Qt::CaseInsensitive))
+            if (!Has(Table[0], Table[I]))
                 return false;
-    }
     for (int Step = 0; Step + 1 < Version; ++Step)
         for (const auto &[Table, Column] : CMigrations[Step].Columns)
-            if (!Store()
-                     .ColumnNames(QString::fromLatin1(Table))
-                     .contains(QString::fromLatin1(Column), Qt::CaseInsensitive))
+            if (!Has(Table, Column))
                 return false;
     return true;
 }

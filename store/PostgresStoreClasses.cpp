@@ -21,7 +21,7 @@ constexpr char CLockNotAvailable[] = "55P03";
 constexpr char CQueryCanceled[] = "57014";
 
 // libpq's message on one line, its lines joined as sentences.
-QString Trimmed(const char *AText)
+QString OneLine(const char *AText)
 {
     QString Result;
     for (const QString &Line : QString::fromUtf8(AText).split(u'\n', Qt::SkipEmptyParts)) {
@@ -140,7 +140,7 @@ bool TPostgresStore::Open(const TDatabaseUrl &AUrl, QString &AError)
         AError = QStringLiteral("the server at %1 port %2 refused or did not answer: %3")
                      .arg(AUrl.Host)
                      .arg(AUrl.Port)
-                     .arg(Trimmed(PQerrorMessage(FConnection)));
+                     .arg(OneLine(PQerrorMessage(FConnection)));
         PQfinish(FConnection);
         FConnection = nullptr;
         return false;
@@ -168,7 +168,7 @@ bool TPostgresStore::SetUpSession(QString &AError)
     PGresult *Result = PQexec(FConnection, Settings.constData());
     const bool Ok = PQresultStatus(Result) == PGRES_COMMAND_OK;
     if (!Ok)
-        AError = Trimmed(PQresultErrorMessage(Result));
+        AError = OneLine(PQresultErrorMessage(Result));
     PQclear(Result);
     return Ok;
 }
@@ -465,7 +465,7 @@ QString TPostgresStore::SchemaStatement(const char *AStatement) const
 
 qint64 TPostgresStore::DataVersion()
 {
-    CheckStore();
+    // Outside a transaction the statement checks the connection first.
     auto Query = OpenQuery(QStringLiteral("Select Changes From QMKStore"), {});
     return (Query->Next() ? Query->AsValue("Changes").toLongLong() : 0) - FOwnChanges;
 }
@@ -478,11 +478,11 @@ void TPostgresStore::RaiseError(PGresult *AResult)
     if (AResult) {
         State = PQresultErrorField(AResult, PG_DIAG_SQLSTATE);
         const char *Primary = PQresultErrorField(AResult, PG_DIAG_MESSAGE_PRIMARY);
-        Cause = Trimmed(Primary ? Primary : PQresultErrorMessage(AResult));
+        Cause = OneLine(Primary ? Primary : PQresultErrorMessage(AResult));
         PQclear(AResult);
     }
     if (Cause.isEmpty())
-        Cause = Trimmed(PQerrorMessage(FConnection));
+        Cause = OneLine(PQerrorMessage(FConnection));
     if (PQstatus(FConnection) != CONNECTION_OK) {
         FInTransaction = false;
         throw EQMKError(QStringLiteral("The connection to the database server at %1 port %2 was lost: %3. Nothing "
