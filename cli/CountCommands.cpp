@@ -14,12 +14,43 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <atomic>
 #include <climits>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
 
 const QString CNoChanges = QStringLiteral("The current project has no changes.");
+
+std::atomic<bool> GStopImport = false;
+
+// While it lives, Ctrl+C and SIGTERM ask the import to stop after the version being stored; a
+// second one ends the program as usual.
+class TStopOnSignals
+{
+public:
+    TStopOnSignals()
+    {
+        GStopImport = false;
+        struct sigaction Action = {};
+        Action.sa_handler = [](int) { GStopImport = true; };
+        Action.sa_flags = SA_RESETHAND;
+        sigemptyset(&Action.sa_mask);
+        ::sigaction(SIGINT, &Action, &FOldInt);
+        ::sigaction(SIGTERM, &Action, &FOldTerm);
+    }
+    ~TStopOnSignals()
+    {
+        ::sigaction(SIGINT, &FOldInt, nullptr);
+        ::sigaction(SIGTERM, &FOldTerm, nullptr);
+    }
+    TStopOnSignals(const TStopOnSignals &) = delete;
+    TStopOnSignals &operator=(const TStopOnSignals &) = delete;
+
+private:
+    struct sigaction FOldInt = {}, FOldTerm = {};
+};
 
 QString Grouped(qint64 AValue)
 {
@@ -173,8 +204,15 @@ int CommandHistory(const QStringList &AArgs, TCliContext &AContext)
     std::unique_ptr<TTerminalProgress> Progress;
     if (::isatty(::fileno(AContext.Err.File())))
         Progress = std::make_unique<TTerminalProgress>(AContext.Err.File(), QStringLiteral("Importing"));
-    const THistoryImportResult Result = THistoryImport(M, Options, Progress.get()).Execute();
+    THistoryImportResult Result;
+    {
+        const TStopOnSignals StopOnSignals;
+        Options.Stop = &GStopImport;
+        Result = THistoryImport(M, Options, Progress.get()).Execute();
+    }
     Progress.reset();
+    // What was stored stays; the next import goes on from there.
+    const int Status = Result.Stopped ? 130 : 0;
 
     if (Args.Has(QStringLiteral("--json"))) {
         AContext.Out << "{\"imported\": [";
@@ -187,11 +225,12 @@ int CommandHistory(const QStringList &AArgs, TCliContext &AContext)
                                 .Add("CountTime", JsonDateTime(V.CountTime))
                                 .Text();
         }
-        AContext.Out << (Result.Imported.empty() ? "" : "\n") << "], \"skipped\": " << qint64(Result.Skipped) << "}\n";
-        return 0;
+        AContext.Out << (Result.Imported.empty() ? "" : "\n") << "], \"skipped\": " << qint64(Result.Skipped)
+                     << ", \"stopped\": " << (Result.Stopped ? "true" : "false") << "}\n";
+        return Status;
     }
     AContext.Out << ImportSummary(Result) << "\n";
-    return 0;
+    return Status;
 }
 
 int CommandCheck(const QStringList &AArgs, TCliContext &AContext)

@@ -66,9 +66,11 @@ const TUsageEntry CUsage[] = {
      "  history import [REVISION] [--tags-only] [--since DATE] [--max-count N] [--json]\n"
      "                                store the commits of the project's Git repository as versions:\n"
      "                                REVISION (default HEAD) and its first-parent ancestors that\n"
-     "                                change the counted files or carry a tag (--tags-only: the\n"
-     "                                tagged ones), made on or after DATE, the newest N of them;\n"
-     "                                commits imported before are skipped\n"},
+     "                                change the counted files or carry a tag (--tags-only: every\n"
+     "                                tagged commit reachable from REVISION through any parent),\n"
+     "                                made on or after DATE, the newest N of them; commits imported\n"
+     "                                before are skipped; Ctrl+C stops after the version being\n"
+     "                                stored (exit status 130)\n"},
     {TUsageKind::ukCommand, "versions",
      "  versions [--from DATE] [--to DATE] [--name PART] [--comment PART] [--json | --output FILE]\n"
      "                                the versions with their comments, newest first\n"},

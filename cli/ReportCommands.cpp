@@ -106,6 +106,8 @@ QByteArray VersionJson(const TProjectVersion &V)
         .Add("Comment", V.Comment())
         .Add("CountTime", JsonDateTime(V.CountTime()))
         .Add("FileNumber", V.FileNumber())
+        .Add("Commit", V.GitCommit().isEmpty() ? QByteArray("null") : JsonString(V.GitCommit()))
+        .Add("CommitTime", JsonDateTime(V.CommitTime()))
         .Text();
 }
 

@@ -24,7 +24,7 @@ const char *const CSchema[] = {
     "Create Table ProjectVersion (ID Text Primary Key, ProjectID Text, Project Text, Name Text, "
     "Path Text, NominalLines Integer, SourceLines Integer, CommentLines Integer, ToDoLines Integer, "
     "BlankLines Integer, MixedLines Integer, Comment Text, CountTime Text, FileNumber Integer, "
-    "IsDelete Integer Not Null Default 0, GitCommit Text)",
+    "IsDelete Integer Not Null Default 0, GitCommit Text, CommitTime Text)",
     // File rows are reached only through their version: a unique index on their random
     // identifiers would make every count rewrite pages all over the index.
     "Create Table SourceFile (ID Text Not Null, VersionID Text, FileName Text, LangIndex Integer, "
@@ -74,6 +74,9 @@ const TMigration CMigrations[] = {
     {"history imported from Git",
      {"Alter Table ProjectVersion Add Column GitCommit Text", "Alter Table SourceFile Add Column GitBlob Text"},
      {{"ProjectVersion", "GitCommit"}, {"SourceFile", "GitBlob"}}},
+    {"true commit times",
+     {"Alter Table ProjectVersion Add Column CommitTime Text"},
+     {{"ProjectVersion", "CommitTime"}}},
 };
 static_assert(std::size(CMigrations) + 1 == TMainDataModule::CSchemaVersion);
 

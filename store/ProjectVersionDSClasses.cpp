@@ -21,6 +21,7 @@ void TProjectVersion::LoadData(const TQuery &AQuery)
     FFileNumber = AQuery.AsInteger("FileNumber");
     FCountTime = AQuery.AsDateTime("CountTime");
     FGitCommit = AQuery.AsString("GitCommit");
+    FCommitTime = AQuery.AsDateTime("CommitTime");
 }
 
 void TProjectVersion::AddLines(const TSourceFile &AFile)

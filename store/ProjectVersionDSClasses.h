@@ -26,6 +26,8 @@ class TProjectVersion
     QMK_PROPERTY(int, FileNumber)
     QMK_PROPERTY(TDateTime, CountTime)
     QMK_PROPERTY(QString, GitCommit) // the commit it was imported from; empty for a count
+    // That commit's committer time; the count time may lie after it, to keep the commits' order.
+    QMK_PROPERTY(TDateTime, CommitTime)
 
 public:
     void Clone(const TProjectVersion &AProjectVersion) { *this = AProjectVersion; }

@@ -409,10 +409,10 @@ void TQMKManager::InsertVersionRow(const TProjectVersion &V)
     FDataModule.ExecQuery(
         QStringLiteral("Insert Into ProjectVersion(ID, ProjectID, Project, Name, Path, NominalLines, SourceLines, "
                        "CommentLines, ToDoLines, BlankLines, MixedLines, Comment, CountTime, FileNumber, IsDelete, "
-                       "GitCommit) Values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
+                       "GitCommit, CommitTime) Values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"),
         {V.ID(), V.ProjectID(), V.Project(), V.Name(), V.Path(), V.NominalLines(), V.SourceLines(), V.CommentLines(),
          V.ToDoLines(), V.BlankLines(), V.MixedLines(), V.Comment(), CountTimeToSQL(V.CountTime()), V.FileNumber(),
-         NullIfEmpty(V.GitCommit())});
+         NullIfEmpty(V.GitCommit()), DateTimeToSQL(V.CommitTime())});
 }
 
 void TQMKManager::InsertLastVersion(std::unique_ptr<TProjectVersion> V)
@@ -426,11 +426,19 @@ void TQMKManager::InsertLastVersion(std::unique_ptr<TProjectVersion> V)
     FProjectVersionList.Insert(0, std::move(V));
 }
 
-void TQMKManager::InsertImportedVersion(std::unique_ptr<TProjectVersion> V, const TSourceFileList &AFiles,
+bool TQMKManager::InsertImportedVersion(std::unique_ptr<TProjectVersion> V, const TSourceFileList &AFiles,
                                         const QString &AOtherName)
 {
-    bool Newest = false;
+    bool Newest = false, Taken = false;
     InTransaction([&] {
+        // Checked where no other program can store the commit before this one commits.
+        Taken = FDataModule
+                    .OpenQuery(QStringLiteral("Select ID From ProjectVersion Where IsDelete = 0 And ProjectID = ? "
+                                              "And GitCommit = ? Limit 1"),
+                               {V->ProjectID(), V->GitCommit()})
+                    ->Next();
+        if (Taken)
+            return;
         if (ExistProjectVersion(TrimControl(V->Name()).toString(), V->ID())) {
             V->SetName(AOtherName);
             CheckVersionNameIsFree(AOtherName, V->ID());
@@ -442,6 +450,8 @@ void TQMKManager::InsertImportedVersion(std::unique_ptr<TProjectVersion> V, cons
         if (Newest)
             StoreProjectLastVersion(V->ProjectID(), V->Name(), V->FileNumber(), V->CountTime());
     });
+    if (Taken)
+        return false;
     // The list stays newest first.
     int At = 0;
     while (At < FProjectVersionList.Count() && FProjectVersionList.Items(At)->CountTime() >= V->CountTime())
@@ -451,6 +461,7 @@ void TQMKManager::InsertImportedVersion(std::unique_ptr<TProjectVersion> V, cons
         FollowNewestVersion();
         ReplaceSourceFileList(AFiles);
     }
+    return true;
 }
 
 QSet<QString> TQMKManager::ImportedCommits()

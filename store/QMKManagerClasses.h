@@ -98,8 +98,9 @@ public:
     // Stores a version imported from a repository, with its count time, commit and files, in one
     // transaction; named AOtherName when another live version of the project has its name (and
     // refused with "This version exists" when that name is taken too). Becomes the newest version
-    // when its count time is the latest.
-    void InsertImportedVersion(std::unique_ptr<TProjectVersion> AProjectVersion, const TSourceFileList &AFiles,
+    // when its count time is the latest. False, with nothing stored, when a live version of the
+    // project already holds the commit: another import may have stored it meanwhile.
+    bool InsertImportedVersion(std::unique_ptr<TProjectVersion> AProjectVersion, const TSourceFileList &AFiles,
                                const QString &AOtherName);
     // The commits the current project's live versions were imported from.
     QSet<QString> ImportedCommits();

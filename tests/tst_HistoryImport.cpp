@@ -47,6 +47,25 @@ private:
     int FStopAt;
 };
 
+// Asks an import to stop once AStopAfter versions are stored.
+class TStopAfterStored : public TSilentCountListener
+{
+public:
+    TStopAfterStored(const TQMKManager &AManager, int AStopAfter, std::atomic<bool> &AStop)
+        : FManager(AManager), FStopAfter(AStopAfter), FStop(AStop)
+    {}
+    void Counting(int, const QString &) override
+    {
+        if (FManager.ProjectVersionList().Count() >= FStopAfter)
+            FStop = true;
+    }
+
+private:
+    const TQMKManager &FManager;
+    int FStopAfter;
+    std::atomic<bool> &FStop;
+};
+
 } // namespace
 
 class TestHistoryImport : public QObject
@@ -59,6 +78,8 @@ private:
     int FSerial = 0;
     QHash<QString, QString> FCommits; // by subject
     QStringList FRootNames; // the versions of a whole-repository import, oldest first
+    QString FReleases; // see MakeReleases
+    QMap<QString, QStringList> FWholeReleases; // its versions imported in one run, all and tagged
 
     QByteArray Git(const QStringList &AArguments, qint64 ATime = 0) { return RunGit(FRepo, AArguments, ATime); }
 
@@ -85,12 +106,81 @@ private:
     // A new data folder with one open project on AFolder (below the repository).
     QString NewProject(const QString &AFolder = QString())
     {
+        return NewProjectOn(AFolder.isEmpty() ? FRepo : FRepo + u'/' + AFolder);
+    }
+
+    QString NewProjectOn(const QString &APath)
+    {
         const QString Data = FTemp.filePath(u"data%1"_s.arg(++FSerial));
         PrepareTestStore(Data);
-        const TRun R = Run(Data, {u"project"_s, u"new"_s, u"P"_s, AFolder.isEmpty() ? FRepo : FRepo + u'/' + AFolder});
+        const TRun R = Run(Data, {u"project"_s, u"new"_s, u"P"_s, APath});
         if (!Ok(R))
             qFatal("project new failed");
         return Data;
+    }
+
+    // A repository of releases: a maintenance branch merged back with a tag that only the merge's
+    // second parent reaches, commits whose committer times go back, a tag on a branch that was
+    // never merged and one of a tree. Days since CFirstTime in brackets.
+    void MakeReleases()
+    {
+        FReleases = FTemp.filePath(u"releases"_s);
+        QVERIFY(QDir().mkpath(FReleases));
+        const auto Git = [this](const QStringList &AArguments, int ADay = -1) {
+            return RunGit(FReleases, AArguments, ADay < 0 ? 0 : CFirstTime + ADay * 86400);
+        };
+        const auto Commit = [&](const QString &ASubject, int ADay) {
+            WriteTestFile(FReleases + u"/a.py"_s, u"# %1\nx = %2\n"_s.arg(ASubject).arg(ADay).toUtf8());
+            CommitAll(FReleases, ASubject, CFirstTime + ADay * 86400);
+        };
+        Git({u"init"_s, u"-q"_s, u"-b"_s, u"main"_s});
+        Commit(u"base"_s, 0);
+        Git({u"tag"_s, u"-a"_s, u"-m"_s, u"first release"_s, u"v0.9"_s}, 0);
+        Git({u"branch"_s, u"unmerged"_s});
+        Commit(u"two"_s, 2);
+        Git({u"checkout"_s, u"-q"_s, u"-b"_s, u"maint"_s});
+        WriteTestFile(FReleases + u"/b.py"_s, "fix = 1\n");
+        CommitAll(FReleases, u"fix"_s, CFirstTime + 3 * 86400);
+        Git({u"tag"_s, u"v1.0.1"_s});
+        Git({u"checkout"_s, u"-q"_s, u"main"_s});
+        Commit(u"skewed"_s, 1); // committed on a machine whose clock was behind
+        Commit(u"skewed again"_s, 1);
+        Git({u"merge"_s, u"-q"_s, u"--no-ff"_s, u"-m"_s, u"merge maint"_s, u"maint"_s}, 4);
+        Commit(u"last"_s, 5);
+        Git({u"tag"_s, u"v2.0"_s});
+        Git({u"tag"_s, u"tree-tag"_s, u"HEAD^{tree}"_s});
+        Git({u"checkout"_s, u"-q"_s, u"unmerged"_s});
+        Commit(u"experiment"_s, 6);
+        Git({u"tag"_s, u"v-experiment"_s});
+        Git({u"checkout"_s, u"-q"_s, u"main"_s});
+    }
+
+    // Every live version as stored: its fields and its files' rows, by commit.
+    QMap<QString, QStringList> StoredVersions(const QString &AData)
+    {
+        SetDataFolderOverride(AData + u'/');
+        TMainDataModule Module;
+        if (!Module.InitialInstance())
+            qFatal("cannot open the store");
+        SetDataFolderOverride(QString());
+        QMap<QString, QStringList> Result;
+        auto Query = Module.OpenQuery(u"Select * From ProjectVersion Where IsDelete = 0"_s);
+        while (Query->Next()) {
+            QStringList &Fields = Result[Query->AsString("GitCommit")];
+            for (const char *Column : {"Name", "CountTime", "CommitTime", "Comment", "NominalLines", "SourceLines",
+                                       "CommentLines", "BlankLines", "FileNumber"})
+                Fields << QString::fromLatin1(Column) + u'=' + Query->AsString(Column);
+            auto Files = Module.OpenQuery(u"Select * From SourceFile Where VersionID = ? Order By DisplayOrder"_s,
+                                          {Query->AsString("ID")});
+            while (Files->Next()) {
+                QString Row;
+                for (const char *Column : {"FileName", "GitBlob", "NominalLines", "SourceLines", "FileMD5", "FileSize",
+                                           "FileLastWriteTime", "DisplayOrder"})
+                    Row += Files->AsString(Column) + u'|';
+                Fields << Row;
+            }
+        }
+        return Result;
     }
 
     QStringList VersionNames(const QString &AData)
@@ -101,6 +191,12 @@ private:
     }
 
     QString Short(const QString &ASubject) const { return FCommits.value(ASubject).left(10); }
+
+    // The day ADays after CFirstTime's, as --since takes it.
+    static QString Day(int ADays)
+    {
+        return QDateTime::fromSecsSinceEpoch(CFirstTime + ADays * 86400).date().toString(u"yyyy-MM-dd"_s);
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -142,6 +238,7 @@ private Q_SLOTS:
         Git({u"merge"_s, u"-q"_s, u"--no-ff"_s, u"-m"_s, u"merge side"_s, u"side"_s},
             CFirstTime + 100 * FCommits.size());
         FCommits.insert(u"merge side"_s, QString::fromLatin1(Git({u"rev-parse"_s, u"HEAD"_s})));
+        MakeReleases();
         FRootNames = QStringList{Short(u"add sources"_s),
                                  Short(u"edit a"_s),
                                  Short(u"delete b, add c"_s),
@@ -313,6 +410,109 @@ private Q_SLOTS:
             Lines << F.toObject().value(u"DisplayName"_s).toString() + u'='
                     + QString::number(F.toObject().value(u"NominalLines"_s).toInt());
         QCOMPARE(Lines, (QStringList{u"/src/a.py=5"_s, u"/src/c.py=999"_s, u"/web/site.css=1"_s}));
+    }
+
+    // Tags only: every tag that the revision reaches through any parent, by count time; a tag of a
+    // tree and one on a branch never merged are left out.
+    void tagsThroughAnyParent_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("all") << QStringList() << QStringList{u"v0.9"_s, u"v1.0.1"_s, u"v2.0"_s};
+        QTest::newRow("newest two") << QStringList{u"--max-count"_s, u"2"_s} << QStringList{u"v1.0.1"_s, u"v2.0"_s};
+        QTest::newRow("since the third day")
+            << QStringList{u"--since"_s, Day(3)} << QStringList{u"v1.0.1"_s, u"v2.0"_s};
+        QTest::newRow("up to the merge") << QStringList{u"main~1"_s} << QStringList{u"v0.9"_s, u"v1.0.1"_s};
+        QTest::newRow("the unmerged branch") << QStringList{u"unmerged"_s} << QStringList{u"v0.9"_s, u"v-experiment"_s};
+    }
+
+    void tagsThroughAnyParent()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, names);
+        const QString Data = NewProjectOn(FReleases);
+        const QJsonObject Result = Json(Data, QStringList{u"history"_s, u"import"_s, u"--tags-only"_s} + arguments);
+        QCOMPARE(Values(Result.value(u"imported"_s).toArray(), u"Name"_s), names);
+        QCOMPARE(VersionNames(Data), names);
+    }
+
+    // A version's count time is its committer time, or a millisecond after its first parent's when
+    // that is not earlier; the committer time is kept. Whatever an import takes, and however often
+    // it stops, each commit gets the same times and rows.
+    void timesAreTheCommitsOwn_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("stopAfter"); // versions stored before an import is stopped; -1: never
+        QTest::addColumn<int>("versions");
+        QTest::newRow("all") << QStringList() << -1 << 6;
+        QTest::newRow("since the second day") << QStringList{u"--since"_s, Day(2)} << -1 << 3;
+        QTest::newRow("newest three") << QStringList{u"--max-count"_s, u"3"_s} << -1 << 3;
+        QTest::newRow("tags only") << QStringList{u"--tags-only"_s} << -1 << 3;
+        QTest::newRow("stopped and resumed") << QStringList() << 3 << 6;
+    }
+
+    void timesAreTheCommitsOwn()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, stopAfter);
+        QFETCH(int, versions);
+        if (FWholeReleases.isEmpty()) {
+            const QString Whole = NewProjectOn(FReleases);
+            QVERIFY(Ok(Run(Whole, {u"history"_s, u"import"_s})));
+            QVERIFY(Ok(Run(Whole, {u"history"_s, u"import"_s, u"--tags-only"_s})));
+            FWholeReleases = StoredVersions(Whole);
+        }
+        const QString Data = NewProjectOn(FReleases);
+        if (stopAfter >= 0) {
+            SetDataFolderOverride(Data + u'/');
+            TQMKManager M(TDatabaseErrors::deRaise);
+            M.Counters().AddStandardCounters();
+            std::atomic<bool> Stop = false;
+            THistoryImportOptions Options;
+            Options.Stop = &Stop;
+            TStopAfterStored Listener(M, stopAfter, Stop);
+            const THistoryImportResult Stopped = THistoryImport(M, Options, &Listener).Execute();
+            SetDataFolderOverride(QString());
+            QVERIFY(Stopped.Stopped);
+            QCOMPARE(int(Stopped.Imported.size()), stopAfter);
+            QVERIFY(ImportSummary(Stopped).startsWith(u"The import was stopped. Imported 3 versions"_s));
+        }
+        QVERIFY(Ok(Run(Data, QStringList{u"history"_s, u"import"_s} + arguments)));
+        const QMap<QString, QStringList> Stored = StoredVersions(Data);
+        QCOMPARE(Stored.size(), versions);
+        for (auto It = Stored.begin(); It != Stored.end(); ++It)
+            QCOMPARE(It.value(), FWholeReleases.value(It.key()));
+
+        // "skewed" and "skewed again" were committed on the second day, after the third's "two".
+        const auto Fields = [this](const QString &ARevision) {
+            return FWholeReleases.value(QString::fromLatin1(RunGit(FReleases, {u"rev-parse"_s, ARevision})));
+        };
+        const auto Text = [](int ADays) {
+            return QDateTime::fromSecsSinceEpoch(CFirstTime + ADays * 86400).toString(u"yyyy-MM-dd hh:mm:ss"_s);
+        };
+        QVERIFY2(Fields(u"main~3"_s).contains(u"CountTime="_s + Text(2) + u".001"_s),
+                 qPrintable(Fields(u"main~3"_s).join(u' ')));
+        QVERIFY2(Fields(u"main~2"_s).contains(u"CountTime="_s + Text(2) + u".002"_s),
+                 qPrintable(Fields(u"main~2"_s).join(u' ')));
+        QVERIFY(Fields(u"main~2"_s).contains(u"CommitTime="_s + Text(1)));
+        QVERIFY(Fields(u"main"_s).contains(u"CountTime="_s + Text(5) + u".000"_s));
+    }
+
+    // versions --json gives each version's commit and committer time; a counted version has none.
+    void versionsGiveTheirCommit()
+    {
+        const QString Data = NewProjectOn(FReleases);
+        QVERIFY(Ok(Run(Data, {u"history"_s, u"import"_s, u"--max-count"_s, u"1"_s})));
+        QVERIFY(Ok(Run(Data, {u"recount"_s, u"--force"_s, u"--name"_s, u"counted"_s})));
+        const QJsonArray Versions = Json(Data, {u"versions"_s}).value(u"versions"_s).toArray();
+        QCOMPARE(Versions.size(), 2);
+        const QJsonObject Counted = Versions[0].toObject(), Imported = Versions[1].toObject();
+        QVERIFY(Counted.value(u"Commit"_s).isNull());
+        QVERIFY(Counted.value(u"CommitTime"_s).isNull());
+        QCOMPARE(Imported.value(u"Commit"_s).toString(),
+                 QString::fromLatin1(RunGit(FReleases, {u"rev-parse"_s, u"main"_s})));
+        QCOMPARE(Imported.value(u"CommitTime"_s).toString(),
+                 QDateTime::fromSecsSinceEpoch(CFirstTime + 5 * 86400).toString(u"yyyy-MM-dd hh:mm:ss"_s));
     }
 
     void refused_data()

@@ -9,9 +9,11 @@
 #include <git2.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -49,6 +51,27 @@ git_oid IdOf(const QString &AText)
     Check(git_oid_fromstrn(&Id, AText.toLatin1().constData(), size_t(AText.size())),
           QStringLiteral("Not an object id \"%1\"").arg(AText));
     return Id;
+}
+
+// An object id as its raw bytes, a key that hashes well.
+std::string RawId(const git_oid *AId)
+{
+    return std::string(reinterpret_cast<const char *>(AId->id), GIT_OID_RAWSZ);
+}
+
+git_oid OidOf(const std::string &ARawId)
+{
+    git_oid Id;
+    git_oid_fromraw(&Id, reinterpret_cast<const unsigned char *>(ARawId.data()));
+    return Id;
+}
+
+TCommit Lookup(git_repository *ARepository, const std::string &ARawId)
+{
+    const git_oid Id = OidOf(ARawId);
+    git_commit *Raw = nullptr;
+    Check(git_commit_lookup(&Raw, ARepository, &Id), QStringLiteral("Cannot read the commit %1").arg(IdText(&Id)));
+    return TCommit(Raw);
 }
 
 QString Subject(const git_commit *ACommit)
@@ -242,7 +265,44 @@ TGitHistory::~TGitHistory()
     git_libgit2_shutdown();
 }
 
-std::vector<TGitCommit> TGitHistory::FirstParentCommits(const QString &ARevision, qint64 ASince, int AMaxCount) const
+// The count times of commits, kept as they are worked out: the first-parent lines of a
+// repository's commits share most of their ancestors.
+class TGitHistory::TCountTimes
+{
+public:
+    explicit TCountTimes(git_repository *ARepository) : FRepository(ARepository) {}
+
+    // AId is a raw object id.
+    qint64 Of(const std::string &AId)
+    {
+        // The first-parent line down to a commit already worked out, or to the first commit.
+        std::vector<std::pair<std::string, qint64>> Line;
+        qint64 Base = std::numeric_limits<qint64>::min();
+        for (std::string Id = AId;;) {
+            if (const auto Known = FTimes.find(Id); Known != FTimes.end()) {
+                Base = Known->second;
+                break;
+            }
+            const TCommit Commit = Lookup(FRepository, Id);
+            Line.emplace_back(Id, qint64(git_commit_time(Commit.get())) * 1000);
+            if (git_commit_parentcount(Commit.get()) == 0)
+                break;
+            Id = RawId(git_commit_parent_id(Commit.get(), 0));
+        }
+        for (auto It = Line.rbegin(); It != Line.rend(); ++It) {
+            if (Base != std::numeric_limits<qint64>::min())
+                It->second = std::max(It->second, Base + 1);
+            Base = FTimes[It->first] = It->second;
+        }
+        return FTimes.at(AId);
+    }
+
+private:
+    git_repository *FRepository;
+    std::unordered_map<std::string, qint64> FTimes;
+};
+
+std::map<QString, QStringList> TGitHistory::ReadTags() const
 {
     // Tags by the commit they name; annotated tags are followed to it.
     std::map<QString, QStringList> Tags;
@@ -263,7 +323,11 @@ std::vector<TGitCommit> TGitHistory::FirstParentCommits(const QString &ARevision
     }
     for (auto &[Id, List] : Tags)
         std::sort(List.begin(), List.end(), [](const QString &A, const QString &B) { return A.toUtf8() < B.toUtf8(); });
+    return Tags;
+}
 
+std::string TGitHistory::RevisionCommit(const QString &ARevision) const
+{
     git_object *Start = nullptr;
     Check(git_revparse_single(&Start, FRepository, ARevision.toUtf8().constData()),
           QStringLiteral("Cannot find the revision \"%1\"").arg(ARevision));
@@ -271,30 +335,69 @@ std::vector<TGitCommit> TGitHistory::FirstParentCommits(const QString &ARevision
     git_object *First = nullptr;
     Check(git_object_peel(&First, Start, GIT_OBJECT_COMMIT),
           QStringLiteral("The revision \"%1\" is not a commit").arg(ARevision));
-    TCommit Commit(reinterpret_cast<git_commit *>(First));
+    const TObject OwnedFirst(First);
+    return RawId(git_object_id(First));
+}
 
+TGitCommit TGitHistory::ReadCommit(const std::string &AId, const std::map<QString, QStringList> &ATags,
+                                   TCountTimes &ATimes) const
+{
+    const TCommit Commit = Lookup(FRepository, AId);
+    TGitCommit C;
+    C.ID = IdText(git_commit_id(Commit.get()));
+    C.Subject = Subject(Commit.get());
+    C.Time = qint64(git_commit_time(Commit.get()));
+    C.CountTimeMs = ATimes.Of(AId);
+    if (const auto Tags = ATags.find(C.ID); Tags != ATags.end())
+        C.Tags = Tags->second;
+    if (git_commit_parentcount(Commit.get()) > 0)
+        C.ParentID = IdText(git_commit_parent_id(Commit.get(), 0));
+    return C;
+}
+
+std::vector<TGitCommit> TGitHistory::FirstParentCommits(const QString &ARevision, qint64 ASince, int AMaxCount) const
+{
+    const std::map<QString, QStringList> Tags = ReadTags();
+    TCountTimes Times(FRepository);
     std::vector<TGitCommit> Result; // newest first while walking
-    while (Commit) {
-        const qint64 Time = qint64(git_commit_time(Commit.get()));
-        if (ASince <= 0 || Time >= ASince) {
-            TGitCommit C;
-            C.ID = IdText(git_commit_id(Commit.get()));
-            C.Subject = Subject(Commit.get());
-            C.Time = Time;
-            C.Tags = Tags[C.ID];
-            if (git_commit_parentcount(Commit.get()) > 0)
-                C.ParentID = IdText(git_commit_parent_id(Commit.get(), 0));
-            Result.push_back(std::move(C));
-            if (AMaxCount > 0 && int(Result.size()) >= AMaxCount)
-                break;
-        }
-        git_commit *Parent = nullptr;
-        if (git_commit_parentcount(Commit.get()) == 0)
+    for (std::string Id = RevisionCommit(ARevision); !Id.empty();) {
+        TGitCommit C = ReadCommit(Id, Tags, Times);
+        const git_oid Parent = C.ParentID.isEmpty() ? git_oid() : IdOf(C.ParentID);
+        Id = C.ParentID.isEmpty() ? std::string() : RawId(&Parent);
+        if (ASince > 0 && C.Time < ASince)
+            continue;
+        Result.push_back(std::move(C));
+        if (AMaxCount > 0 && int(Result.size()) >= AMaxCount)
             break;
-        Check(git_commit_parent(&Parent, Commit.get(), 0), QStringLiteral("Cannot read a parent commit"));
-        Commit.reset(Parent);
     }
     std::reverse(Result.begin(), Result.end());
+    return Result;
+}
+
+std::vector<TGitCommit> TGitHistory::TaggedCommits(const QString &ARevision, qint64 ASince, int AMaxCount) const
+{
+    const std::map<QString, QStringList> Tags = ReadTags();
+    const std::string Start = RevisionCommit(ARevision);
+    git_revwalk *RawWalk = nullptr;
+    Check(git_revwalk_new(&RawWalk, FRepository), QStringLiteral("Cannot walk the commits"));
+    const std::unique_ptr<git_revwalk, TGitFree<git_revwalk, git_revwalk_free>> Walk(RawWalk);
+    const git_oid StartId = OidOf(Start);
+    Check(git_revwalk_push(Walk.get(), &StartId), QStringLiteral("Cannot walk the commits"));
+    TCountTimes Times(FRepository);
+    std::vector<TGitCommit> Result;
+    git_oid Id;
+    while (git_revwalk_next(&Id, Walk.get()) == 0) {
+        if (Tags.find(IdText(&Id)) == Tags.end())
+            continue;
+        TGitCommit C = ReadCommit(RawId(&Id), Tags, Times);
+        if (ASince <= 0 || C.Time >= ASince)
+            Result.push_back(std::move(C));
+    }
+    std::sort(Result.begin(), Result.end(), [](const TGitCommit &A, const TGitCommit &B) {
+        return A.CountTimeMs != B.CountTimeMs ? A.CountTimeMs < B.CountTimeMs : A.ID < B.ID;
+    });
+    if (AMaxCount > 0 && Result.size() > size_t(AMaxCount))
+        Result.erase(Result.begin(), Result.end() - AMaxCount);
     return Result;
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct TGitCommit
     QString ID; // 40 hexadecimal digits
     QString Subject; // the first line of the message
     qint64 Time = 0; // committer time, seconds since 1970
+    // Milliseconds since 1970: the committer time, or one millisecond after the count time of its
+    // first parent when that is not earlier, so that versions keep the order of their commits. It
+    // depends on the commit and its ancestry alone, whatever else an import takes.
+    qint64 CountTimeMs = 0;
     QStringList Tags; // the tags that name it, in byte order
     QString ParentID; // its first parent; empty for a first commit
 };
@@ -47,6 +52,10 @@ public:
     // ARevision and its first-parent ancestors, oldest first. ASince > 0 leaves out commits made
     // before it (seconds since 1970); AMaxCount > 0 keeps the newest AMaxCount of the rest.
     std::vector<TGitCommit> FirstParentCommits(const QString &ARevision, qint64 ASince = 0, int AMaxCount = 0) const;
+    // The commits that carry a tag and are reachable from ARevision through any parent (releases
+    // of maintenance branches merged back included), ordered by count time; ASince and AMaxCount
+    // as for FirstParentCommits.
+    std::vector<TGitCommit> TaggedCommits(const QString &ARevision, qint64 ASince = 0, int AMaxCount = 0) const;
     // The files of commit ACommitID that a count of it checked out into the project's folder
     // would take, in the count's order: regular files below the folder with one of AExts, without
     // hidden entries and those that AIgnore's rules leave out, the ignore files being those of the
@@ -62,6 +71,12 @@ public:
     QSet<QString> ModifiedPaths() const;
 
 private:
+    class TCountTimes;
+    std::map<QString, QStringList> ReadTags() const;
+    std::string RevisionCommit(const QString &ARevision) const;
+    TGitCommit ReadCommit(const std::string &AId, const std::map<QString, QStringList> &ATags,
+                          TCountTimes &ATimes) const;
+
     git_repository *FRepository = nullptr;
     QString FPrefix;
     std::string FWorkTreeExclude; // the text of its info/exclude

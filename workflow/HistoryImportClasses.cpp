@@ -58,14 +58,8 @@ QString ContentKey(const QString &ABlobID, const QString &ALanguage)
 // The commits an import looks at, oldest first.
 std::vector<TGitCommit> SelectCommits(const TGitHistory &AGit, const THistoryImportOptions &AOptions)
 {
-    std::vector<TGitCommit> Commits = AGit.FirstParentCommits(AOptions.Revision, AOptions.Since,
-                                                              AOptions.TagsOnly ? 0 : AOptions.MaxCount);
-    if (AOptions.TagsOnly) {
-        std::erase_if(Commits, [](const TGitCommit &C) { return C.Tags.isEmpty(); });
-        if (AOptions.MaxCount > 0 && Commits.size() > size_t(AOptions.MaxCount))
-            Commits.erase(Commits.begin(), Commits.end() - AOptions.MaxCount);
-    }
-    return Commits;
+    return AOptions.TagsOnly ? AGit.TaggedCommits(AOptions.Revision, AOptions.Since, AOptions.MaxCount)
+                             : AGit.FirstParentCommits(AOptions.Revision, AOptions.Since, AOptions.MaxCount);
 }
 
 // The keys of AFiles' contents in AKnown (see ContentKey), after counting on all cores, each once,
@@ -108,8 +102,9 @@ std::vector<QString> CountNewContent(const TCounterRegistry &ACounters, const st
 
 QString ImportSummary(const THistoryImportResult &AResult)
 {
-    return QStringLiteral("Imported %1 (%2 skipped).")
-        .arg(CountOf(qint64(AResult.Imported.size()), QStringLiteral("version"), QStringLiteral("versions")),
+    return QStringLiteral("%1Imported %2 (%3 skipped).")
+        .arg(AResult.Stopped ? QStringLiteral("The import was stopped. ") : QString(),
+             CountOf(qint64(AResult.Imported.size()), QStringLiteral("version"), QStringLiteral("versions")),
              CountOf(AResult.Skipped, QStringLiteral("commit"), QStringLiteral("commits")));
 }
 
@@ -140,7 +135,6 @@ THistoryImportResult THistoryImport::Execute()
     bool KnownRead = false;
     TBlobReaders Readers(Path);
     TCountPool Pool(Counters, AvailableCores());
-    TDateTime LastTime = 0;
     std::vector<TGitFile> HeadFiles;
     QSet<QString> Modified;
     bool HeadFilesRead = false, ModifiedRead = false;
@@ -148,6 +142,10 @@ THistoryImportResult THistoryImport::Execute()
     for (size_t I = 0; I < Commits.size(); ++I) {
         const TGitCommit &C = Commits[I];
         Listener.Counting(int(I), C.ID.left(10) + u' ' + C.Subject);
+        if (FOptions.Stop && FOptions.Stop->load()) {
+            Result.Stopped = true;
+            break;
+        }
         std::vector<TGitFile> Files = Git.SourceFiles(C.ID, Exts, Ignore);
         const bool Changed = Files != Previous;
         Previous = Files;
@@ -203,16 +201,15 @@ THistoryImportResult THistoryImport::Execute()
         V->SetName(C.Tags.isEmpty() ? ShortID : C.Tags.first());
         V->SetComment(C.Subject);
         V->SetGitCommit(C.ID);
-        // Versions keep the order of their commits even when those share a second.
-        TDateTime Time = DateTimeFromQDateTime(QDateTime::fromSecsSinceEpoch(C.Time));
-        if (Time <= LastTime)
-            Time = LastTime + 1.0 / 86400000;
-        LastTime = Time;
+        V->SetCommitTime(DateTimeFromQDateTime(QDateTime::fromSecsSinceEpoch(C.Time)));
+        const TDateTime Time = DateTimeFromQDateTime(QDateTime::fromMSecsSinceEpoch(C.CountTimeMs));
         V->SetCountTime(Time);
         const QString ID = V->ID();
         const QString OtherName = QStringLiteral("%1 (%2)").arg(V->Name(), ShortID);
-        FManager.InsertImportedVersion(std::move(V), L, OtherName);
-        Result.Imported.push_back({FManager.ProjectVersionList().FindItemByID(ID)->Name(), C.ID, Time});
+        if (FManager.InsertImportedVersion(std::move(V), L, OtherName))
+            Result.Imported.push_back({FManager.ProjectVersionList().FindItemByID(ID)->Name(), C.ID, Time});
+        else
+            ++Result.Skipped; // stored by another import meanwhile
     }
     return Result;
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <vector>
 
 class ICountListener;
@@ -13,9 +14,11 @@ class TQMKManager;
 struct THistoryImportOptions
 {
     QString Revision = QStringLiteral("HEAD"); // with its first-parent ancestors
-    bool TagsOnly = false;
+    bool TagsOnly = false; // the tagged commits reachable through any parent instead
     qint64 Since = 0; // seconds since 1970: commits made before are left out; 0 for none
     int MaxCount = 0; // only the newest this many; 0 for all
+    // Set from any thread to stop the import after the version being stored.
+    const std::atomic<bool> *Stop = nullptr;
 };
 
 struct TImportedVersion
@@ -29,9 +32,10 @@ struct THistoryImportResult
 {
     std::vector<TImportedVersion> Imported; // oldest first
     int Skipped = 0; // commits that changed nothing the project counts, or were imported before
+    bool Stopped = false; // by THistoryImportOptions::Stop, before the last commit
 };
 
-// "Imported 3 versions (1 commit skipped)."
+// "Imported 3 versions (1 commit skipped).", after "The import was stopped. " for a stopped one.
 QString ImportSummary(const THistoryImportResult &AResult);
 
 // The history of the current project's Git repository stored as versions of the project. A commit
