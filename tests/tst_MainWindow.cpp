@@ -5,6 +5,7 @@
 #include "CodeLineReportSectionFrm.h"
 #include "CountCompleteFrm.h"
 #include "CountThreadClasses.h"
+#include "CountingFrm.h"
 #include "DirectorySelectFrm.h"
 #include "FirstProjectSectionFrm.h"
 #include "GridViewClasses.h"
@@ -17,6 +18,7 @@
 #include "SettingsUtils.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -109,6 +111,7 @@ private Q_SLOTS:
     void backupOfAServerStoreIsRefused();
     void failingCommandsAreShownAndTheWindowGoesOn();
     void importHistoryFromTheProjectTab();
+    void importCanBeStopped();
     void helpAboutAndShutDown();
 };
 
@@ -566,6 +569,39 @@ void TestMainWindow::importHistoryFromTheProjectTab()
     FAnswers->Answer(false); // count later
     Form->ChangePathAction->trigger();
     QVERIFY(!Form->ImportHistoryAction->isEnabled());
+}
+
+// An import's progress window has a Cancel button, which stops it after the version being stored;
+// a count's window keeps its look.
+void TestMainWindow::importCanBeStopped()
+{
+    const QString Root = FEnv->MakeTree(u"repo"_s, {{u"a.py"_s, "x = 1\n"}});
+    RunGit(Root, {u"init"_s, u"-q"_s, u"-b"_s, u"main"_s});
+    CommitAll(Root, u"first"_s, 1600000000);
+    FEnv->Manager().NewProject(u"Demo"_s, Root, u""_s);
+    CountVersion(u"now"_s);
+    auto Form = StartMainWindow();
+    {
+        TCountingForm Count(Form.get());
+        Count.InitialInstance();
+        QVERIFY(Count.btnCancel->isHidden());
+        QCOMPARE(Count.size(), QSize(417, 107));
+    }
+    TCountingForm Import(Form.get());
+    Import.InitialInstance();
+    Import.SetHistoryImport({});
+    QVERIFY(!Import.btnCancel->isHidden());
+    QCOMPARE(Import.btnCancel->text(), u"&Cancel"_s);
+    // Stopped before its first commit: nothing is stored.
+    Import.btnCancel->click();
+    QVERIFY(!Import.btnCancel->isEnabled());
+    QCOMPARE(Import.lblCounting->text(), u"Stopping..."_s);
+    Import.exec();
+    QVERIFY(Import.Error().isEmpty());
+    QVERIFY(Import.ImportResult().Stopped);
+    QCOMPARE(ImportSummary(Import.ImportResult()),
+             u"The import was stopped. Imported 0 versions (0 commits skipped)."_s);
+    QCOMPARE(FEnv->Manager().ProjectVersionList().Count(), 1);
 }
 
 void TestMainWindow::helpAboutAndShutDown()

@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -28,11 +29,16 @@ TCountingForm::TCountingForm(QWidget *AParent) : QDialog(AParent, Qt::Dialog | Q
                        "stop:0 #b8e6b0, stop:0.5 #4caf50, stop:1 #2e7d32); }"));
     lblCurrentFile = new QLabel(Panel);
     lblCurrentFile->setFixedWidth(397);
+    btnCancel = new QPushButton(Panel);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->hide();
+    connect(btnCancel, &QPushButton::clicked, this, CommandSlot(this, &TCountingForm::StopImport));
     auto *PanelLayout = new QVBoxLayout(Panel);
     PanelLayout->setContentsMargins(10, 10, 10, 10);
     PanelLayout->addWidget(lblCounting);
     PanelLayout->addWidget(CountingProcess);
     PanelLayout->addWidget(lblCurrentFile);
+    PanelLayout->addWidget(btnCancel, 0, Qt::AlignRight);
     auto *Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->addWidget(Panel);
@@ -53,6 +59,26 @@ void TCountingForm::InitialInstance()
     CountingProcess->setValue(0);
     CountingProcess->setFormat(QString()); // no "0%" before anything is counted
     lblCurrentFile->clear();
+    btnCancel->setText(QStringLiteral("&Cancel"));
+}
+
+void TCountingForm::SetHistoryImport(const THistoryImportOptions &AOptions)
+{
+    FImport = AOptions;
+    FImport->Stop = &FStopImport;
+    // A count keeps its look; an import grows by the button's row.
+    btnCancel->show();
+    setFixedSize(417, 107 + btnCancel->sizeHint().height() + 6);
+}
+
+// The import stops after the version being stored; what it stored stays.
+void TCountingForm::StopImport()
+{
+    if (!FImport || FStopImport)
+        return;
+    FStopImport = true;
+    btnCancel->setEnabled(false);
+    lblCounting->setText(QStringLiteral("Stopping..."));
 }
 
 void TCountingForm::showEvent(QShowEvent *AEvent)
@@ -69,8 +95,12 @@ void TCountingForm::showEvent(QShowEvent *AEvent)
     }
 }
 
-// A count cannot be cancelled: Esc does not close the window.
-void TCountingForm::reject() {}
+// A count cannot be cancelled: Esc does not close the window. An import's Esc is its Cancel.
+void TCountingForm::reject()
+{
+    if (FImport)
+        StopImport();
+}
 
 void TCountingForm::FormShow()
 {
@@ -116,7 +146,8 @@ void TCountingForm::UpdateTimerTimer()
         File = FFile;
     }
     if (Count >= 0 && FCount < 0) {
-        lblCounting->setText(FImport ? QStringLiteral("Importing...") : QStringLiteral("Counting..."));
+        if (!FStopImport)
+            lblCounting->setText(FImport ? QStringLiteral("Importing...") : QStringLiteral("Counting..."));
         FCount = Count;
         // A bar whose maximum is 0 would turn into a busy indicator.
         CountingProcess->setMaximum(qMax(Count, 1));

@@ -5,11 +5,13 @@
 
 #include <QDialog>
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QTimer;
 
 // The progress window of a count: it starts the count when shown and closes itself 300 ms after
@@ -23,7 +25,8 @@ public:
     explicit TCountingForm(QWidget *AParent = nullptr);
     void InitialInstance();
     // Makes the run an import of the project's Git history; its commits show as the files do.
-    void SetHistoryImport(const THistoryImportOptions &AOptions) { FImport = AOptions; }
+    // An import can be stopped: the window then has a Cancel button.
+    void SetHistoryImport(const THistoryImportOptions &AOptions);
     // Empty after a stored count, else what failed; read once the window has closed.
     QString Error() const { return FError; }
     // What an import stored; read once the window has closed.
@@ -36,6 +39,7 @@ public:
     QLabel *lblCounting;
     QProgressBar *CountingProcess;
     QLabel *lblCurrentFile;
+    QPushButton *btnCancel; // an import's only
     QTimer *CloseTimer;
     QTimer *UpdateTimer;
 
@@ -48,6 +52,7 @@ private:
     void CloseTimerTimer();
     void UpdateTimerTimer();
     void CountCompleted(const QString &AError);
+    void StopImport();
 
     // What the run reported, on its thread. A standard mutex rather than a queued call: the
     // window reads the reports on its timer, and ThreadSanitizer sees how the lock orders the
@@ -62,5 +67,6 @@ private:
     bool FStarted = false;
     QString FError;
     std::optional<THistoryImportOptions> FImport;
+    std::atomic<bool> FStopImport = false;
     THistoryImportResult FImportResult;
 };

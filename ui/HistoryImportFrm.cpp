@@ -11,7 +11,7 @@
 
 THistoryImportForm::THistoryImportForm(QWidget *AParent) : QDialog(AParent)
 {
-    setFixedSize(384, 170);
+    setFixedSize(384, 196);
     lblExplain = new QLabel(this);
     lblExplain->setWordWrap(true);
     rbAllCommits = new QRadioButton(this);
@@ -49,9 +49,11 @@ void THistoryImportForm::InitialInstance()
     ApplyStandardFont(this);
     setWindowTitle(QStringLiteral("Import History"));
     lblExplain->setText(QStringLiteral("Each commit of the project's Git repository that changes the counted files "
-                                       "or carries a tag becomes a version. Commits imported before are skipped."));
-    rbAllCommits->setText(QStringLiteral("&All commits"));
-    rbTaggedCommits->setText(QStringLiteral("&Tagged commits only"));
+                                       "or carries a tag becomes a version. Commits imported before are skipped. "
+                                       "With tagged commits only, the newest version may be a maintenance release "
+                                       "rather than HEAD."));
+    rbAllCommits->setText(QStringLiteral("&All commits: HEAD and its first-parent ancestors"));
+    rbTaggedCommits->setText(QStringLiteral("&Tagged commits only: every tag reachable from HEAD"));
     rbAllCommits->setChecked(true);
     lblSince->setText(QStringLiteral("&Start Date"));
     lblSinceHint->setText(QStringLiteral("empty: from the first commit"));
