@@ -7,6 +7,7 @@
 #include "GuiTestUtils.h"
 #include "PieChartSectionFrm.h"
 #include "VersionChangeLineChartSectionFrm.h"
+#include "VersionLineChartClasses.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -455,6 +456,7 @@ void TestChartSections::lineEnterSearches()
     TGuiTestEnvironment Env;
     MakeVersions(Env, CMarchVersions);
     std::unique_ptr<TVersionChangeLineChartSectionForm> S(CreateSection<TVersionChangeLineChartSectionForm>());
+    S->resize(917, 548); // room for every name on the axis
     S->show();
     QVERIFY(QTest::qWaitForWindowExposed(S.get()));
     S->OpenSection();
