@@ -444,8 +444,10 @@ QString TVersionLineChartView::ToolTipAt(const QPoint &APos) const
 
 void TVersionLineChartView::mousePressEvent(QMouseEvent *AEvent)
 {
+    // A little outside the plot still starts at its edge: the first and last versions stand on it.
+    const QRectF Plot = LineChart->plotArea().adjusted(-CHoverDistance, 0, CHoverDistance, 0);
     if (AEvent->button() == Qt::LeftButton
-        && LineChart->plotArea().contains(LineChart->mapFromScene(mapToScene(AEvent->position().toPoint())))) {
+        && Plot.contains(LineChart->mapFromScene(mapToScene(AEvent->position().toPoint())))) {
         FDragging = true;
         FDragStart = AEvent->position().toPoint();
         if (!FRubberBand)
