@@ -11,6 +11,7 @@
 #include <QGraphicsLayout>
 #include <QGraphicsLineItem>
 #include <QGraphicsSimpleTextItem>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineSeries>
 #include <QMouseEvent>
@@ -20,6 +21,7 @@
 #include <QValueAxis>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -276,7 +278,7 @@ void TVersionLineChartView::PlaceLabels()
     if (!FAllNames && !FVersions.empty() && !FSeries.isEmpty() && Plot.width() >= 1) {
         const double Scale = Plot.width() / (FViewTo - FViewFrom);
         const int First = qMax(0, int(std::ceil(FViewFrom)));
-        const int Last = qMin(int(FVersions.size()) - 1, int(std::floor(FViewTo)));
+        const int Last = std::min(int(FVersions.size()) - 1, int(std::floor(FViewTo)));
         const QRectF Bounds = LineChart->rect();
         const std::vector<double> &Widths = LabelWidths();
         // Placed names by their left edge: their right edge and their version.
@@ -425,21 +427,28 @@ QString TVersionLineChartView::ToolTipAt(const QPoint &APos) const
     const QRectF Plot = LineChart->plotArea();
     if (!Plot.adjusted(-CHoverDistance, -CHoverDistance, CHoverDistance, CHoverDistance).contains(InChart))
         return {};
-    const int Index = int(std::lround(PositionAt(APos)));
-    if (Index < 0 || Index >= int(FVersions.size()) || Index < FViewFrom || Index > FViewTo)
-        return {};
+    // Every point within reach, in every series: where versions stand closer than the reach, the
+    // nearest point need not be the nearest position.
+    const double PerPixel = (FViewTo - FViewFrom) / Plot.width();
+    const double Position = PositionAt(APos);
+    const int First = std::max({0, int(std::ceil(FViewFrom)), int(std::floor(Position - CHoverDistance * PerPixel))});
+    const int Last = std::min(
+        {int(FVersions.size()) - 1, int(std::floor(FViewTo)), int(std::ceil(Position + CHoverDistance * PerPixel))});
     double Best = CHoverDistance;
     int BestSeries = -1;
-    for (int I = 0; I < FSeries.size(); ++I) {
-        const QPointF At = LineChart->mapToPosition(QPointF(Index, FVersions[size_t(Index)].Lines[int(FKinds[I])]),
-                                                    FSeries[I]);
-        const double Distance = std::hypot(At.x() - InChart.x(), At.y() - InChart.y());
-        if (Distance <= Best) {
-            Best = Distance;
-            BestSeries = I;
+    int BestIndex = -1;
+    for (int Index = First; Index <= Last; ++Index)
+        for (int I = 0; I < FSeries.size(); ++I) {
+            const QPointF At = LineChart->mapToPosition(QPointF(Index, FVersions[size_t(Index)].Lines[int(FKinds[I])]),
+                                                        FSeries[I]);
+            const double Distance = std::hypot(At.x() - InChart.x(), At.y() - InChart.y());
+            if (Distance <= Best) {
+                Best = Distance;
+                BestSeries = I;
+                BestIndex = Index;
+            }
         }
-    }
-    return BestSeries < 0 ? QString() : PointToolTip(Index, FKinds[BestSeries]);
+    return BestSeries < 0 ? QString() : PointToolTip(BestIndex, FKinds[BestSeries]);
 }
 
 void TVersionLineChartView::mousePressEvent(QMouseEvent *AEvent)
@@ -470,15 +479,29 @@ void TVersionLineChartView::mouseMoveEvent(QMouseEvent *AEvent)
         AEvent->accept();
         return;
     }
-    if (AEvent->buttons() == Qt::NoButton) {
-        const QString Tip = ToolTipAt(Pos);
-        if (Tip.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(AEvent->globalPosition().toPoint(), Qt::convertFromPlainText(Tip, Qt::WhiteSpaceNoWrap),
-                               viewport());
-    }
+    if (AEvent->buttons() == Qt::NoButton)
+        ShowToolTip(Pos, AEvent->globalPosition().toPoint());
     QChartView::mouseMoveEvent(AEvent);
+}
+
+void TVersionLineChartView::ShowToolTip(const QPoint &APos, const QPoint &AGlobalPos)
+{
+    const QString Tip = ToolTipAt(APos);
+    if (Tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(AGlobalPos, Qt::convertFromPlainText(Tip, Qt::WhiteSpaceNoWrap), viewport());
+}
+
+bool TVersionLineChartView::viewportEvent(QEvent *AEvent)
+{
+    // The scene would answer the resting mouse with its items' tooltips, none, and hide the point's.
+    if (AEvent->type() == QEvent::ToolTip) {
+        const auto *Help = static_cast<QHelpEvent *>(AEvent);
+        ShowToolTip(Help->pos(), Help->globalPos());
+        return true;
+    }
+    return QChartView::viewportEvent(AEvent);
 }
 
 void TVersionLineChartView::mouseReleaseEvent(QMouseEvent *AEvent)

@@ -99,6 +99,7 @@ protected:
     void wheelEvent(QWheelEvent *AEvent) override;
     void keyPressEvent(QKeyEvent *AEvent) override;
     void resizeEvent(QResizeEvent *AEvent) override;
+    bool viewportEvent(QEvent *AEvent) override;
 
 private:
     struct TPoint
@@ -119,6 +120,7 @@ private:
     void UpdatePointMarkers();
     void PlotAreaChanged(const QRectF &APlotArea);
     double PositionAt(const QPoint &AViewportPos) const;
+    void ShowToolTip(const QPoint &APos, const QPoint &AGlobalPos);
     const std::vector<double> &LabelWidths() const;
 
     std::vector<TPoint> FVersions;

@@ -890,7 +890,14 @@ void TestChartSections::hoverToolTip()
     MoveMouse(View->viewport(), At);
     QTRY_VERIFY(QToolTip::isVisible());
     QVERIFY2(QToolTip::text().contains(Expected.section(u'\n', 0, 0)), qPrintable(QToolTip::text()));
-    QToolTip::hideText();
+    // The mouse at rest asks for a tooltip: the point's stays.
+    QHelpEvent Help(QEvent::ToolTip, At, View->viewport()->mapToGlobal(At));
+    QApplication::sendEvent(View->viewport(), &Help);
+    QVERIFY(QToolTip::isVisible());
+    QVERIFY2(QToolTip::text().contains(Expected.section(u'\n', 0, 0)), qPrintable(QToolTip::text()));
+    // Away from the points it goes.
+    MoveMouse(View->viewport(), QPoint(2, 2));
+    QTRY_VERIFY(!QToolTip::isVisible());
 }
 
 QTEST_MAIN(TestChartSections)
