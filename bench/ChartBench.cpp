@@ -69,8 +69,9 @@ int TimeZoom(const QString &AData, int ARuns)
     View.setAttribute(Qt::WA_DontShowOnScreen);
     View.resize(917, 548);
     View.show();
-    View.SetVersions(Versions, {TLineKind::lkNominal, TLineKind::lkSource, TLineKind::lkComment, TLineKind::lkToDo,
-                                TLineKind::lkBlank, TLineKind::lkMixed});
+    View.SetVersions(Versions,
+                     {TLineKind::lkNominal, TLineKind::lkSource, TLineKind::lkComment, TLineKind::lkToDo,
+                      TLineKind::lkBlank, TLineKind::lkMixed});
     View.SettleLayout();
     QImage Canvas(View.size(), QImage::Format_ARGB32_Premultiplied);
     std::vector<double> Times;
