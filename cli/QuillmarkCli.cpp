@@ -1,5 +1,6 @@
 #include "QuillmarkCli.h"
 
+#include "ChartCommands.h"
 #include "CliOutput.h"
 #include "CountCommands.h"
 #include "DatabaseCommands.h"
@@ -87,6 +88,13 @@ const TUsageEntry CUsage[] = {
      "  --output FILE writes the report as the desktop program exports it: a spreadsheet (.xls),\n"
      "  an HTML page (.html), a plain text table (.txt) or comma-separated values (.csv), by\n"
      "  FILE's extension.\n"},
+    {TUsageKind::ukCommand, "chart",
+     "  chart --output FILE.svg|FILE.png [--type KIND,...] [--since DATE] [--until DATE] [--size WxH]\n"
+     "                                draw the version change line chart of the versions counted\n"
+     "                                from DATE to DATE (both days included) as the desktop program\n"
+     "                                draws it, as SVG or PNG by FILE's extension; KIND is nominal\n"
+     "                                (the default), source, comment, todo, blank or mixed, several\n"
+     "                                separated by commas; the size in pixels defaults to 900x500\n"},
     {TUsageKind::ukCommand, "version",
      "  version rename VERSION NEWNAME\n"
      "  version edit VERSION [--name NAME] [--comment TEXT]\n"
@@ -172,6 +180,7 @@ const std::map<QString, TCommand> &Commands()
         {QStringLiteral("version"), CommandVersion},   {QStringLiteral("backup"), CommandBackup},
         {QStringLiteral("restore"), CommandRestore},   {QStringLiteral("history"), CommandHistory},
         {QStringLiteral("store"), CommandStore},       {QStringLiteral("help"), CommandHelp},
+        {QStringLiteral("chart"), CommandChart},
     };
     return CCommands;
 }

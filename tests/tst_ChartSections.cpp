@@ -3,10 +3,12 @@
 #include "ChartUtils.h"
 #include "CustomDataSourceClasses.h"
 #include "DateEditClasses.h"
+#include "FontUtils.h"
 #include "GridViewClasses.h"
 #include "GuiTestUtils.h"
 #include "PieChartSectionFrm.h"
 #include "VersionChangeLineChartSectionFrm.h"
+#include "VersionLineChartClasses.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -15,6 +17,9 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QCryptographicHash>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -26,6 +31,8 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPushButton>
+#include <QToolTip>
+#include <QValueAxis>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -105,6 +112,89 @@ const QList<TVersionSpec> CMarchVersions = {
     {u"v3"_s, u"2024-03-03 08:00:00.000"_s, 180, 120, 40, 2, 20, 3},
 };
 
+// A history for the chart view alone, oldest first, without a store: version I counts 100 + I
+// lines. Named after its commit, except that every ATagEvery-th carries a tag name and
+// ACountedAt, when in range, was counted by hand (no commit).
+std::vector<std::unique_ptr<TProjectVersion>> History(int ACount, int ATagEvery, int ACountedAt = -1)
+{
+    std::vector<std::unique_ptr<TProjectVersion>> Result;
+    for (int I = 0; I < ACount; ++I) {
+        auto V = std::make_unique<TProjectVersion>();
+        const QString Commit = QString::fromLatin1(
+            QCryptographicHash::hash(QByteArray::number(I), QCryptographicHash::Sha1).toHex());
+        if (I == ACountedAt) {
+            V->SetName(QStringLiteral("Counted %1").arg(I));
+        } else {
+            V->SetGitCommit(Commit);
+            V->SetName(ATagEvery > 0 && I % ATagEvery == ATagEvery - 1 ? QStringLiteral("tag-%1").arg(I)
+                                                                       : Commit.left(10));
+        }
+        V->SetNominalLines(100 + I);
+        V->SetCountTime(EncodeDateTime(2024, 1, 1, 12, 0, 0) + I);
+        Result.push_back(std::move(V));
+    }
+    return Result;
+}
+
+QList<const TProjectVersion *> Pointers(const std::vector<std::unique_ptr<TProjectVersion>> &AHistory)
+{
+    QList<const TProjectVersion *> Result;
+    for (const auto &V : AHistory)
+        Result << V.get();
+    return Result;
+}
+
+// A chart view at the section's chart size, shown, in the program's face.
+std::unique_ptr<TVersionLineChartView> ShownChart(const QList<const TProjectVersion *> &AVersions,
+                                                  const QList<TLineKind> &AKinds = {TLineKind::lkNominal})
+{
+    auto View = std::make_unique<TVersionLineChartView>();
+    View->ApplyLook(StandardFont(View->font()));
+    View->resize(756, 548);
+    View->show();
+    if (!QTest::qWaitForWindowExposed(View.get()))
+        return nullptr;
+    View->SetVersions(AVersions, AKinds);
+    View->SettleLayout();
+    return View;
+}
+
+// Every text the chart shows, in its scene: Qt's own axis labels and the chart's thinned names.
+QStringList SceneTexts(const QChartView *AView)
+{
+    QStringList Texts;
+    for (const QGraphicsItem *Item : AView->scene()->items()) {
+        if (!Item->isVisible())
+            continue;
+        if (const auto *Text = dynamic_cast<const QGraphicsTextItem *>(Item))
+            Texts << Text->toPlainText();
+        else if (const auto *Simple = dynamic_cast<const QGraphicsSimpleTextItem *>(Item))
+            Texts << Simple->text();
+    }
+    return Texts;
+}
+
+// A point of the chart (the chart's coordinates) in the view's viewport.
+QPoint ViewportPos(const TVersionLineChartView *AView, const QPointF &AInChart)
+{
+    return AView->mapFromScene(AView->LineChart->mapToScene(AInChart));
+}
+
+// A move of the mouse over AWidget; QTest's own moves only the cursor, which an offscreen
+// window never hears of.
+void MoveMouse(QWidget *AWidget, const QPoint &APos, Qt::MouseButtons AButtons = Qt::NoButton)
+{
+    QMouseEvent Move(QEvent::MouseMove, QPointF(APos), AWidget->mapToGlobal(QPointF(APos)), Qt::NoButton, AButtons,
+                     Qt::NoModifier);
+    QApplication::sendEvent(AWidget, &Move);
+}
+
+QPoint PointPos(const TVersionLineChartView *AView, int AIndex, double AValue, int ASeries = 0)
+{
+    return ViewportPos(
+        AView, AView->LineChart->mapToPosition(QPointF(AIndex, AValue), AView->LineChart->series().at(ASeries)));
+}
+
 } // namespace
 
 class TestChartSections : public QObject
@@ -129,6 +219,13 @@ private Q_SLOTS:
     void isInPeriod();
     void exportImage_data();
     void exportImage();
+    void axisLabels_data();
+    void axisLabels();
+    void zoomInAndBack_data();
+    void zoomInAndBack();
+    void zoomFromTheSection();
+    void hoverToolTip_data();
+    void hoverToolTip();
 };
 
 void TestChartSections::pieLayoutAndCaptions()
@@ -455,6 +552,7 @@ void TestChartSections::lineEnterSearches()
     TGuiTestEnvironment Env;
     MakeVersions(Env, CMarchVersions);
     std::unique_ptr<TVersionChangeLineChartSectionForm> S(CreateSection<TVersionChangeLineChartSectionForm>());
+    S->resize(917, 548); // room for every name on the axis
     S->show();
     QVERIFY(QTest::qWaitForWindowExposed(S.get()));
     S->OpenSection();
@@ -562,6 +660,244 @@ void TestChartSections::exportImage()
              qPrintable(Top.name()));
     QVERIFY2(qAbs(Bottom.red() - 221) < 6 && qAbs(Bottom.green() - 236) < 6 && qAbs(Bottom.blue() - 254) < 6,
              qPrintable(Bottom.name()));
+}
+
+void TestChartSections::axisLabels_data()
+{
+    QTest::addColumn<int>("Count");
+    QTest::addColumn<int>("TagEvery");
+    QTest::addColumn<int>("CountedAt");
+    QTest::addColumn<bool>("AllNames");
+
+    // Few versions keep the category axis with every name; many get the names that fit, tags and
+    // names given by hand before bare commit ids.
+    QTest::newRow("3 versions") << 3 << 0 << -1 << true;
+    QTest::newRow("70 versions, tags") << 70 << 20 << 29 << false;
+    QTest::newRow("2,000 versions, few tags") << 2000 << 500 << 1250 << false;
+    QTest::newRow("2,000 commit ids alone") << 2000 << 0 << -1 << false;
+}
+
+void TestChartSections::axisLabels()
+{
+    QFETCH(int, Count);
+    QFETCH(int, TagEvery);
+    QFETCH(int, CountedAt);
+    QFETCH(bool, AllNames);
+
+    const auto Versions = History(Count, TagEvery, CountedAt);
+    QStringList Names;
+    QStringList Preferred; // tags and the name given by hand
+    for (const auto &V : Versions) {
+        Names << V->Name();
+        if (VersionNameRank(*V) != TNameRank::nrCommit)
+            Preferred << V->Name();
+    }
+    const auto View = ShownChart(Pointers(Versions));
+    QVERIFY(View);
+
+    QCOMPARE(View->ShowsAllNames(), AllNames);
+    const QStringList Labels = View->AxisLabels();
+    if (AllNames) {
+        QCOMPARE(View->VersionAxis->categories(), Names);
+        QCOMPARE(Labels, Names);
+        QVERIFY(View->LineChart->axes(Qt::Horizontal).contains(View->VersionAxis));
+    } else {
+        QVERIFY(View->LineChart->axes(Qt::Horizontal).contains(View->PositionAxis));
+        QVERIFY2(Labels.size() >= 5, qPrintable(Labels.join(u' ')));
+        QVERIFY(Labels.size() < Count);
+        for (const QString &Name : Preferred)
+            QVERIFY2(Labels.contains(Name), qPrintable(Name));
+        // Whole names, left to right in the history's order, none over another, all in sight.
+        qsizetype Last = -1;
+        for (const QString &Label : Labels) {
+            const qsizetype At = Names.indexOf(Label);
+            QVERIFY2(At > Last, qPrintable(Label));
+            Last = At;
+        }
+        const QList<QRectF> Rects = View->AxisLabelRects();
+        QCOMPARE(Rects.size(), Labels.size());
+        for (qsizetype I = 0; I < Rects.size(); ++I) {
+            QVERIFY(View->LineChart->rect().contains(Rects[I]));
+            QVERIFY(Rects[I].top() >= View->LineChart->plotArea().bottom());
+            if (I > 0)
+                QVERIFY2(Rects[I - 1].right() < Rects[I].left(), qPrintable(Labels[I]));
+        }
+    }
+    // Nothing the chart shows is cut short.
+    for (const QString &Text : SceneTexts(View.get()))
+        QVERIFY2(!Text.endsWith(u"...") && !Text.endsWith(QChar(0x2026)), qPrintable(Text));
+}
+
+void TestChartSections::zoomInAndBack_data()
+{
+    QTest::addColumn<int>("Count");
+    QTest::addColumn<QString>("Back"); // how the whole history comes back
+    QTest::newRow("3 versions, double-click") << 3 << "double-click";
+    QTest::newRow("2,000 versions, Escape") << 2000 << "escape";
+    QTest::newRow("2,000 versions, wheel out") << 2000 << "wheel";
+}
+
+void TestChartSections::zoomInAndBack()
+{
+    QFETCH(int, Count);
+    QFETCH(QString, Back);
+
+    const auto Versions = History(Count, 100);
+    const auto View = ShownChart(Pointers(Versions));
+    QVERIFY(View);
+    const bool AllNamesAtFirst = View->ShowsAllNames();
+    const QStringList WholeLabels = View->AxisLabels();
+    QSignalSpy Zooms(View.get(), &TVersionLineChartView::ZoomChanged);
+
+    // A drag from the first version's place to the middle one's: the versions between fill the plot.
+    const int Middle = Count / 2;
+    const QPoint From = PointPos(View.get(), 0, 100);
+    const QPoint To = PointPos(View.get(), Middle, 100 + Middle);
+    QTest::mousePress(View->viewport(), Qt::LeftButton, {}, From);
+    MoveMouse(View->viewport(), (From + To) / 2, Qt::LeftButton);
+    MoveMouse(View->viewport(), To, Qt::LeftButton);
+    QTest::mouseRelease(View->viewport(), Qt::LeftButton, {}, To);
+    View->SettleLayout();
+    QVERIFY(View->IsZoomed());
+    QVERIFY(!Zooms.isEmpty());
+    QVERIFY2(qAbs(View->ViewFrom() - 0) < 0.5 + Count / 500.0, qPrintable(QString::number(View->ViewFrom())));
+    QVERIFY2(qAbs(View->ViewTo() - Middle) < 0.5 + Count / 500.0, qPrintable(QString::number(View->ViewTo())));
+    QCOMPARE(qobject_cast<QValueAxis *>(View->LineChart->axes(Qt::Horizontal).first())->max(), View->ViewTo());
+    // Only names of the range, and more of them than the whole history had room for.
+    const QStringList Zoomed = View->AxisLabels();
+    QVERIFY(!Zoomed.isEmpty());
+    for (const QString &Label : Zoomed) {
+        const auto It = std::find_if(Versions.begin(), Versions.end(),
+                                     [&](const auto &V) { return V->Name() == Label; });
+        QVERIFY(It != Versions.end());
+        QVERIFY2(It - Versions.begin() <= Middle + 1, qPrintable(Label));
+    }
+    if (Count > 100)
+        QVERIFY(Zoomed.size() > WholeLabels.filter(QStringLiteral("tag-")).size());
+
+    // A click is no range: nothing changes.
+    const double ZoomedFrom = View->ViewFrom();
+    QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, To);
+    QCOMPARE(View->ViewFrom(), ZoomedFrom);
+
+    if (Back == u"double-click") {
+        QTest::mouseDClick(View->viewport(), Qt::LeftButton, {}, To);
+    } else if (Back == u"escape") {
+        View->setFocus();
+        QTest::keyClick(View.get(), Qt::Key_Escape);
+    } else {
+        // Each step back out by the same factor, never beyond the whole.
+        for (int Step = 0; Step < 40 && View->IsZoomed(); ++Step) {
+            QWheelEvent Wheel(QPointF(To), View->viewport()->mapToGlobal(QPointF(To)), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(View->viewport(), &Wheel);
+        }
+    }
+    View->SettleLayout();
+    QVERIFY(!View->IsZoomed());
+    QCOMPARE(View->ViewFrom(), -0.5);
+    QCOMPARE(View->ViewTo(), Count - 0.5);
+    QCOMPARE(View->ShowsAllNames(), AllNamesAtFirst);
+    QCOMPARE(View->AxisLabels(), WholeLabels);
+
+    // The wheel in zooms around the mouse: the version under it stays in view.
+    const QPoint Over = PointPos(View.get(), Count / 4, 100 + Count / 4);
+    QWheelEvent In(QPointF(Over), View->viewport()->mapToGlobal(QPointF(Over)), QPoint(), QPoint(0, 240), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(View->viewport(), &In);
+    QVERIFY(View->IsZoomed());
+    QVERIFY(View->ViewTo() - View->ViewFrom() < Count);
+    QVERIFY(View->ViewFrom() <= Count / 4 && View->ViewTo() >= Count / 4);
+}
+
+// The section's menu offers the way back while the chart is zoomed.
+void TestChartSections::zoomFromTheSection()
+{
+    TGuiTestEnvironment Env;
+    MakeVersions(Env, CMarchVersions);
+    std::unique_ptr<TVersionChangeLineChartSectionForm> S(CreateSection<TVersionChangeLineChartSectionForm>());
+    S->resize(917, 548);
+    S->show();
+    QVERIFY(QTest::qWaitForWindowExposed(S.get()));
+    S->OpenSection();
+
+    QCOMPARE(S->MainPopupMenu->actions(), (QList<QAction *>{S->ExportImageAction, S->WholeHistoryAction}));
+    QCOMPARE(S->WholeHistoryAction->text(), QStringLiteral("Show &Whole History"));
+    QVERIFY(!S->WholeHistoryAction->isEnabled());
+    S->LineChartView->ZoomTo(0.5, 2.5);
+    QVERIFY(S->WholeHistoryAction->isEnabled());
+    QCOMPARE(S->LineChartView->AxisLabels(), (QStringList{u"v2"_s, u"v2b"_s}));
+    S->WholeHistoryAction->trigger();
+    QVERIFY(!S->LineChartView->IsZoomed());
+    QVERIFY(!S->WholeHistoryAction->isEnabled());
+    QCOMPARE(S->VersionAxis->categories(), (QStringList{u"v1"_s, u"v2"_s, u"v2b"_s, u"v3"_s}));
+
+    // A new search shows the whole history of the period again.
+    S->LineChartView->ZoomTo(0.5, 2.5);
+    S->btnSearch->click();
+    QVERIFY(!S->LineChartView->IsZoomed());
+    QVERIFY(!S->WholeHistoryAction->isEnabled());
+}
+
+void TestChartSections::hoverToolTip_data()
+{
+    QTest::addColumn<int>("Count");
+    QTest::addColumn<int>("Index");
+    QTest::addColumn<int>("Series"); // 0: nominal, 1: source
+    QTest::addColumn<bool>("Zoom"); // in around the version first: thousands share the pixels
+    QTest::addColumn<QString>("Expected");
+    QTest::newRow("nominal of the first") << 3 << 0 << 0 << false
+                                          << "first\nCount Time: 2024-01-01 12:00:00\nComment: Fix <b>\n"
+                                             "Nominal Lines: 1,000";
+    QTest::newRow("source of the last, no comment")
+        << 3 << 2 << 1 << false << "third\nCount Time: 2024-01-03 12:00:00\nSource Lines: 5";
+    QTest::newRow("among 2,000, zoomed") << 2000 << 1500 << 0 << true
+                                         << "v1500\nCount Time: 2028-02-09 12:00:00\nNominal Lines: 2,500";
+}
+
+void TestChartSections::hoverToolTip()
+{
+    QFETCH(int, Count);
+    QFETCH(int, Index);
+    QFETCH(int, Series);
+    QFETCH(bool, Zoom);
+    QFETCH(QString, Expected);
+
+    auto Versions = History(Count, 0);
+    for (int I = 0; I < Count; ++I) {
+        Versions[size_t(I)]->SetName(QStringLiteral("v%1").arg(I));
+        Versions[size_t(I)]->SetNominalLines(1000 + I);
+        Versions[size_t(I)]->SetSourceLines(5);
+    }
+    if (Count == 3) {
+        Versions[0]->SetName(u"first"_s);
+        Versions[0]->SetComment(u"  Fix <b>\n"_s);
+        Versions[2]->SetName(u"third"_s);
+    }
+    const auto View = ShownChart(Pointers(Versions), {TLineKind::lkNominal, TLineKind::lkSource});
+    QVERIFY(View);
+    if (Zoom)
+        View->ZoomTo(Index - 10, Index + 10);
+    const auto &V = *Versions[size_t(Index)];
+    const QPoint At = PointPos(View.get(), Index, Series == 0 ? V.NominalLines() : V.SourceLines(), Series);
+    QCOMPARE(View->ToolTipAt(At), Expected);
+    // A few pixels off still hits; far off does not.
+    QCOMPARE(View->ToolTipAt(At + QPoint(0, 3)), Expected);
+    QCOMPARE(View->ToolTipAt(At + QPoint(0, 40)), QString());
+    QCOMPARE(View->ToolTipAt(QPoint(2, 2)), QString());
+
+    // The mouse over the point shows it.
+    MoveMouse(View->viewport(), At);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QVERIFY2(QToolTip::text().contains(Expected.section(u'\n', 0, 0)), qPrintable(QToolTip::text()));
+    // The mouse at rest asks for a tooltip: the point's stays.
+    QHelpEvent Help(QEvent::ToolTip, At, View->viewport()->mapToGlobal(At));
+    QApplication::sendEvent(View->viewport(), &Help);
+    QVERIFY(QToolTip::isVisible());
+    QVERIFY2(QToolTip::text().contains(Expected.section(u'\n', 0, 0)), qPrintable(QToolTip::text()));
+    // Away from the points it goes.
+    MoveMouse(View->viewport(), QPoint(2, 2));
+    QTRY_VERIFY(!QToolTip::isVisible());
 }
 
 QTEST_MAIN(TestChartSections)

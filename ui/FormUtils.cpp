@@ -10,26 +10,9 @@ namespace {
 QPointer<QWidget> GMainWindow;
 }
 
-bool HasStandardFace()
-{
-    static const bool Has = [] {
-        for (const char *Name : {"tahoma.ttf", "tahomabd.ttf"}) {
-            const QString File = QString::fromLatin1(CTahomaFolder) + u'/' + QString::fromLatin1(Name);
-            if (QFile::exists(File))
-                QFontDatabase::addApplicationFont(File);
-        }
-        return QFontDatabase::hasFamily(QStringLiteral("Tahoma"));
-    }();
-    return Has;
-}
-
 void ApplyStandardFont(QWidget *AWidget)
 {
-    HasStandardFace();
-    QFont Font = AWidget->font();
-    Font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
-    Font.setPointSize(8);
-    AWidget->setFont(Font);
+    AWidget->setFont(StandardFont(AWidget->font()));
 }
 
 QWidget *DialogParent()

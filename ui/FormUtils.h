@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FontUtils.h"
+
 #include <QString>
 
 class QFont;
@@ -8,11 +10,6 @@ class QWidget;
 // Every window and section uses the same font: Tahoma 8 pt (the nearest face where it is missing).
 // Child controls that set a font of their own keep it.
 void ApplyStandardFont(QWidget *AWidget);
-// Whether Tahoma is there: installed, or the metric-compatible face of CTahomaFolder, which the
-// first call loads. Windows take their designed sizes with it; a wider substitute gets room.
-bool HasStandardFace();
-// Where Debian's fonts-wine puts its Tahoma faces.
-inline constexpr char CTahomaFolder[] = "/usr/share/wine/fonts";
 
 // The window a dialog is centred on: the active modal dialog, else the main window, else the
 // active window.

@@ -1,5 +1,6 @@
 #include "GridUtils.h"
 
+#include "ChartUtils.h"
 #include "DialogUtils.h"
 #include "ExcelExportUtils.h"
 #include "FileDialogUtils.h"
@@ -13,10 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QImage>
-#include <QPainter>
 #include <QSaveFile>
-#include <QSvgGenerator>
 #include <QTableView>
 #include <QWidget>
 
@@ -173,31 +171,6 @@ void ExportGridToCsvFile(TGridView *AView, const QString &ADefaultFileName)
 {
     ExportTo(QStringLiteral("CSV Files(*.csv)|*.csv"), QStringLiteral(".csv"), ADefaultFileName, CExportFailure,
              [AView](const QString &AFileName) { return WriteCsvFile(GridToReportTable(AView), AFileName); });
-}
-
-bool WriteWidgetImage(QWidget *AWidget, const QString &AFileName)
-{
-    // Written in one piece, so that a failure leaves the old file as it was.
-    QSaveFile File(AFileName);
-    if (!File.open(QIODevice::WriteOnly))
-        return false;
-    const QString Ext = QFileInfo(AFileName).suffix().toLower();
-    if (Ext == u"svg") {
-        QSvgGenerator Svg;
-        Svg.setOutputDevice(&File);
-        Svg.setSize(AWidget->size());
-        Svg.setViewBox(QRect(QPoint(), AWidget->size()));
-        Svg.setTitle(AWidget->windowTitle());
-        QPainter Painter;
-        if (!Painter.begin(&Svg))
-            return false;
-        AWidget->render(&Painter);
-        if (!Painter.end())
-            return false;
-    } else if (!AWidget->grab().toImage().save(&File, Ext == u"bmp" ? "BMP" : "PNG")) {
-        return false;
-    }
-    return File.commit();
 }
 
 void ExportChartToImageFile(QWidget *AChart, const QString &ADefaultFileName)

@@ -50,9 +50,6 @@ void ExportGridToCsvFile(TGridView *AView, const QString &ADefaultFileName);
 // A picture of the chart widget as shown, at its size: PNG, SVG or BMP by the chosen file's
 // extension; PNG for any other.
 void ExportChartToImageFile(QWidget *AChart, const QString &ADefaultFileName);
-// Writes the picture of AWidget to AFileName in the format its extension names (.png, .svg,
-// .bmp); the file is replaced only when the whole picture is written.
-bool WriteWidgetImage(QWidget *AWidget, const QString &AFileName);
 
 // The four export commands of a report grid, with their captions, owned by AOwner; each exports
 // AGrid under the default file name AFileName gives at that moment.

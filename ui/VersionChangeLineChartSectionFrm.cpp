@@ -1,6 +1,5 @@
 #include "VersionChangeLineChartSectionFrm.h"
 
-#include "ChartUtils.h"
 #include "DateEditClasses.h"
 #include "DialogUtils.h"
 #include "FormUtils.h"
@@ -8,20 +7,16 @@
 #include "PeriodBoxUtils.h"
 #include "PictureUtils.h"
 #include "QMKManagerClasses.h"
+#include "VersionLineChartClasses.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QBarCategoryAxis>
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineSeries>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -31,24 +26,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-#include <limits>
-
 namespace {
-
-// The kinds of line count, in the order of the check list.
-const struct
-{
-    const char *Title;
-    QRgb Color;
-    const int &(TProjectVersion::*Lines)() const;
-} CLineKinds[] = {
-    {"Nominal Lines", qRgb(6, 13, 255), &TProjectVersion::NominalLines},
-    {"Source Lines", qRgb(255, 0, 0), &TProjectVersion::SourceLines},
-    {"Comment Lines", qRgb(0, 128, 0), &TProjectVersion::CommentLines},
-    {"TODO Lines", qRgb(255, 255, 0), &TProjectVersion::ToDoLines},
-    {"Blank Lines", qRgb(128, 128, 128), &TProjectVersion::BlankLines},
-    {"Mixed Lines", qRgb(255, 124, 3), &TProjectVersion::MixedLines},
-};
 
 // Rows of a check list as tight as a line of text, the box and the text side by side, so that
 // the six kinds fit the list's designed size; a click anywhere on a row, or Space, ticks it.
@@ -154,14 +132,10 @@ TVersionChangeLineChartSectionForm::TVersionChangeLineChartSectionForm(QWidget *
     GroupLayout->setContentsMargins(2, 2, 2, 2);
     GroupLayout->addWidget(Panel);
 
-    LineChart = new QChart;
-    LineChart->setObjectName(QStringLiteral("LineChart"));
-    VersionAxis = new QBarCategoryAxis(LineChart);
-    LinesAxis = new QCategoryAxis(LineChart);
-    LineChart->addAxis(VersionAxis, Qt::AlignBottom);
-    LineChart->addAxis(LinesAxis, Qt::AlignLeft);
-    LineChartView = new QChartView(LineChart, this);
-    LineChartView->setObjectName(QStringLiteral("LineChartView"));
+    LineChartView = new TVersionLineChartView(this);
+    LineChart = LineChartView->LineChart;
+    VersionAxis = LineChartView->VersionAxis;
+    LinesAxis = LineChartView->LinesAxis;
 
     Splitter1 = CreateSplitter(grpData, LineChartView);
 
@@ -170,7 +144,14 @@ TVersionChangeLineChartSectionForm::TVersionChangeLineChartSectionForm(QWidget *
             CommandSlot(this, &TVersionChangeLineChartSectionForm::ExportImageActionExecute));
     MainPopupMenu = new QMenu(this);
     MainPopupMenu->setObjectName(QStringLiteral("MainPopupMenu"));
+    WholeHistoryAction = new QAction(this);
+    WholeHistoryAction->setObjectName(QStringLiteral("WholeHistoryAction"));
+    WholeHistoryAction->setEnabled(false);
+    connect(WholeHistoryAction, &QAction::triggered, LineChartView, &TVersionLineChartView::ZoomWhole);
+    connect(LineChartView, &TVersionLineChartView::ZoomChanged, this,
+            [this] { WholeHistoryAction->setEnabled(LineChartView->IsZoomed()); });
     MainPopupMenu->addAction(ExportImageAction);
+    MainPopupMenu->addAction(WholeHistoryAction);
 
     LineChartView->viewport()->installEventFilter(this);
     for (QWidget *Control : {static_cast<QWidget *>(cbbPeriod), static_cast<QWidget *>(edtFrom),
@@ -198,9 +179,7 @@ void TVersionChangeLineChartSectionForm::InitialInstance()
     QFont PlainFont = font();
     PlainFont.setBold(false);
     grpData->findChild<QWidget *>(QStringLiteral("FilterPanel"))->setFont(PlainFont);
-    ApplyChartLook(LineChartView, font());
-    VersionAxis->setLabelsFont(font());
-    LinesAxis->setLabelsFont(font());
+    LineChartView->ApplyLook(font());
     SetCaptions();
     FitChartTypeBox();
     // 161 pixels in the program's face; a wider substitute gets what its caption and filter need.
@@ -223,12 +202,13 @@ void TVersionChangeLineChartSectionForm::SetCaptions()
     lblChartType->setText(QStringLiteral("&Type"));
     btnSearch->setText(QStringLiteral("Search(F5)"));
     ExportImageAction->setText(QStringLiteral("Export to &Image"));
+    WholeHistoryAction->setText(QStringLiteral("Show &Whole History"));
     {
         // Filling the list is no check change of the user's.
         const QSignalBlocker Blocker(cbbChartType);
         cbbChartType->clear();
-        for (const auto &Kind : CLineKinds) {
-            auto *Item = new QListWidgetItem(QString::fromLatin1(Kind.Title), cbbChartType);
+        for (int Kind = 0; Kind < CLineKindCount; ++Kind) {
+            auto *Item = new QListWidgetItem(QString::fromLatin1(LineKindInfo(TLineKind(Kind)).Title), cbbChartType);
             Item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
             Item->setCheckState(Qt::Unchecked);
         }
@@ -283,9 +263,6 @@ QString TVersionChangeLineChartSectionForm::ExportFileName() const
 
 void TVersionChangeLineChartSectionForm::RefreshLineChart()
 {
-    LineChart->removeAllSeries();
-    VersionAxis->clear();
-
     // The dates as typed, also when Enter searches before the edit has taken its text.
     const QDate From = TDateEdit::ParseDate(edtFrom->text());
     const QDate To = TDateEdit::ParseDate(edtTo->text());
@@ -295,36 +272,11 @@ void TVersionChangeLineChartSectionForm::RefreshLineChart()
     for (int I = List.Count() - 1; I >= 0; --I)
         if (IsInPeriod(List.Items(I)->CountTime(), From, To))
             Versions << List.Items(I);
-
-    QStringList Names;
-    for (const TProjectVersion *V : Versions)
-        Names << V->Name();
-    VersionAxis->append(Names);
-
-    double Low = std::numeric_limits<double>::max();
-    double High = std::numeric_limits<double>::lowest();
-    for (int Kind = 0; Kind < cbbChartType->count(); ++Kind) {
-        if (cbbChartType->item(Kind)->checkState() != Qt::Checked)
-            continue;
-        auto *Series = new QLineSeries;
-        Series->setName(QString::fromLatin1(CLineKinds[Kind].Title));
-        Series->setPen(QPen(QColor(CLineKinds[Kind].Color), 2));
-        // A single version still shows as a point.
-        Series->setPointsVisible(true);
-        for (int X = 0; X < Versions.size(); ++X) {
-            const double Value = (Versions[X]->*CLineKinds[Kind].Lines)();
-            Series->append(X, Value);
-            Low = qMin(Low, Value);
-            High = qMax(High, Value);
-        }
-        LineChart->addSeries(Series);
-        Series->attachAxis(VersionAxis);
-        Series->attachAxis(LinesAxis);
-    }
-
-    SetAxisTicks(LinesAxis, Low > High ? TAxisTicks() : RoundTicks(Low, High));
-    VersionAxis->setVisible(!LineChart->series().isEmpty());
-    LinesAxis->setVisible(!LineChart->series().isEmpty());
+    QList<TLineKind> Kinds;
+    for (int Kind = 0; Kind < cbbChartType->count(); ++Kind)
+        if (cbbChartType->item(Kind)->checkState() == Qt::Checked)
+            Kinds << TLineKind(Kind);
+    LineChartView->SetVersions(Versions, Kinds);
 }
 
 bool TVersionChangeLineChartSectionForm::eventFilter(QObject *AWatched, QEvent *AEvent)

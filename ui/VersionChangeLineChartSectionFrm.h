@@ -8,7 +8,6 @@
 class QAction;
 class QBarCategoryAxis;
 class QChart;
-class QChartView;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -18,10 +17,10 @@ class QPushButton;
 class QSplitter;
 class QCategoryAxis;
 class TDateEdit;
-class TProjectVersion;
+class TVersionLineChartView;
 
 // One line per chosen kind of line count across the versions of a period, oldest at the left.
-// Reads the manager's versions each time it draws.
+// Reads the manager's versions each time it draws; the chart library draws them.
 class TVersionChangeLineChartSectionForm : public TSectionBaseForm
 {
     Q_OBJECT
@@ -51,12 +50,14 @@ public:
     QListWidget *cbbChartType;
     QPushButton *btnSearch;
     QSplitter *Splitter1;
-    QChartView *LineChartView;
+    TVersionLineChartView *LineChartView;
+    // The chart view's own, named here as the section has always named them.
     QChart *LineChart;
     QBarCategoryAxis *VersionAxis;
-    QCategoryAxis *LinesAxis; // round ticks, labelled with the user's separators
+    QCategoryAxis *LinesAxis;
     QMenu *MainPopupMenu;
     QAction *ExportImageAction;
+    QAction *WholeHistoryAction; // back from a zoomed range
 
 protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;

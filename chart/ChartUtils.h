@@ -5,6 +5,7 @@
 class QCategoryAxis;
 class QChartView;
 class QFont;
+class QWidget;
 
 // The look the report charts share: the blue gradient background without a bevel, the legend at
 // the right, title and legend in AFont's face and size, no mouse zooming or panning.
@@ -23,3 +24,7 @@ TAxisTicks RoundTicks(double ALow, double AHigh);
 
 // Gives AAxis the range and ticks of ATicks, labelled as the program shows counts (",0").
 void SetAxisTicks(QCategoryAxis *AAxis, const TAxisTicks &ATicks);
+
+// Writes the picture of AWidget to AFileName in the format its extension names (.png, .svg,
+// .bmp; PNG for any other); the file is replaced only when the whole picture is written.
+bool WriteWidgetImage(QWidget *AWidget, const QString &AFileName);

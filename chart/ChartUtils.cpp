@@ -5,9 +5,14 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QFileInfo>
 #include <QGraphicsLayout>
+#include <QImage>
 #include <QLegend>
 #include <QLinearGradient>
+#include <QPainter>
+#include <QSaveFile>
+#include <QSvgGenerator>
 
 #include <cmath>
 
@@ -73,4 +78,29 @@ void SetAxisTicks(QCategoryAxis *AAxis, const TAxisTicks &ATicks)
         const double Value = ATicks.Low + I * ATicks.Step;
         AAxis->append(FormatNumber(Value, QStringLiteral(",0")), Value);
     }
+}
+
+bool WriteWidgetImage(QWidget *AWidget, const QString &AFileName)
+{
+    // Written in one piece, so that a failure leaves the old file as it was.
+    QSaveFile File(AFileName);
+    if (!File.open(QIODevice::WriteOnly))
+        return false;
+    const QString Ext = QFileInfo(AFileName).suffix().toLower();
+    if (Ext == u"svg") {
+        QSvgGenerator Svg;
+        Svg.setOutputDevice(&File);
+        Svg.setSize(AWidget->size());
+        Svg.setViewBox(QRect(QPoint(), AWidget->size()));
+        Svg.setTitle(AWidget->windowTitle());
+        QPainter Painter;
+        if (!Painter.begin(&Svg))
+            return false;
+        AWidget->render(&Painter);
+        if (!Painter.end())
+            return false;
+    } else if (!AWidget->grab().toImage().save(&File, Ext == u"bmp" ? "BMP" : "PNG")) {
+        return false;
+    }
+    return File.commit();
 }
