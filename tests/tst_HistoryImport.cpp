@@ -211,6 +211,121 @@ private Q_SLOTS:
         Git({u"checkout"_s, u"-q"_s, u"main"_s});
     }
 
+    // Files read as a checkout writes them, by the attributes of each commit and the configuration:
+    // a history of three commits (files, then attributes, then an edit), each imported version
+    // compared with a fresh checkout of its commit. A file with a CR already tells the text
+    // conversion from the automatic one; a working-tree-encoding is not applied but named.
+    void checkoutConversions_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QStringList>("config");
+        QTest::addColumn<QByteArray>("attributes");
+        QTest::addColumn<int>("versions");
+        QTest::addColumn<QStringList>("unconverted");
+        const QByteArray Eol = "*.js eol=crlf\nmixed.py text eol=crlf\n";
+        QTest::newRow("eol attribute") << QString() << QStringList() << Eol << 3 << QStringList();
+        QTest::newRow("eol attribute above the project") << u"src"_s << QStringList() << Eol << 3 << QStringList();
+        QTest::newRow("autocrlf, one file not text")
+            << QString() << QStringList{u"core.autocrlf=true"_s} << QByteArray("b.js -text\n") << 3 << QStringList();
+        QTest::newRow("autocrlf, then text")
+            << QString() << QStringList{u"core.autocrlf=true"_s} << QByteArray("*.py text\n") << 3 << QStringList();
+        QTest::newRow("ident") << QString() << QStringList() << QByteArray("*.py ident\n") << 3 << QStringList();
+        QTest::newRow("working-tree-encoding")
+            << QString() << QStringList{u"core.autocrlf=true"_s}
+            << QByteArray("site.css working-tree-encoding=UTF-16LE\n") << 3 << QStringList{u"web/site.css"_s};
+    }
+
+    void checkoutConversions()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QStringList, config);
+        QFETCH(QByteArray, attributes);
+        QFETCH(int, versions);
+        QFETCH(QStringList, unconverted);
+        const QString Repo = FTemp.filePath(u"conversions%1"_s.arg(++FSerial));
+        const auto Git = [&](const QStringList &AArguments) { return RunGit(Repo, AArguments); };
+        const auto Write = [&](const QString &AName, const QByteArray &AContent) {
+            WriteTestFile(Repo + u'/' + AName, AContent);
+        };
+        QVERIFY(QDir().mkpath(Repo));
+        Git({u"init"_s, u"-q"_s, u"-b"_s, u"main"_s});
+        for (const QString &C : config)
+            Git({u"config"_s, C.section(u'=', 0, 0), C.section(u'=', 1)});
+        const QByteArray A = "# $Id$\nx = 1\n\ny = 2  # two\n";
+        Write(u"src/a.py"_s, A);
+        Write(u"src/mixed.py"_s, "p = 1\r\nq = 2\n");
+        Write(u"src/b.js"_s, "var b; // b\n/* TODO */\n");
+        Write(u"web/site.css"_s, "body { color: red; }\n");
+        CommitAll(Repo, u"files"_s, CFirstTime);
+        // Only the file named: git would read the others again with the new attributes.
+        const auto CommitFiles = [&](const QStringList &ANames, const QString &ASubject, qint64 ATime) {
+            Git(QStringList{u"add"_s} + ANames);
+            RunGit(Repo, {u"commit"_s, u"-q"_s, u"-m"_s, ASubject}, ATime);
+        };
+        Write(u".gitattributes"_s, attributes);
+        CommitFiles({u".gitattributes"_s}, u"attributes"_s, CFirstTime + 100);
+        // Without its CR the last commit's work tree is clean also where mixed.py is text.
+        Write(u"src/a.py"_s, A + "z = 3\n");
+        Write(u"src/mixed.py"_s, "p = 1\nq = 2\n");
+        CommitFiles({u"src/a.py"_s, u"src/mixed.py"_s}, u"edit"_s, CFirstTime + 200);
+        // The work tree as a checkout writes it, not as the test wrote it.
+        const auto CheckOut = [&](const QString &ACommit) {
+            Git({u"checkout"_s, u"-q"_s, u"-f"_s, u"--detach"_s, ACommit});
+            for (const QString &Name : QDir(Repo).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                if (Name != u".git"_s)
+                    QVERIFY(QFileInfo(Repo + u'/' + Name).isDir() ? QDir(Repo + u'/' + Name).removeRecursively()
+                                                                  : QFile::remove(Repo + u'/' + Name));
+            Git({u"reset"_s, u"-q"_s, u"--hard"_s});
+        };
+        CheckOut(u"main"_s);
+        Git({u"checkout"_s, u"-q"_s, u"main"_s});
+
+        const QString Folder = folder.isEmpty() ? Repo : Repo + u'/' + folder;
+        const QString Data = FTemp.filePath(u"data%1"_s.arg(++FSerial));
+        PrepareTestStore(Data);
+        QVERIFY(Ok(Run(Data, {u"project"_s, u"new"_s, u"P"_s, Folder})));
+        const TRun Import = Run(Data, {u"history"_s, u"import"_s});
+        QVERIFY2(Ok(Import), Import.Err.constData());
+        QString Summary = u"Imported %1 versions (%2 skipped)."_s.arg(versions).arg(
+            3 - versions == 1 ? u"1 commit"_s : u"%1 commits"_s.arg(3 - versions));
+        if (!unconverted.isEmpty())
+            Summary +=
+                u" 1 file was counted as committed, without the working-tree-encoding a checkout applies: %1."_s.arg(
+                    unconverted.join(u", "_s));
+        QCOMPARE(QString::fromUtf8(Import.Out).trimmed(), Summary);
+        if (unconverted.isEmpty()) {
+            const TRun Check = Run(Data, {u"check"_s});
+            QVERIFY2(Check.ExitCode == 0, Check.Out.constData());
+        }
+
+        const QStringList Names = VersionNames(Data);
+        QCOMPARE(Names.size(), versions);
+        for (const QString &Name : Names) {
+            const QString Commit = QString::fromLatin1(Git({u"rev-parse"_s, Name}));
+            const bool WithAttributes = Git({u"log"_s, u"-1"_s, u"--format=%s"_s, Commit}) != "files";
+            CheckOut(Commit);
+            const QJsonArray Counted = Json(Data, {u"count"_s, Folder}).value(u"files"_s).toArray();
+            const QJsonArray Files = Json(Data, {u"files"_s, Name}).value(u"files"_s).toArray();
+            QCOMPARE(Files.size(), Counted.size());
+            for (qsizetype I = 0; I < Files.size(); ++I) {
+                QJsonObject Stored = Files[I].toObject(), Checked = Counted[I].toObject();
+                Stored.remove(u"FileLastWriteTime"_s);
+                Checked.remove(u"FileLastWriteTime"_s);
+                const QString Path = Stored.value(u"DisplayName"_s).toString().mid(1);
+                if (WithAttributes && unconverted.contains(Path)) {
+                    // Counted as committed.
+                    QCOMPARE(
+                        Stored.value(u"FileSize"_s).toInteger(),
+                        Git({u"cat-file"_s, u"-s"_s, Commit + u':' + (folder.isEmpty() ? Path : folder + u'/' + Path)})
+                            .toLongLong());
+                    QVERIFY(Stored.value(u"FileSize"_s) != Checked.value(u"FileSize"_s));
+                    continue;
+                }
+                QCOMPARE(Stored, Checked);
+            }
+        }
+    }
+
     // Which commits are taken, and a second import that finds nothing new.
     void commitsTaken_data()
     {
