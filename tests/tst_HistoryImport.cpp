@@ -93,6 +93,67 @@ private:
         return Data;
     }
 
+    // A new data folder with one open project on AFolder.
+    QString NewProjectOn(const QString &AFolder)
+    {
+        const QString Data = FTemp.filePath(u"data%1"_s.arg(++FSerial));
+        PrepareTestStore(Data);
+        if (!Ok(Run(Data, {u"project"_s, u"new"_s, u"P"_s, AFolder})))
+            qFatal("project new failed");
+        return Data;
+    }
+
+    // A repository of three commits: files (one with a CR already, and a link), then
+    // .gitattributes holding AAttributes, then an edit; its work tree as a checkout writes it.
+    QString ConversionRepository(const QStringList &AConfig, const QByteArray &AAttributes)
+    {
+        const QString Repo = FTemp.filePath(u"conversions%1"_s.arg(++FSerial));
+        const auto Git = [&](const QStringList &AArguments, qint64 ATime = 0) {
+            return RunGit(Repo, AArguments, ATime);
+        };
+        const auto Write = [&](const QString &AName, const QByteArray &AContent) {
+            WriteTestFile(Repo + u'/' + AName, AContent);
+        };
+        if (!QDir().mkpath(Repo))
+            qFatal("cannot make the repository");
+        Git({u"init"_s, u"-q"_s, u"-b"_s, u"main"_s});
+        for (const QString &C : AConfig)
+            Git({u"config"_s, C.section(u'=', 0, 0), C.section(u'=', 1)});
+        const QByteArray A = "# $Id$\nx = 1\n\ny = 2  # two\n";
+        Write(u"src/a.py"_s, A);
+        Write(u"src/mixed.py"_s, "p = 1\r\nq = 2\n");
+        Write(u"src/b.js"_s, "var b; // b\n/* TODO */\n");
+        Write(u"web/site.css"_s, "body { color: red; }\n");
+        // Converted, where at all, by the attributes of the file it leads to.
+        if (!QFile::link(u"b.js"_s, Repo + u"/src/alias.py"_s))
+            qFatal("cannot make a link");
+        CommitAll(Repo, u"files"_s, CFirstTime);
+        // Only the files named: git would read the others again with the new attributes.
+        Write(u".gitattributes"_s, AAttributes);
+        Git({u"add"_s, u".gitattributes"_s});
+        Git({u"commit"_s, u"-q"_s, u"-m"_s, u"attributes"_s}, CFirstTime + 100);
+        // Without its CR the last commit's work tree is clean also where mixed.py is text.
+        Write(u"src/a.py"_s, A + "z = 3\n");
+        Write(u"src/mixed.py"_s, "p = 1\nq = 2\n");
+        Git({u"add"_s, u"src/a.py"_s, u"src/mixed.py"_s});
+        Git({u"commit"_s, u"-q"_s, u"-m"_s, u"edit"_s}, CFirstTime + 200);
+        FreshCheckout(Repo, u"main"_s);
+        Git({u"checkout"_s, u"-q"_s, u"main"_s});
+        return Repo;
+    }
+
+    // ACommit checked out into an empty work tree: git rewrites no file it takes for unchanged.
+    static void FreshCheckout(const QString &ARepo, const QString &ACommit)
+    {
+        RunGit(ARepo, {u"checkout"_s, u"-q"_s, u"-f"_s, u"--detach"_s, ACommit});
+        for (const QFileInfo &Entry :
+             QDir(ARepo).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            if (Entry.fileName() != u".git"_s)
+                QVERIFY(Entry.isDir() && !Entry.isSymLink() ? QDir(Entry.filePath()).removeRecursively()
+                                                            : QFile::remove(Entry.filePath()));
+        RunGit(ARepo, {u"reset"_s, u"-q"_s, u"--hard"_s});
+    }
+
     QStringList VersionNames(const QString &AData)
     {
         QStringList Names = Values(Json(AData, {u"versions"_s}).value(u"versions"_s).toArray(), u"Name"_s);
@@ -242,48 +303,11 @@ private Q_SLOTS:
         QFETCH(QByteArray, attributes);
         QFETCH(int, versions);
         QFETCH(QStringList, unconverted);
-        const QString Repo = FTemp.filePath(u"conversions%1"_s.arg(++FSerial));
+        const QString Repo = ConversionRepository(config, attributes);
         const auto Git = [&](const QStringList &AArguments) { return RunGit(Repo, AArguments); };
-        const auto Write = [&](const QString &AName, const QByteArray &AContent) {
-            WriteTestFile(Repo + u'/' + AName, AContent);
-        };
-        QVERIFY(QDir().mkpath(Repo));
-        Git({u"init"_s, u"-q"_s, u"-b"_s, u"main"_s});
-        for (const QString &C : config)
-            Git({u"config"_s, C.section(u'=', 0, 0), C.section(u'=', 1)});
-        const QByteArray A = "# $Id$\nx = 1\n\ny = 2  # two\n";
-        Write(u"src/a.py"_s, A);
-        Write(u"src/mixed.py"_s, "p = 1\r\nq = 2\n");
-        Write(u"src/b.js"_s, "var b; // b\n/* TODO */\n");
-        Write(u"web/site.css"_s, "body { color: red; }\n");
-        CommitAll(Repo, u"files"_s, CFirstTime);
-        // Only the file named: git would read the others again with the new attributes.
-        const auto CommitFiles = [&](const QStringList &ANames, const QString &ASubject, qint64 ATime) {
-            Git(QStringList{u"add"_s} + ANames);
-            RunGit(Repo, {u"commit"_s, u"-q"_s, u"-m"_s, ASubject}, ATime);
-        };
-        Write(u".gitattributes"_s, attributes);
-        CommitFiles({u".gitattributes"_s}, u"attributes"_s, CFirstTime + 100);
-        // Without its CR the last commit's work tree is clean also where mixed.py is text.
-        Write(u"src/a.py"_s, A + "z = 3\n");
-        Write(u"src/mixed.py"_s, "p = 1\nq = 2\n");
-        CommitFiles({u"src/a.py"_s, u"src/mixed.py"_s}, u"edit"_s, CFirstTime + 200);
-        // The work tree as a checkout writes it, not as the test wrote it.
-        const auto CheckOut = [&](const QString &ACommit) {
-            Git({u"checkout"_s, u"-q"_s, u"-f"_s, u"--detach"_s, ACommit});
-            for (const QString &Name : QDir(Repo).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-                if (Name != u".git"_s)
-                    QVERIFY(QFileInfo(Repo + u'/' + Name).isDir() ? QDir(Repo + u'/' + Name).removeRecursively()
-                                                                  : QFile::remove(Repo + u'/' + Name));
-            Git({u"reset"_s, u"-q"_s, u"--hard"_s});
-        };
-        CheckOut(u"main"_s);
-        Git({u"checkout"_s, u"-q"_s, u"main"_s});
 
         const QString Folder = folder.isEmpty() ? Repo : Repo + u'/' + folder;
-        const QString Data = FTemp.filePath(u"data%1"_s.arg(++FSerial));
-        PrepareTestStore(Data);
-        QVERIFY(Ok(Run(Data, {u"project"_s, u"new"_s, u"P"_s, Folder})));
+        const QString Data = NewProjectOn(Folder);
         const TRun Import = Run(Data, {u"history"_s, u"import"_s});
         QVERIFY2(Ok(Import), Import.Err.constData());
         QString Summary = u"Imported %1 versions (%2 skipped)."_s.arg(versions).arg(
@@ -303,7 +327,7 @@ private Q_SLOTS:
         for (const QString &Name : Names) {
             const QString Commit = QString::fromLatin1(Git({u"rev-parse"_s, Name}));
             const bool WithAttributes = Git({u"log"_s, u"-1"_s, u"--format=%s"_s, Commit}) != "files";
-            CheckOut(Commit);
+            FreshCheckout(Repo, Commit);
             const QJsonArray Counted = Json(Data, {u"count"_s, Folder}).value(u"files"_s).toArray();
             const QJsonArray Files = Json(Data, {u"files"_s, Name}).value(u"files"_s).toArray();
             QCOMPARE(Files.size(), Counted.size());
@@ -324,6 +348,32 @@ private Q_SLOTS:
                 QCOMPARE(Stored, Checked);
             }
         }
+    }
+
+    // Converted content imported before is taken from the store under the id and its conversion:
+    // a stored count that is marked shows up in a later commit, and the count of the same blob
+    // unconverted is not taken for it.
+    void convertedContentFromTheStore()
+    {
+        const QString Repo = ConversionRepository({}, "*.js eol=crlf\n");
+        const QString Data = NewProjectOn(Repo);
+        QVERIFY(Ok(Run(Data, {u"history"_s, u"import"_s, u"HEAD~1"_s})));
+        const QString Blob = QString::fromLatin1(RunGit(Repo, {u"rev-parse"_s, u"HEAD:src/b.js"_s}));
+        {
+            SetDataFolderOverride(Data + u'/');
+            TMainDataModule Module;
+            QVERIFY(Module.InitialInstance());
+            const QString Update = u"Update SourceFile Set NominalLines = ? Where GitBlob = ? And FileName = ?"_s;
+            QCOMPARE(Module.ExecQuery(Update, {555, Blob, Repo + u"/src/b.js"_s}), 1);
+            QCOMPARE(Module.ExecQuery(Update, {999, Blob + u"+crlf"_s, Repo + u"/src/b.js"_s}), 1);
+            SetDataFolderOverride(QString());
+        }
+        QVERIFY(Ok(Run(Data, {u"history"_s, u"import"_s})));
+        QStringList Lines;
+        for (const QJsonValue &F : Json(Data, {u"files"_s, VersionNames(Data).last()}).value(u"files"_s).toArray())
+            if (F.toObject().value(u"DisplayName"_s) == u"/src/b.js"_s)
+                Lines << QString::number(F.toObject().value(u"NominalLines"_s).toInt());
+        QCOMPARE(Lines, QStringList{u"999"_s});
     }
 
     // Which commits are taken, and a second import that finds nothing new.
