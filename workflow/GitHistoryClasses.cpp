@@ -212,7 +212,12 @@ public:
         git_index_free(Index);
         FConvertsAlways = ConvertsOutsideCommits(ARepository);
     }
-    ~TCheckoutFilter() { git_repository_free(FBare); }
+    ~TCheckoutFilter()
+    {
+        for (const auto &[Conversion, Filters] : FLists)
+            git_filter_list_free(Filters);
+        git_repository_free(FBare);
+    }
     TCheckoutFilter(const TCheckoutFilter &) = delete;
     TCheckoutFilter &operator=(const TCheckoutFilter &) = delete;
 
@@ -257,15 +262,24 @@ public:
         git_blob *Raw = nullptr;
         Check(git_blob_lookup(&Raw, FBare, &Id), QStringLiteral("Cannot read the file content %1").arg(AFile.BlobID));
         const TBlob Blob(Raw);
-        git_blob_filter_options Options;
-        Check(git_blob_filter_options_init(&Options, GIT_BLOB_FILTER_OPTIONS_VERSION),
-              QStringLiteral("Cannot convert %1").arg(AFile.Path));
-        // Without the check for binary content, which a checkout does not make either.
-        Options.flags = GIT_BLOB_FILTER_ATTRIBUTES_FROM_COMMIT;
-        Options.attr_commit_id = ACommit;
+        // Files of one conversion share the filters loaded for the first of them: loading them
+        // for each file, with its attributes read from the commit, costs more than converting.
+        git_filter_list *&Filters = FLists[AFile.Conversion];
+        if (!Filters) {
+            git_filter_options Options = GIT_FILTER_OPTIONS_INIT;
+            Options.flags = GIT_FILTER_ATTRIBUTES_FROM_COMMIT;
+            Options.attr_commit_id = ACommit;
+            Check(git_filter_list_load_ext(&Filters, FBare, Blob.get(), AFile.CheckoutPath.constData(),
+                                           GIT_FILTER_TO_WORKTREE, &Options),
+                  QStringLiteral("Cannot convert %1").arg(AFile.Path));
+        }
+        if (!Filters)
+            return QByteArray(static_cast<const char *>(git_blob_rawcontent(Blob.get())),
+                              qsizetype(git_blob_rawsize(Blob.get())));
+        // Unlike git_blob_filter, without a check for binary content, which a checkout does not make.
         git_buf Out = GIT_BUF_INIT;
         const TBuf Owned(&Out);
-        Check(git_blob_filter(&Out, Blob.get(), AFile.CheckoutPath.constData(), &Options),
+        Check(git_filter_list_apply_to_blob(&Out, Filters, Blob.get()),
               QStringLiteral("Cannot convert %1").arg(AFile.Path));
         return QByteArray(Out.ptr, qsizetype(Out.size));
     }
@@ -320,6 +334,7 @@ private:
     bool FConvertsAlways = false;
     std::unordered_map<std::string, bool> FCanConvert; // by the raw id of a .gitattributes
     std::unordered_map<std::string, TDecision> FDecisions; // by attribute files and path
+    std::map<QString, git_filter_list *> FLists; // by TGitFile::Conversion; freed with this
 };
 
 namespace {
