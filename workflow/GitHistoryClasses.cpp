@@ -150,9 +150,10 @@ QString LinkedBlob(git_repository *ARepository, const git_tree *ARoot, const std
 
 // Whether the configuration may convert any file: core.autocrlf true, core.eol crlf, or attribute
 // files outside the commits (the repository's info/attributes, core.attributesFile, the user's
-// and the system's), which may name any path.
-bool ConvertsOutsideCommits(git_repository *ARepository)
+// and the system's), which may name any path. AAttributeFiles tells the last.
+bool ConvertsOutsideCommits(git_repository *ARepository, bool &AAttributeFiles)
 {
+    AAttributeFiles = true;
     git_config *RawConfig = nullptr;
     if (git_repository_config_snapshot(&RawConfig, ARepository) < 0)
         return true; // not known: each file is looked at
@@ -163,14 +164,9 @@ bool ConvertsOutsideCommits(git_repository *ARepository)
         const TBuf Owned(&Buf);
         return AGet(&Buf) == 0 && Buf.ptr ? QByteArray(Buf.ptr, qsizetype(Buf.size)) : QByteArray();
     };
-    int AutoCrlf = 0; // "input" is no boolean, and converts only what is committed
-    if (git_config_get_bool(&AutoCrlf, Config.get(), "core.autocrlf") == 0 && AutoCrlf)
-        return true;
-    if (Text([&](git_buf *ABuf) { return git_config_get_string_buf(ABuf, Config.get(), "core.eol"); }).toLower()
-            == "crlf"
-        || !Text([&](git_buf *ABuf) {
-                return git_config_get_string_buf(ABuf, Config.get(), "core.attributesfile");
-            }).isEmpty())
+    if (!Text([&](git_buf *ABuf) {
+             return git_config_get_string_buf(ABuf, Config.get(), "core.attributesfile");
+         }).isEmpty())
         return true;
     const auto HasFile = [](const QByteArray &AFolder, const char *AName) {
         const QFileInfo Info(QFile::decodeName(AFolder) + u'/' + QLatin1StringView(AName));
@@ -188,15 +184,20 @@ bool ConvertsOutsideCommits(git_repository *ARepository)
             if (!Folder.isEmpty() && HasFile(Folder, Name))
                 return true;
     }
-    return false;
+    AAttributeFiles = false;
+    int AutoCrlf = 0; // "input" is no boolean, and converts only what is committed
+    if (git_config_get_bool(&AutoCrlf, Config.get(), "core.autocrlf") == 0 && AutoCrlf)
+        return true;
+    return Text([&](git_buf *ABuf) { return git_config_get_string_buf(ABuf, Config.get(), "core.eol"); }).toLower()
+        == "crlf";
 }
 
 } // namespace
 
 // What a checkout does to the bytes of files: libgit2's filters (end of line, ident) as the
 // attributes of the commit checked out and the configuration choose them for a file's path.
-// Loading them costs more than reading the file, so it is done only where something can convert,
-// and its outcome is kept by the path and the attribute files that apply to it.
+// Loading them for a path costs more than reading the file, so it is done only where something
+// can convert, and its outcome is kept by the path and the attribute files that apply to it.
 class TCheckoutFilter
 {
 public:
@@ -210,7 +211,7 @@ public:
         Check(git_index_new(&Index), QStringLiteral("Cannot read the attributes"));
         git_repository_set_index(FBare, Index);
         git_index_free(Index);
-        FConvertsAlways = ConvertsOutsideCommits(ARepository);
+        FConvertsAlways = ConvertsOutsideCommits(ARepository, FMayEncode);
     }
     ~TCheckoutFilter()
     {
@@ -224,7 +225,8 @@ public:
     bool ConvertsAlways() const { return FConvertsAlways; }
 
     // Whether the .gitattributes file AId names an attribute that can change what a checkout
-    // writes (a macro that does so names it too).
+    // writes when the configuration does not convert (a macro that does so names it too): with
+    // the line ends of this system, "text" and "crlf" alone change nothing.
     bool CanConvert(const git_oid *AId)
     {
         const std::string Key(reinterpret_cast<const char *>(AId->id), GIT_OID_RAWSZ);
@@ -233,27 +235,35 @@ public:
             return Found->second;
         std::string Text;
         BlobText(FBare, AId, Text);
-        bool Result = false;
-        for (const char *Word : {"text", "eol", "crlf", "ident", "encoding", "binary"})
-            Result = Result || Text.find(Word) != std::string::npos;
+        const bool Encodes = Text.find("working-tree-encoding") != std::string::npos;
+        FMayEncode = FMayEncode || Encodes;
+        const bool Result = Encodes || Text.find("eol") != std::string::npos || Text.find("ident") != std::string::npos;
         FCanConvert.emplace(Key, Result);
         return Result;
     }
 
-    // Sets AFile's Conversion and Encoded as commit ACommit decides them for AFile.CheckoutPath;
-    // AState names the attribute files of the commit that apply to it.
-    void Decide(TGitFile &AFile, const git_oid &ACommit, const std::string &AState)
+    struct TDecision
     {
-        std::string Key = AState;
-        Key += '\n';
-        Key += AFile.CheckoutPath.constData();
-        auto Found = FDecisions.find(Key);
-        if (Found == FDecisions.end())
-            Found = FDecisions.emplace(std::move(Key), Load(AFile.CheckoutPath.constData(), ACommit)).first;
+        QString Conversion;
+        bool Encoded = false;
+        QByteArray CheckoutPath; // when Conversion is not empty
+    };
+    using TDecisions = std::unordered_map<std::string, TDecision>; // by path
+
+    // The decisions kept for the files to which the attribute files AState apply.
+    TDecisions &DecisionsFor(const std::string &AState) { return FDecisions[AState]; }
+
+    // Sets AFile's Conversion, Encoded and CheckoutPath as commit ACommit decides them for the
+    // file at APrefix + APath from the root, or as ADecisions holds them for APath.
+    void Decide(TGitFile &AFile, const git_oid &ACommit, TDecisions &ADecisions, const std::string &APrefix,
+                const std::string &APath)
+    {
+        auto Found = ADecisions.find(APath);
+        if (Found == ADecisions.end())
+            Found = ADecisions.emplace(APath, Load(APrefix + APath, ACommit)).first;
         AFile.Conversion = Found->second.Conversion;
         AFile.Encoded = Found->second.Encoded;
-        if (AFile.Conversion.isEmpty())
-            AFile.CheckoutPath.clear();
+        AFile.CheckoutPath = Found->second.CheckoutPath;
     }
 
     QByteArray Apply(const TGitFile &AFile, const git_oid &ACommit)
@@ -285,21 +295,18 @@ public:
     }
 
 private:
-    struct TDecision
+    TDecision Load(const std::string &ACheckoutPath, const git_oid &ACommit)
     {
-        QString Conversion;
-        bool Encoded = false;
-    };
-
-    TDecision Load(const char *APath, const git_oid &ACommit)
-    {
+        const char *Path = ACheckoutPath.c_str();
         TDecision Result;
         git_attr_options AttrOptions = GIT_ATTR_OPTIONS_INIT;
         AttrOptions.flags = GIT_ATTR_CHECK_INCLUDE_COMMIT;
         AttrOptions.attr_commit_id = ACommit;
         const char *Encoding = nullptr;
-        Check(git_attr_get_ext(&Encoding, FBare, &AttrOptions, APath, "working-tree-encoding"),
-              QStringLiteral("Cannot read the attributes of %1").arg(QString::fromUtf8(APath)));
+        // Not looked up before an attribute file names it: it costs as much as the filters.
+        if (FMayEncode)
+            Check(git_attr_get_ext(&Encoding, FBare, &AttrOptions, Path, "working-tree-encoding"),
+                  QStringLiteral("Cannot read the attributes of %1").arg(QString::fromUtf8(Path)));
         if (git_attr_value(Encoding) == GIT_ATTR_VALUE_STRING) {
             Result.Encoded = true; // read as committed
             return Result;
@@ -308,8 +315,8 @@ private:
         Options.flags = GIT_FILTER_ATTRIBUTES_FROM_COMMIT;
         Options.attr_commit_id = ACommit;
         git_filter_list *RawFilters = nullptr;
-        Check(git_filter_list_load_ext(&RawFilters, FBare, nullptr, APath, GIT_FILTER_TO_WORKTREE, &Options),
-              QStringLiteral("Cannot read the attributes of %1").arg(QString::fromUtf8(APath)));
+        Check(git_filter_list_load_ext(&RawFilters, FBare, nullptr, Path, GIT_FILTER_TO_WORKTREE, &Options),
+              QStringLiteral("Cannot read the attributes of %1").arg(QString::fromUtf8(Path)));
         const TFilterList Filters(RawFilters);
         if (!Filters)
             return Result;
@@ -321,19 +328,23 @@ private:
             git_buf Out = GIT_BUF_INIT;
             const TBuf Owned(&Out);
             Check(git_filter_list_apply_to_buffer(&Out, Filters.get(), Probe, sizeof(Probe) - 1),
-                  QStringLiteral("Cannot convert %1").arg(QString::fromUtf8(APath)));
+                  QStringLiteral("Cannot convert %1").arg(QString::fromUtf8(Path)));
             Parts << (Out.size == sizeof(Probe) - 1 ? QStringLiteral("autocrlf") : QStringLiteral("crlf"));
         }
         if (git_filter_list_contains(Filters.get(), "ident"))
             Parts << QStringLiteral("ident");
         Result.Conversion = Parts.join(u'+');
+        if (!Result.Conversion.isEmpty())
+            Result.CheckoutPath = QByteArray::fromStdString(ACheckoutPath);
         return Result;
     }
 
     git_repository *FBare = nullptr;
     bool FConvertsAlways = false;
+    // An attribute file seen so far, or one outside the commits, may name a working-tree-encoding.
+    bool FMayEncode = false;
     std::unordered_map<std::string, bool> FCanConvert; // by the raw id of a .gitattributes
-    std::unordered_map<std::string, TDecision> FDecisions; // by attribute files and path
+    std::unordered_map<std::string, TDecisions> FDecisions; // by the attribute files that apply
     std::map<QString, git_filter_list *> FLists; // by TGitFile::Conversion; freed with this
 };
 
@@ -356,7 +367,9 @@ struct TSourceWalk
     std::string Attributes{};
     bool AttributesConvert = false; // one of them can change what a checkout writes
     bool AnyAttributesConvert = false; // in any folder walked so far
-    std::vector<size_t> Links{}; // the files that a link leads to, decided when the walk is done
+    // The files that a link leads to, with the path of the file from the root, decided when the
+    // walk is done.
+    std::vector<std::pair<size_t, std::string>> Links{};
 
     void Walk(const git_tree *ATree, const std::string &ARelPath)
     {
@@ -385,6 +398,9 @@ struct TSourceWalk
                   [](const TEntry &A, const TEntry &B) { return SourceNameLess(A.Name, B.Name); });
         if (Rules)
             Rules->EnterFolder(ARelPath, Seen);
+        TCheckoutFilter::TDecisions *Decisions = AttributesConvert || Filter.ConvertsAlways()
+            ? &Filter.DecisionsFor(Attributes)
+            : nullptr;
         std::string Path;
         for (const TEntry &E : Entries) {
             if (E.IsDirectory || !Exts.Matches(E.Name))
@@ -402,13 +418,10 @@ struct TSourceWalk
             TGitFile &F = Files.emplace_back();
             F.Path = QString::fromUtf8(Path);
             F.BlobID = BlobID;
-            if (IsLink) {
-                F.CheckoutPath = QByteArray::fromStdString(Target);
-                Links.push_back(Files.size() - 1);
-            } else if (AttributesConvert || Filter.ConvertsAlways()) {
-                F.CheckoutPath = QByteArray::fromStdString(Prefix + Path);
-                Filter.Decide(F, Commit, Attributes);
-            }
+            if (IsLink)
+                Links.push_back({Files.size() - 1, std::move(Target)});
+            else if (Decisions)
+                Filter.Decide(F, Commit, *Decisions, Prefix, Path);
         }
         for (const TEntry &E : Entries) {
             if (!E.IsDirectory)
@@ -442,12 +455,11 @@ struct TSourceWalk
     // are decided with the commit's state of all of them.
     void DecideLinks()
     {
-        for (const size_t I : Links) {
-            if (AnyAttributesConvert || Filter.ConvertsAlways())
-                Filter.Decide(Files[I], Commit, IdText(&Commit).toStdString());
-            else
-                Files[I].CheckoutPath.clear();
-        }
+        if (Links.empty() || !(AnyAttributesConvert || Filter.ConvertsAlways()))
+            return;
+        TCheckoutFilter::TDecisions &Decisions = Filter.DecisionsFor(IdText(&Commit).toStdString());
+        for (const auto &[I, Target] : Links)
+            Filter.Decide(Files[I], Commit, Decisions, {}, Target);
     }
 };
 
