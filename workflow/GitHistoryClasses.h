@@ -30,8 +30,9 @@ struct TGitFile
     QString Path; // relative to the project's folder, "/" between folders
     QString BlobID; // the committed content's id: equal ids, equal bytes
     // What a checkout does to those bytes by the attributes and configuration: empty when it
-    // writes them as committed, else "crlf" (every LF becomes CRLF), "autocrlf" (the same unless
-    // the file holds a CR already) and "ident" ($Id$ expanded), joined by "+".
+    // writes them as committed, else "crlf" (every LF without a CR before it becomes CRLF),
+    // "autocrlf" (the same unless the file holds a CR already) and "ident" ($Id$ expanded),
+    // joined by "+".
     QString Conversion;
     // A working-tree-encoding applies, which libgit2 cannot apply: the file is read as committed.
     bool Encoded = false;
