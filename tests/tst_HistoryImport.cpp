@@ -283,17 +283,33 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("attributes");
         QTest::addColumn<int>("versions");
         QTest::addColumn<QStringList>("unconverted");
+        // The files of the last commit stored with a conversion after their blob's id.
+        QTest::addColumn<QStringList>("converted");
         const QByteArray Eol = "*.js eol=crlf\nmixed.py text eol=crlf\n";
-        QTest::newRow("eol attribute") << QString() << QStringList() << Eol << 3 << QStringList();
-        QTest::newRow("eol attribute above the project") << u"src"_s << QStringList() << Eol << 3 << QStringList();
+        const QString AutoCrlf = u"core.autocrlf=true"_s;
+        QTest::newRow("eol attribute") << QString() << QStringList() << Eol << 3 << QStringList()
+                                       << QStringList{u"src/alias.py+crlf"_s, u"src/b.js+crlf"_s,
+                                                      u"src/mixed.py+crlf"_s};
+        QTest::newRow("eol attribute above the project")
+            << u"src"_s << QStringList() << Eol << 3 << QStringList()
+            << QStringList{u"alias.py+crlf"_s, u"b.js+crlf"_s, u"mixed.py+crlf"_s};
+        QTest::newRow("text=auto, eol for other files")
+            << QString() << QStringList() << QByteArray("* text=auto\n*.bat eol=crlf\n") << 2 << QStringList()
+            << QStringList();
         QTest::newRow("autocrlf, one file not text")
-            << QString() << QStringList{u"core.autocrlf=true"_s} << QByteArray("b.js -text\n") << 3 << QStringList();
+            << QString() << QStringList{AutoCrlf} << QByteArray("b.js -text\n") << 3 << QStringList()
+            << QStringList{u"src/a.py+autocrlf"_s, u"src/mixed.py+autocrlf"_s, u"web/site.css+autocrlf"_s};
         QTest::newRow("autocrlf, then text")
-            << QString() << QStringList{u"core.autocrlf=true"_s} << QByteArray("*.py text\n") << 3 << QStringList();
-        QTest::newRow("ident") << QString() << QStringList() << QByteArray("*.py ident\n") << 3 << QStringList();
+            << QString() << QStringList{AutoCrlf} << QByteArray("*.py text\n") << 3 << QStringList()
+            << QStringList{u"src/a.py+crlf"_s, u"src/alias.py+autocrlf"_s, u"src/b.js+autocrlf"_s,
+                           u"src/mixed.py+crlf"_s, u"web/site.css+autocrlf"_s};
+        QTest::newRow("ident") << QString() << QStringList() << QByteArray("*.py ident\n") << 3 << QStringList()
+                               << QStringList{u"src/a.py+ident"_s, u"src/mixed.py+ident"_s};
         QTest::newRow("working-tree-encoding")
-            << QString() << QStringList{u"core.autocrlf=true"_s}
-            << QByteArray("site.css working-tree-encoding=UTF-16LE\n") << 3 << QStringList{u"web/site.css"_s};
+            << QString() << QStringList{AutoCrlf} << QByteArray("site.css working-tree-encoding=UTF-16LE\n") << 3
+            << QStringList{u"web/site.css"_s}
+            << QStringList{u"src/a.py+autocrlf"_s, u"src/alias.py+autocrlf"_s, u"src/b.js+autocrlf"_s,
+                           u"src/mixed.py+autocrlf"_s};
     }
 
     void checkoutConversions()
@@ -303,6 +319,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, attributes);
         QFETCH(int, versions);
         QFETCH(QStringList, unconverted);
+        QFETCH(QStringList, converted);
         const QString Repo = ConversionRepository(config, attributes);
         const auto Git = [&](const QStringList &AArguments) { return RunGit(Repo, AArguments); };
 
@@ -320,6 +337,21 @@ private Q_SLOTS:
         if (unconverted.isEmpty()) {
             const TRun Check = Run(Data, {u"check"_s});
             QVERIFY2(Check.ExitCode == 0, Check.Out.constData());
+        }
+        {
+            SetDataFolderOverride(Data + u'/');
+            TMainDataModule Module;
+            QVERIFY(Module.InitialInstance());
+            const std::unique_ptr<TQuery> Q = Module.OpenQuery(
+                u"Select FileName, GitBlob From SourceFile Where VersionID In "
+                "(Select ID From ProjectVersion Where GitCommit = ?) Order By DisplayOrder"_s,
+                {QString::fromLatin1(Git({u"rev-parse"_s, u"HEAD"_s}))});
+            QStringList Converted;
+            while (Q->Next())
+                if (Q->AsString("GitBlob").size() > 40)
+                    Converted << Q->AsString("FileName").mid(Folder.size() + 1) + Q->AsString("GitBlob").mid(40);
+            SetDataFolderOverride(QString());
+            QCOMPARE(Converted, converted);
         }
 
         const QStringList Names = VersionNames(Data);

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -322,14 +323,19 @@ private:
             return Result;
         QStringList Parts;
         if (git_filter_list_contains(Filters.get(), "crlf")) {
-            // The text conversion turns every lone LF into CRLF; the automatic one leaves a file
-            // that holds a CR as it is. The same bytes can go either way, so the two are told apart.
-            static constexpr char Probe[] = "a\r\nb\n";
-            git_buf Out = GIT_BUF_INIT;
-            const TBuf Owned(&Out);
-            Check(git_filter_list_apply_to_buffer(&Out, Filters.get(), Probe, sizeof(Probe) - 1),
-                  QStringLiteral("Cannot convert %1").arg(QString::fromUtf8(Path)));
-            Parts << (Out.size == sizeof(Probe) - 1 ? QStringLiteral("autocrlf") : QStringLiteral("crlf"));
+            git_filter_list *List = Filters.get();
+            const auto Converts = [List, Path](std::string_view AProbe) {
+                git_buf Out = GIT_BUF_INIT;
+                const TBuf Owned(&Out);
+                Check(git_filter_list_apply_to_buffer(&Out, List, AProbe.data(), AProbe.size()),
+                      QStringLiteral("Cannot convert %1").arg(QString::fromUtf8(Path)));
+                return Out.size != AProbe.size();
+            };
+            // The filter is there also where it leaves LFs as they are (text=auto with LF line ends).
+            // The text conversion turns every lone LF into CRLF, the automatic one leaves a file
+            // that holds a CR as it is: the same bytes can go either way, so the two are told apart.
+            if (Converts("a\nb\n"))
+                Parts << (Converts("a\r\nb\n") ? QStringLiteral("crlf") : QStringLiteral("autocrlf"));
         }
         if (git_filter_list_contains(Filters.get(), "ident"))
             Parts << QStringLiteral("ident");
