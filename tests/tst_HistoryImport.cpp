@@ -1,7 +1,8 @@
 // Importing a project's Git history: a repository made here with adds, edits, deletes, a rename,
 // a tag, an ignore file and a merge. Every imported version is compared with a count of its commit
-// checked out; then the choices of commits, names, a second import, a stopped one, and content
-// that is not counted twice.
+// checked out; then the choices of commits, names, a second import, a stopped one, content that
+// is not counted twice, and repositories whose attributes or configuration convert what a checkout
+// writes.
 #include "CountListenerClasses.h"
 #include "ErrorUtils.h"
 #include "HistoryImportClasses.h"
