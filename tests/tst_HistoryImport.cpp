@@ -1,7 +1,8 @@
 // Importing a project's Git history: a repository made here with adds, edits, deletes, a rename,
 // a tag, an ignore file and a merge. Every imported version is compared with a count of its commit
-// checked out; then the choices of commits, names, a second import, a stopped one, and content
-// that is not counted twice.
+// checked out; then the choices of commits, names, a second import, a stopped one, content that
+// is not counted twice, and repositories whose attributes or configuration convert what a checkout
+// writes.
 #include "CountListenerClasses.h"
 #include "ErrorUtils.h"
 #include "HistoryImportClasses.h"
@@ -183,6 +184,57 @@ private:
         return Result;
     }
 
+    // A repository of three commits: files (one with a CR already, and a link), then
+    // .gitattributes holding AAttributes, then an edit; its work tree as a checkout writes it.
+    QString ConversionRepository(const QStringList &AConfig, const QByteArray &AAttributes)
+    {
+        const QString Repo = FTemp.filePath(u"conversions%1"_s.arg(++FSerial));
+        const auto Git = [&](const QStringList &AArguments, qint64 ATime = 0) {
+            return RunGit(Repo, AArguments, ATime);
+        };
+        const auto Write = [&](const QString &AName, const QByteArray &AContent) {
+            WriteTestFile(Repo + u'/' + AName, AContent);
+        };
+        if (!QDir().mkpath(Repo))
+            qFatal("cannot make the repository");
+        Git({u"init"_s, u"-q"_s, u"-b"_s, u"main"_s});
+        for (const QString &C : AConfig)
+            Git({u"config"_s, C.section(u'=', 0, 0), C.section(u'=', 1)});
+        const QByteArray A = "# $Id$\nx = 1\n\ny = 2  # two\n";
+        Write(u"src/a.py"_s, A);
+        Write(u"src/mixed.py"_s, "p = 1\r\nq = 2\n");
+        Write(u"src/b.js"_s, "var b; // b\n/* TODO */\n");
+        Write(u"web/site.css"_s, "body { color: red; }\n");
+        // Converted, where at all, by the attributes of the file it leads to.
+        if (!QFile::link(u"b.js"_s, Repo + u"/src/alias.py"_s))
+            qFatal("cannot make a link");
+        CommitAll(Repo, u"files"_s, CFirstTime);
+        // Only the files named: git would read the others again with the new attributes.
+        Write(u".gitattributes"_s, AAttributes);
+        Git({u"add"_s, u".gitattributes"_s});
+        Git({u"commit"_s, u"-q"_s, u"-m"_s, u"attributes"_s}, CFirstTime + 100);
+        // Without its CR the last commit's work tree is clean also where mixed.py is text.
+        Write(u"src/a.py"_s, A + "z = 3\n");
+        Write(u"src/mixed.py"_s, "p = 1\nq = 2\n");
+        Git({u"add"_s, u"src/a.py"_s, u"src/mixed.py"_s});
+        Git({u"commit"_s, u"-q"_s, u"-m"_s, u"edit"_s}, CFirstTime + 200);
+        FreshCheckout(Repo, u"main"_s);
+        Git({u"checkout"_s, u"-q"_s, u"main"_s});
+        return Repo;
+    }
+
+    // ACommit checked out into an empty work tree: git rewrites no file it takes for unchanged.
+    static void FreshCheckout(const QString &ARepo, const QString &ACommit)
+    {
+        RunGit(ARepo, {u"checkout"_s, u"-q"_s, u"-f"_s, u"--detach"_s, ACommit});
+        for (const QFileInfo &Entry :
+             QDir(ARepo).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            if (Entry.fileName() != u".git"_s)
+                QVERIFY(Entry.isDir() && !Entry.isSymLink() ? QDir(Entry.filePath()).removeRecursively()
+                                                            : QFile::remove(Entry.filePath()));
+        RunGit(ARepo, {u"reset"_s, u"-q"_s, u"--hard"_s});
+    }
+
     QStringList VersionNames(const QString &AData)
     {
         QStringList Names = Values(Json(AData, {u"versions"_s}).value(u"versions"_s).toArray(), u"Name"_s);
@@ -306,6 +358,142 @@ private Q_SLOTS:
                          V.value(u"CountTime"_s).toString());
         }
         Git({u"checkout"_s, u"-q"_s, u"main"_s});
+    }
+
+    // Files read as a checkout writes them, by the attributes of each commit and the configuration:
+    // a history of three commits (files, then attributes, then an edit), each imported version
+    // compared with a fresh checkout of its commit. A file with a CR already tells the text
+    // conversion from the automatic one; a working-tree-encoding is not applied but named.
+    void checkoutConversions_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QStringList>("config");
+        QTest::addColumn<QByteArray>("attributes");
+        QTest::addColumn<int>("versions");
+        QTest::addColumn<QStringList>("unconverted");
+        // The files of the last commit stored with a conversion after their blob's id.
+        QTest::addColumn<QStringList>("converted");
+        const QByteArray Eol = "*.js eol=crlf\nmixed.py text eol=crlf\n";
+        const QString AutoCrlf = u"core.autocrlf=true"_s;
+        QTest::newRow("eol attribute") << QString() << QStringList() << Eol << 3 << QStringList()
+                                       << QStringList{u"src/alias.py+crlf"_s, u"src/b.js+crlf"_s,
+                                                      u"src/mixed.py+crlf"_s};
+        QTest::newRow("eol attribute above the project")
+            << u"src"_s << QStringList() << Eol << 3 << QStringList()
+            << QStringList{u"alias.py+crlf"_s, u"b.js+crlf"_s, u"mixed.py+crlf"_s};
+        QTest::newRow("text=auto, eol for other files")
+            << QString() << QStringList() << QByteArray("* text=auto\n*.bat eol=crlf\n") << 2 << QStringList()
+            << QStringList();
+        QTest::newRow("autocrlf, one file not text")
+            << QString() << QStringList{AutoCrlf} << QByteArray("b.js -text\n") << 3 << QStringList()
+            << QStringList{u"src/a.py+autocrlf"_s, u"src/mixed.py+autocrlf"_s, u"web/site.css+autocrlf"_s};
+        QTest::newRow("autocrlf, then text")
+            << QString() << QStringList{AutoCrlf} << QByteArray("*.py text\n") << 3 << QStringList()
+            << QStringList{u"src/a.py+crlf"_s, u"src/alias.py+autocrlf"_s, u"src/b.js+autocrlf"_s,
+                           u"src/mixed.py+crlf"_s, u"web/site.css+autocrlf"_s};
+        QTest::newRow("ident") << QString() << QStringList() << QByteArray("*.py ident\n") << 3 << QStringList()
+                               << QStringList{u"src/a.py+ident"_s, u"src/mixed.py+ident"_s};
+        QTest::newRow("working-tree-encoding")
+            << QString() << QStringList{AutoCrlf} << QByteArray("site.css working-tree-encoding=UTF-16LE\n") << 3
+            << QStringList{u"web/site.css"_s}
+            << QStringList{u"src/a.py+autocrlf"_s, u"src/alias.py+autocrlf"_s, u"src/b.js+autocrlf"_s,
+                           u"src/mixed.py+autocrlf"_s};
+    }
+
+    void checkoutConversions()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QStringList, config);
+        QFETCH(QByteArray, attributes);
+        QFETCH(int, versions);
+        QFETCH(QStringList, unconverted);
+        QFETCH(QStringList, converted);
+        const QString Repo = ConversionRepository(config, attributes);
+        const auto Git = [&](const QStringList &AArguments) { return RunGit(Repo, AArguments); };
+
+        const QString Folder = folder.isEmpty() ? Repo : Repo + u'/' + folder;
+        const QString Data = NewProjectOn(Folder);
+        const TRun Import = Run(Data, {u"history"_s, u"import"_s});
+        QVERIFY2(Ok(Import), Import.Err.constData());
+        QString Summary = u"Imported %1 versions (%2 skipped)."_s.arg(versions).arg(
+            3 - versions == 1 ? u"1 commit"_s : u"%1 commits"_s.arg(3 - versions));
+        if (!unconverted.isEmpty())
+            Summary +=
+                u" 1 file was counted as committed, without the working-tree-encoding a checkout applies: %1."_s.arg(
+                    unconverted.join(u", "_s));
+        QCOMPARE(QString::fromUtf8(Import.Out).trimmed(), Summary);
+        if (unconverted.isEmpty()) {
+            const TRun Check = Run(Data, {u"check"_s});
+            QVERIFY2(Check.ExitCode == 0, Check.Out.constData());
+        }
+        {
+            SetDataFolderOverride(Data + u'/');
+            TMainDataModule Module;
+            QVERIFY(Module.InitialInstance());
+            const std::unique_ptr<TQuery> Q = Module.OpenQuery(
+                u"Select FileName, GitBlob From SourceFile Where VersionID In "
+                "(Select ID From ProjectVersion Where GitCommit = ?) Order By DisplayOrder"_s,
+                {QString::fromLatin1(Git({u"rev-parse"_s, u"HEAD"_s}))});
+            QStringList Converted;
+            while (Q->Next())
+                if (Q->AsString("GitBlob").size() > 40)
+                    Converted << Q->AsString("FileName").mid(Folder.size() + 1) + Q->AsString("GitBlob").mid(40);
+            SetDataFolderOverride(QString());
+            QCOMPARE(Converted, converted);
+        }
+
+        const QStringList Names = VersionNames(Data);
+        QCOMPARE(Names.size(), versions);
+        for (const QString &Name : Names) {
+            const QString Commit = QString::fromLatin1(Git({u"rev-parse"_s, Name}));
+            const bool WithAttributes = Git({u"log"_s, u"-1"_s, u"--format=%s"_s, Commit}) != "files";
+            FreshCheckout(Repo, Commit);
+            const QJsonArray Counted = Json(Data, {u"count"_s, Folder}).value(u"files"_s).toArray();
+            const QJsonArray Files = Json(Data, {u"files"_s, Name}).value(u"files"_s).toArray();
+            QCOMPARE(Files.size(), Counted.size());
+            for (qsizetype I = 0; I < Files.size(); ++I) {
+                QJsonObject Stored = Files[I].toObject(), Checked = Counted[I].toObject();
+                Stored.remove(u"FileLastWriteTime"_s);
+                Checked.remove(u"FileLastWriteTime"_s);
+                const QString Path = Stored.value(u"DisplayName"_s).toString().mid(1);
+                if (WithAttributes && unconverted.contains(Path)) {
+                    // Counted as committed.
+                    QCOMPARE(
+                        Stored.value(u"FileSize"_s).toInteger(),
+                        Git({u"cat-file"_s, u"-s"_s, Commit + u':' + (folder.isEmpty() ? Path : folder + u'/' + Path)})
+                            .toLongLong());
+                    QVERIFY(Stored.value(u"FileSize"_s) != Checked.value(u"FileSize"_s));
+                    continue;
+                }
+                QCOMPARE(Stored, Checked);
+            }
+        }
+    }
+
+    // Converted content imported before is taken from the store under the id and its conversion:
+    // a stored count that is marked shows up in a later commit, and the count of the same blob
+    // unconverted is not taken for it.
+    void convertedContentFromTheStore()
+    {
+        const QString Repo = ConversionRepository({}, "*.js eol=crlf\n");
+        const QString Data = NewProjectOn(Repo);
+        QVERIFY(Ok(Run(Data, {u"history"_s, u"import"_s, u"HEAD~1"_s})));
+        const QString Blob = QString::fromLatin1(RunGit(Repo, {u"rev-parse"_s, u"HEAD:src/b.js"_s}));
+        {
+            SetDataFolderOverride(Data + u'/');
+            TMainDataModule Module;
+            QVERIFY(Module.InitialInstance());
+            const QString Update = u"Update SourceFile Set NominalLines = ? Where GitBlob = ? And FileName = ?"_s;
+            QCOMPARE(Module.ExecQuery(Update, {555, Blob, Repo + u"/src/b.js"_s}), 1);
+            QCOMPARE(Module.ExecQuery(Update, {999, Blob + u"+crlf"_s, Repo + u"/src/b.js"_s}), 1);
+            SetDataFolderOverride(QString());
+        }
+        QVERIFY(Ok(Run(Data, {u"history"_s, u"import"_s})));
+        QStringList Lines;
+        for (const QJsonValue &F : Json(Data, {u"files"_s, VersionNames(Data).last()}).value(u"files"_s).toArray())
+            if (F.toObject().value(u"DisplayName"_s) == u"/src/b.js"_s)
+                Lines << QString::number(F.toObject().value(u"NominalLines"_s).toInt());
+        QCOMPARE(Lines, QStringList{u"999"_s});
     }
 
     // Which commits are taken, and a second import that finds nothing new.

@@ -7,12 +7,14 @@
 #include <QFileInfo>
 
 #include <git2.h>
+#include <git2/sys/repository.h>
 
 #include <algorithm>
 #include <limits>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -27,6 +29,8 @@ using TObject = std::unique_ptr<git_object, TGitFree<git_object, git_object_free
 using TTree = std::unique_ptr<git_tree, TGitFree<git_tree, git_tree_free>>;
 using TTreeEntry = std::unique_ptr<git_tree_entry, TGitFree<git_tree_entry, git_tree_entry_free>>;
 using TBlob = std::unique_ptr<git_blob, TGitFree<git_blob, git_blob_free>>;
+using TBuf = std::unique_ptr<git_buf, TGitFree<git_buf, git_buf_dispose>>;
+using TFilterList = std::unique_ptr<git_filter_list, TGitFree<git_filter_list, git_filter_list_free>>;
 
 // Raises the library's last error, prefixed with AWhat, unless ACode says success.
 void Check(int ACode, const QString &AWhat)
@@ -122,8 +126,10 @@ private:
 };
 
 // The content a link of the tree at APath (from the root) leads to, following links as a checkout
-// of the tree would: empty when it leads out of the tree, nowhere, or to a folder.
-QString LinkedBlob(git_repository *ARepository, const git_tree *ARoot, const std::string &APath, const git_oid *AId)
+// of the tree would: empty when it leads out of the tree, nowhere, or to a folder. ATarget is the
+// path of the file it leads to.
+QString LinkedBlob(git_repository *ARepository, const git_tree *ARoot, const std::string &APath, const git_oid *AId,
+                   std::string &ATarget)
 {
     std::string Path = APath;
     git_oid Id = *AId;
@@ -154,14 +160,223 @@ QString LinkedBlob(git_repository *ARepository, const git_tree *ARoot, const std
             return {};
         const TTreeEntry Entry(RawEntry);
         const git_filemode_t Mode = git_tree_entry_filemode(Entry.get());
-        if (IsFileMode(Mode))
+        if (IsFileMode(Mode)) {
+            ATarget = Path;
             return IdText(git_tree_entry_id(Entry.get()));
+        }
         if (Mode != GIT_FILEMODE_LINK)
             return {};
         Id = *git_tree_entry_id(Entry.get());
     }
     return {}; // a loop of links
 }
+
+// Whether the configuration may convert any file: core.autocrlf true, core.eol crlf, or attribute
+// files outside the commits (the repository's info/attributes, core.attributesFile, the user's
+// and the system's), which may name any path. AAttributeFiles tells the last.
+bool ConvertsOutsideCommits(git_repository *ARepository, bool &AAttributeFiles)
+{
+    AAttributeFiles = true;
+    git_config *RawConfig = nullptr;
+    if (git_repository_config_snapshot(&RawConfig, ARepository) < 0)
+        return true; // not known: each file is looked at
+    const std::unique_ptr<git_config, TGitFree<git_config, git_config_free>> Config(RawConfig);
+    // A string that libgit2 hands out in a buffer; empty when it has none.
+    const auto Text = [](const auto &AGet) {
+        git_buf Buf = GIT_BUF_INIT;
+        const TBuf Owned(&Buf);
+        return AGet(&Buf) == 0 && Buf.ptr ? QByteArray(Buf.ptr, qsizetype(Buf.size)) : QByteArray();
+    };
+    if (!Text([&](git_buf *ABuf) {
+             return git_config_get_string_buf(ABuf, Config.get(), "core.attributesfile");
+         }).isEmpty())
+        return true;
+    const auto HasFile = [](const QByteArray &AFolder, const char *AName) {
+        const QFileInfo Info(QFile::decodeName(AFolder) + u'/' + QLatin1StringView(AName));
+        return Info.isFile() && Info.size() > 0;
+    };
+    if (HasFile(
+            Text([&](git_buf *ABuf) { return git_repository_item_path(ABuf, ARepository, GIT_REPOSITORY_ITEM_INFO); }),
+            "attributes"))
+        return true;
+    for (const auto &[Level, Name] :
+         {std::pair{GIT_CONFIG_LEVEL_XDG, "attributes"}, std::pair{GIT_CONFIG_LEVEL_SYSTEM, "gitattributes"}}) {
+        const QByteArray Folders = Text(
+            [&](git_buf *ABuf) { return git_libgit2_opts(GIT_OPT_GET_SEARCH_PATH, Level, ABuf); });
+        for (const QByteArray &Folder : Folders.split(':'))
+            if (!Folder.isEmpty() && HasFile(Folder, Name))
+                return true;
+    }
+    AAttributeFiles = false;
+    int AutoCrlf = 0; // "input" is no boolean, and converts only what is committed
+    if (git_config_get_bool(&AutoCrlf, Config.get(), "core.autocrlf") == 0 && AutoCrlf)
+        return true;
+    return Text([&](git_buf *ABuf) { return git_config_get_string_buf(ABuf, Config.get(), "core.eol"); }).toLower()
+        == "crlf";
+}
+
+} // namespace
+
+// What a checkout does to the bytes of files: libgit2's filters (end of line, ident) as the
+// attributes of the commit checked out and the configuration choose them for a file's path.
+// Loading them for a path costs more than reading the file, so it is done only where something
+// can convert, and its outcome is kept by the path and the attribute files that apply to it.
+class TCheckoutFilter
+{
+public:
+    explicit TCheckoutFilter(git_repository *ARepository)
+    {
+        // Without a work tree and with an empty index: libgit2 would otherwise read the attribute
+        // files of the work tree and the index before those of the commit.
+        Check(git_repository_open_bare(&FBare, git_repository_path(ARepository)),
+              QStringLiteral("Cannot read the attributes"));
+        git_index *Index = nullptr;
+        Check(git_index_new(&Index), QStringLiteral("Cannot read the attributes"));
+        git_repository_set_index(FBare, Index);
+        git_index_free(Index);
+        FConvertsAlways = ConvertsOutsideCommits(ARepository, FMayEncode);
+    }
+    ~TCheckoutFilter()
+    {
+        for (const auto &[Conversion, Filters] : FLists)
+            git_filter_list_free(Filters);
+        git_repository_free(FBare);
+    }
+    TCheckoutFilter(const TCheckoutFilter &) = delete;
+    TCheckoutFilter &operator=(const TCheckoutFilter &) = delete;
+
+    bool ConvertsAlways() const { return FConvertsAlways; }
+
+    // Whether the .gitattributes file AId names an attribute that can change what a checkout
+    // writes when the configuration does not convert (a macro that does so names it too): with
+    // the line ends of this system, "text" and "crlf" alone change nothing.
+    bool CanConvert(const git_oid *AId)
+    {
+        const std::string Key(reinterpret_cast<const char *>(AId->id), GIT_OID_RAWSZ);
+        const auto Found = FCanConvert.find(Key);
+        if (Found != FCanConvert.end())
+            return Found->second;
+        std::string Text;
+        BlobText(FBare, AId, Text);
+        const bool Encodes = Text.find("working-tree-encoding") != std::string::npos;
+        FMayEncode = FMayEncode || Encodes;
+        const bool Result = Encodes || Text.find("eol") != std::string::npos || Text.find("ident") != std::string::npos;
+        FCanConvert.emplace(Key, Result);
+        return Result;
+    }
+
+    struct TDecision
+    {
+        QString Conversion;
+        bool Encoded = false;
+        QByteArray CheckoutPath; // when Conversion is not empty
+    };
+    using TDecisions = std::unordered_map<std::string, TDecision>; // by path
+
+    // The decisions kept for the files to which the attribute files AState apply.
+    TDecisions &DecisionsFor(const std::string &AState) { return FDecisions[AState]; }
+
+    // Sets AFile's Conversion, Encoded and CheckoutPath as commit ACommit decides them for the
+    // file at APrefix + APath from the root, or as ADecisions holds them for APath.
+    void Decide(TGitFile &AFile, const git_oid &ACommit, TDecisions &ADecisions, const std::string &APrefix,
+                const std::string &APath)
+    {
+        auto Found = ADecisions.find(APath);
+        if (Found == ADecisions.end())
+            Found = ADecisions.emplace(APath, Load(APrefix + APath, ACommit)).first;
+        AFile.Conversion = Found->second.Conversion;
+        AFile.Encoded = Found->second.Encoded;
+        AFile.CheckoutPath = Found->second.CheckoutPath;
+    }
+
+    QByteArray Apply(const TGitFile &AFile, const git_oid &ACommit)
+    {
+        const git_oid Id = IdOf(AFile.BlobID);
+        git_blob *Raw = nullptr;
+        Check(git_blob_lookup(&Raw, FBare, &Id), QStringLiteral("Cannot read the file content %1").arg(AFile.BlobID));
+        const TBlob Blob(Raw);
+        // Files of one conversion share the filters loaded for the first of them: loading them
+        // for each file, with its attributes read from the commit, costs more than converting.
+        git_filter_list *&Filters = FLists[AFile.Conversion];
+        if (!Filters) {
+            git_filter_options Options = GIT_FILTER_OPTIONS_INIT;
+            Options.flags = GIT_FILTER_ATTRIBUTES_FROM_COMMIT;
+            Options.attr_commit_id = ACommit;
+            Check(git_filter_list_load_ext(&Filters, FBare, Blob.get(), AFile.CheckoutPath.constData(),
+                                           GIT_FILTER_TO_WORKTREE, &Options),
+                  QStringLiteral("Cannot convert %1").arg(AFile.Path));
+        }
+        if (!Filters)
+            return QByteArray(static_cast<const char *>(git_blob_rawcontent(Blob.get())),
+                              qsizetype(git_blob_rawsize(Blob.get())));
+        // Unlike git_blob_filter, without a check for binary content, which a checkout does not make.
+        git_buf Out = GIT_BUF_INIT;
+        const TBuf Owned(&Out);
+        Check(git_filter_list_apply_to_blob(&Out, Filters, Blob.get()),
+              QStringLiteral("Cannot convert %1").arg(AFile.Path));
+        return QByteArray(Out.ptr, qsizetype(Out.size));
+    }
+
+private:
+    TDecision Load(const std::string &ACheckoutPath, const git_oid &ACommit)
+    {
+        const char *Path = ACheckoutPath.c_str();
+        TDecision Result;
+        git_attr_options AttrOptions = GIT_ATTR_OPTIONS_INIT;
+        AttrOptions.flags = GIT_ATTR_CHECK_INCLUDE_COMMIT;
+        AttrOptions.attr_commit_id = ACommit;
+        const char *Encoding = nullptr;
+        // Not looked up before an attribute file names it: it costs as much as the filters.
+        if (FMayEncode)
+            Check(git_attr_get_ext(&Encoding, FBare, &AttrOptions, Path, "working-tree-encoding"),
+                  QStringLiteral("Cannot read the attributes of %1").arg(QString::fromUtf8(Path)));
+        if (git_attr_value(Encoding) == GIT_ATTR_VALUE_STRING) {
+            Result.Encoded = true; // read as committed
+            return Result;
+        }
+        git_filter_options Options = GIT_FILTER_OPTIONS_INIT;
+        Options.flags = GIT_FILTER_ATTRIBUTES_FROM_COMMIT;
+        Options.attr_commit_id = ACommit;
+        git_filter_list *RawFilters = nullptr;
+        Check(git_filter_list_load_ext(&RawFilters, FBare, nullptr, Path, GIT_FILTER_TO_WORKTREE, &Options),
+              QStringLiteral("Cannot read the attributes of %1").arg(QString::fromUtf8(Path)));
+        const TFilterList Filters(RawFilters);
+        if (!Filters)
+            return Result;
+        QStringList Parts;
+        if (git_filter_list_contains(Filters.get(), "crlf")) {
+            git_filter_list *List = Filters.get();
+            const auto Converts = [List, Path](std::string_view AProbe) {
+                git_buf Out = GIT_BUF_INIT;
+                const TBuf Owned(&Out);
+                Check(git_filter_list_apply_to_buffer(&Out, List, AProbe.data(), AProbe.size()),
+                      QStringLiteral("Cannot convert %1").arg(QString::fromUtf8(Path)));
+                return Out.size != AProbe.size();
+            };
+            // The filter is there also where it leaves LFs as they are (text=auto with LF line ends).
+            // The text conversion turns every lone LF into CRLF, the automatic one leaves a file
+            // that holds a CR as it is: the same bytes can go either way, so the two are told apart.
+            if (Converts("a\nb\n"))
+                Parts << (Converts("a\r\nb\n") ? QStringLiteral("crlf") : QStringLiteral("autocrlf"));
+        }
+        if (git_filter_list_contains(Filters.get(), "ident"))
+            Parts << QStringLiteral("ident");
+        Result.Conversion = Parts.join(u'+');
+        if (!Result.Conversion.isEmpty())
+            Result.CheckoutPath = QByteArray::fromStdString(ACheckoutPath);
+        return Result;
+    }
+
+    git_repository *FBare = nullptr;
+    bool FConvertsAlways = false;
+    // An attribute file seen so far, or one outside the commits, may name a working-tree-encoding.
+    bool FMayEncode = false;
+    std::unordered_map<std::string, bool> FCanConvert; // by the raw id of a .gitattributes
+    std::unordered_map<std::string, TDecisions> FDecisions; // by the attribute files that apply
+    std::map<QString, git_filter_list *> FLists; // by TGitFile::Conversion; freed with this
+};
+
+namespace {
 
 // A walk of a commit's tree in the order and with the choices of a scan of the checked-out folder:
 // the files of a folder by name, then its subfolders, depth first. A link to a file counts as
@@ -173,7 +388,16 @@ struct TSourceWalk
     std::string Prefix; // the walked folder from the root, "" or ending in "/"
     TExtMatcher Exts;
     TIgnoreRules *Rules;
-    std::vector<TGitFile> Files;
+    TCheckoutFilter &Filter;
+    const git_oid &Commit;
+    std::vector<TGitFile> Files{};
+    // The .gitattributes files that apply to the walked folder, from the root: folder and id each.
+    std::string Attributes{};
+    bool AttributesConvert = false; // one of them can change what a checkout writes
+    bool AnyAttributesConvert = false; // in any folder walked so far
+    // The files that a link leads to, with the path of the file from the root, decided when the
+    // walk is done.
+    std::vector<std::pair<size_t, std::string>> Links{};
 
     void Walk(const git_tree *ATree, const std::string &ARelPath)
     {
@@ -190,6 +414,8 @@ struct TSourceWalk
             const char *Name = git_tree_entry_name(E);
             if (Name[0] == '.') {
                 Seen.Note(Name);
+                if (std::string_view(Name) == ".gitattributes" && IsFileMode(git_tree_entry_filemode(E)))
+                    AddAttributes(Prefix + ARelPath, git_tree_entry_id(E));
                 continue; // hidden
             }
             const git_filemode_t Mode = git_tree_entry_filemode(E);
@@ -200,6 +426,9 @@ struct TSourceWalk
                   [](const TEntry &A, const TEntry &B) { return SourceNameLess(A.Name, B.Name); });
         if (Rules)
             Rules->EnterFolder(ARelPath, Seen);
+        TCheckoutFilter::TDecisions *Decisions = AttributesConvert || Filter.ConvertsAlways()
+            ? &Filter.DecisionsFor(Attributes)
+            : nullptr;
         std::string Path;
         for (const TEntry &E : Entries) {
             if (E.IsDirectory || !Exts.Matches(E.Name))
@@ -207,11 +436,20 @@ struct TSourceWalk
             Path = ARelPath + E.Name;
             if (Rules && Rules->IsExcluded(Path, false))
                 continue;
-            const QString BlobID = git_tree_entry_filemode(E.Entry) == GIT_FILEMODE_LINK
-                ? LinkedBlob(Repository, Root, Prefix + Path, git_tree_entry_id(E.Entry))
+            const bool IsLink = git_tree_entry_filemode(E.Entry) == GIT_FILEMODE_LINK;
+            std::string Target;
+            const QString BlobID = IsLink
+                ? LinkedBlob(Repository, Root, Prefix + Path, git_tree_entry_id(E.Entry), Target)
                 : IdText(git_tree_entry_id(E.Entry));
-            if (!BlobID.isEmpty())
-                Files.push_back({QString::fromUtf8(Path), BlobID});
+            if (BlobID.isEmpty())
+                continue;
+            TGitFile &F = Files.emplace_back();
+            F.Path = QString::fromUtf8(Path);
+            F.BlobID = BlobID;
+            if (IsLink)
+                Links.push_back({Files.size() - 1, std::move(Target)});
+            else if (Decisions)
+                Filter.Decide(F, Commit, *Decisions, Prefix, Path);
         }
         for (const TEntry &E : Entries) {
             if (!E.IsDirectory)
@@ -223,10 +461,33 @@ struct TSourceWalk
             Check(git_tree_lookup(&Sub, Repository, git_tree_entry_id(E.Entry)),
                   QStringLiteral("Cannot read the folder %1").arg(QString::fromUtf8(Path)));
             const TTree Owned(Sub);
+            const size_t AttributesSize = Attributes.size();
+            const bool Convert = AttributesConvert;
             Walk(Sub, Path + '/');
+            Attributes.resize(AttributesSize);
+            AttributesConvert = Convert;
         }
         if (Rules)
             Rules->LeaveFolder();
+    }
+
+    // Takes note of the .gitattributes of AFolder (from the root) for the files below it.
+    void AddAttributes(const std::string &AFolder, const git_oid *AId)
+    {
+        Attributes += AFolder + ':' + IdText(AId).toStdString() + ';';
+        if (Filter.CanConvert(AId))
+            AttributesConvert = AnyAttributesConvert = true;
+    }
+
+    // The files that links lead to may lie in other folders, with other attribute files: those
+    // are decided with the commit's state of all of them.
+    void DecideLinks()
+    {
+        if (Links.empty() || !(AnyAttributesConvert || Filter.ConvertsAlways()))
+            return;
+        TCheckoutFilter::TDecisions &Decisions = Filter.DecisionsFor(IdText(&Commit).toStdString());
+        for (const auto &[I, Target] : Links)
+            Filter.Decide(Files[I], Commit, Decisions, {}, Target);
     }
 };
 
@@ -261,6 +522,7 @@ TGitHistory::TGitHistory(const QString &AFolder)
 
 TGitHistory::~TGitHistory()
 {
+    FFilter.reset();
     git_repository_free(FRepository);
     git_libgit2_shutdown();
 }
@@ -431,13 +693,26 @@ std::vector<TGitFile> TGitHistory::SourceFiles(const QString &ACommitID, const Q
     TIgnoreRules Rules(FPrefix.toUtf8().toStdString(), AIgnore, FWorkTreeExclude, Reader);
     if (Rules.IsFolderExcluded())
         return {};
-    TSourceWalk Walk{FRepository,
-                     Root.get(),
-                     FPrefix.toUtf8().toStdString(),
-                     TExtMatcher(AExts),
-                     Rules.IsActive() ? &Rules : nullptr,
-                     {}};
+    const std::string Prefix = FPrefix.toUtf8().toStdString();
+    TSourceWalk Walk{.Repository = FRepository,
+                     .Root = Root.get(),
+                     .Prefix = Prefix,
+                     .Exts = TExtMatcher(AExts),
+                     .Rules = Rules.IsActive() ? &Rules : nullptr,
+                     .Filter = Filter(),
+                     .Commit = Id};
+    // The attribute files of the folders above the project's apply to its files too.
+    for (size_t End = 0; End < Prefix.size(); End = Prefix.find('/', End) + 1) {
+        git_tree_entry *RawEntry = nullptr;
+        const std::string Folder = Prefix.substr(0, End);
+        if (git_tree_entry_bypath(&RawEntry, Root.get(), (Folder + ".gitattributes").c_str()) < 0)
+            continue;
+        const TTreeEntry Entry(RawEntry);
+        if (IsFileMode(git_tree_entry_filemode(Entry.get())))
+            Walk.AddAttributes(Folder, git_tree_entry_id(Entry.get()));
+    }
     Walk.Walk(Tree ? Tree.get() : Root.get(), {});
+    Walk.DecideLinks();
     return std::move(Walk.Files);
 }
 
@@ -486,4 +761,16 @@ QByteArray TGitHistory::Blob(const QString &ABlobID) const
     const TBlob Blob(Raw);
     return QByteArray(static_cast<const char *>(git_blob_rawcontent(Blob.get())),
                       qsizetype(git_blob_rawsize(Blob.get())));
+}
+
+TCheckoutFilter &TGitHistory::Filter() const
+{
+    if (!FFilter)
+        FFilter = std::make_unique<TCheckoutFilter>(FRepository);
+    return *FFilter;
+}
+
+QByteArray TGitHistory::Content(const TGitFile &AFile, const QString &ACommitID) const
+{
+    return AFile.Conversion.isEmpty() ? Blob(AFile.BlobID) : Filter().Apply(AFile, IdOf(ACommitID));
 }

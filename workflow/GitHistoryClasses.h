@@ -8,10 +8,12 @@
 #include <QStringList>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 struct git_repository;
+class TCheckoutFilter;
 
 // A commit of a project's history, as the repository holds it.
 struct TGitCommit
@@ -31,9 +33,22 @@ struct TGitCommit
 struct TGitFile
 {
     QString Path; // relative to the project's folder, "/" between folders
-    QString BlobID; // the content's id: equal ids, equal bytes
+    QString BlobID; // the committed content's id: equal ids, equal bytes
+    // What a checkout does to those bytes by the attributes and configuration: empty when it
+    // writes them as committed, else "crlf" (every LF without a CR before it becomes CRLF),
+    // "autocrlf" (the same unless the file holds a CR already) and "ident" ($Id$ expanded),
+    // joined by "+".
+    QString Conversion;
+    // A working-tree-encoding applies, which libgit2 cannot apply: the file is read as committed.
+    bool Encoded = false;
+    QByteArray CheckoutPath; // from the work tree's root, the file whose attributes apply
 
-    bool operator==(const TGitFile &) const = default;
+    // The content as a checkout writes it: the blob's id, followed by "+" and the conversion if any.
+    QString ContentID() const { return Conversion.isEmpty() ? BlobID : BlobID + u'+' + Conversion; }
+    bool operator==(const TGitFile &A) const
+    {
+        return Path == A.Path && BlobID == A.BlobID && Conversion == A.Conversion;
+    }
 };
 
 // The Git repository whose work tree holds a project's folder, read through libgit2.
@@ -64,6 +79,8 @@ public:
                                       const TIgnoreOptions &AIgnore) const;
     // The bytes of a file's content.
     QByteArray Blob(const QString &ABlobID) const;
+    // The bytes of a file of SourceFiles(ACommitID) as a checkout of that commit writes them.
+    QByteArray Content(const TGitFile &AFile, const QString &ACommitID) const;
     // The commit the work tree has checked out; empty before the first commit.
     QString HeadCommitID() const;
     // The files below the project's folder whose work tree or index state differs from the
@@ -80,4 +97,6 @@ private:
     git_repository *FRepository = nullptr;
     QString FPrefix;
     std::string FWorkTreeExclude; // the text of its info/exclude
+    mutable std::unique_ptr<TCheckoutFilter> FFilter; // made when first needed
+    TCheckoutFilter &Filter() const;
 };

@@ -25,7 +25,8 @@ class TBlobReaders
 public:
     explicit TBlobReaders(const QString &AFolder) : FFolder(AFolder) {}
 
-    QByteArray Blob(const QString &ABlobID)
+    // AFile's bytes as a checkout of ACommitID writes them.
+    QByteArray Content(const TGitFile &AFile, const QString &ACommitID)
     {
         std::unique_ptr<TGitHistory> Reader;
         {
@@ -37,7 +38,7 @@ public:
         }
         if (!Reader)
             Reader = std::make_unique<TGitHistory>(FFolder);
-        QByteArray Bytes = Reader->Blob(ABlobID);
+        QByteArray Bytes = Reader->Content(AFile, ACommitID);
         const std::lock_guard<std::mutex> Lock(FLock);
         FFree.push_back(std::move(Reader));
         return Bytes;
@@ -49,10 +50,11 @@ private:
     std::vector<std::unique_ptr<TGitHistory>> FFree;
 };
 
-// Equal content counts alike only when the same counter counts it.
-QString ContentKey(const QString &ABlobID, const QString &ALanguage)
+// Equal content counts alike only when the same counter counts it. AContentID is a TGitFile's
+// ContentID, as the store keeps it: the same blob converted otherwise is other content.
+QString ContentKey(const QString &AContentID, const QString &ALanguage)
 {
-    return ABlobID + u'/' + ALanguage;
+    return AContentID + u'/' + ALanguage;
 }
 
 // The commits an import looks at, oldest first.
@@ -63,13 +65,14 @@ std::vector<TGitCommit> SelectCommits(const TGitHistory &AGit, const THistoryImp
 }
 
 // The keys of AFiles' contents in AKnown (see ContentKey), after counting on all cores, each once,
-// the contents not in it yet.
+// the contents not in it yet, as a checkout of commit ACommitID writes them.
 std::vector<QString> CountNewContent(const TCounterRegistry &ACounters, const std::vector<TGitFile> &AFiles,
-                                     TCountPool &APool, TBlobReaders &AReaders, QHash<QString, TSourceFile> &AKnown)
+                                     const QString &ACommitID, TCountPool &APool, TBlobReaders &AReaders,
+                                     QHash<QString, TSourceFile> &AKnown)
 {
     struct TToCount
     {
-        QString BlobID;
+        const TGitFile *File;
         const IBaseCounter *Counter;
         QString Key;
     };
@@ -78,19 +81,19 @@ std::vector<QString> CountNewContent(const TCounterRegistry &ACounters, const st
     QSet<QString> Pending;
     for (const TGitFile &G : AFiles) {
         const IBaseCounter *Counter = ACounters.CounterOf(G.Path);
-        Keys.push_back(ContentKey(G.BlobID, Counter ? Counter->GetName() : QString()));
+        Keys.push_back(ContentKey(G.ContentID(), Counter ? Counter->GetName() : QString()));
         if (Counter && !AKnown.contains(Keys.back()) && !Pending.contains(Keys.back())) {
             Pending.insert(Keys.back());
-            ToCount.push_back({G.BlobID, Counter, Keys.back()});
+            ToCount.push_back({&G, Counter, Keys.back()});
         }
     }
     std::vector<TSourceFile> Counted(ToCount.size());
     APool.Run(ToCount.size(), [&](size_t J) {
-        const QByteArray Bytes = AReaders.Blob(ToCount[J].BlobID);
+        const QByteArray Bytes = AReaders.Content(*ToCount[J].File, ACommitID);
         TSourceFile &F = Counted[J];
         ToCount[J].Counter->CountSourceBytes(std::string_view(Bytes.constData(), size_t(Bytes.size())), F);
         F.SetFileSize(int(std::min<qsizetype>(Bytes.size(), INT_MAX)));
-        F.SetGitBlob(ToCount[J].BlobID);
+        F.SetGitBlob(ToCount[J].File->ContentID());
         F.ComputeRatios();
     });
     for (size_t J = 0; J < ToCount.size(); ++J)
@@ -102,10 +105,22 @@ std::vector<QString> CountNewContent(const TCounterRegistry &ACounters, const st
 
 QString ImportSummary(const THistoryImportResult &AResult)
 {
-    return QStringLiteral("%1Imported %2 (%3 skipped).")
-        .arg(AResult.Stopped ? QStringLiteral("The import was stopped. ") : QString(),
-             CountOf(qint64(AResult.Imported.size()), QStringLiteral("version"), QStringLiteral("versions")),
-             CountOf(AResult.Skipped, QStringLiteral("commit"), QStringLiteral("commits")));
+    QString Text = QStringLiteral("%1Imported %2 (%3 skipped).")
+                       .arg(AResult.Stopped ? QStringLiteral("The import was stopped. ") : QString(),
+                            CountOf(qint64(AResult.Imported.size()), QStringLiteral("version"),
+                                    QStringLiteral("versions")),
+                            CountOf(AResult.Skipped, QStringLiteral("commit"), QStringLiteral("commits")));
+    const qsizetype N = AResult.Unconverted.size();
+    if (N == 0)
+        return Text;
+    // A few names are enough to find the attribute that names them all.
+    constexpr qsizetype CShown = 3;
+    QString Names = AResult.Unconverted.mid(0, CShown).join(QStringLiteral(", "));
+    if (N > CShown)
+        Names += QStringLiteral(" and %1 more").arg(N - CShown);
+    return Text
+        + QStringLiteral(" %1 counted as committed, without the working-tree-encoding a checkout applies: %2.")
+              .arg(N == 1 ? QStringLiteral("1 file was") : QStringLiteral("%1 files were").arg(N), Names);
 }
 
 THistoryImport::THistoryImport(TQMKManager &AManager, const THistoryImportOptions &AOptions, ICountListener *AListener)
@@ -138,6 +153,7 @@ THistoryImportResult THistoryImport::Execute()
     std::vector<TGitFile> HeadFiles;
     QSet<QString> Modified;
     bool HeadFilesRead = false, ModifiedRead = false;
+    QSet<QString> Encoded;
     THistoryImportResult Result;
     for (size_t I = 0; I < Commits.size(); ++I) {
         const TGitCommit &C = Commits[I];
@@ -162,7 +178,7 @@ THistoryImportResult THistoryImport::Execute()
             KnownRead = true;
         }
 
-        const std::vector<QString> Keys = CountNewContent(Counters, Files, Pool, Readers, Known);
+        const std::vector<QString> Keys = CountNewContent(Counters, Files, C.ID, Pool, Readers, Known);
 
         // A commit whose files are those checked out now keeps the work tree's times for the files
         // it has as committed, as a count of the work tree would, so that the work tree does not
@@ -187,7 +203,11 @@ THistoryImportResult THistoryImport::Execute()
             F->SetFileName(Path + u'/' + G.Path);
             F->SetDisplayName(u'/' + G.Path);
             F->SetDisplayOrder(int(N) + 1);
-            F->SetGitBlob(G.BlobID);
+            F->SetGitBlob(G.ContentID());
+            if (G.Encoded && !Encoded.contains(G.Path)) {
+                Encoded.insert(G.Path);
+                Result.Unconverted.append(G.Path);
+            }
             F->SetFileLastWriteTime(CommitFileTime);
             struct stat St;
             if (AtHead && !Modified.contains(G.Path) && ::stat(QFile::encodeName(F->FileName()).constData(), &St) == 0

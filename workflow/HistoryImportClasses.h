@@ -3,6 +3,7 @@
 #include "DateTimeUtils.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <vector>
@@ -33,17 +34,23 @@ struct THistoryImportResult
     std::vector<TImportedVersion> Imported; // oldest first
     int Skipped = 0; // commits that changed nothing the project counts, or were imported before
     bool Stopped = false; // by THistoryImportOptions::Stop, before the last commit
+    // The files of imported versions, relative to the project's folder, that have a
+    // working-tree-encoding: a checkout writes them in it, the import counts them as committed.
+    QStringList Unconverted;
 };
 
-// "Imported 3 versions (1 commit skipped).", after "The import was stopped. " for a stopped one.
+// "Imported 3 versions (1 commit skipped).", after "The import was stopped. " for a stopped one,
+// followed by the number and first names of the Unconverted files when there are any.
 QString ImportSummary(const THistoryImportResult &AResult);
 
 // The history of the current project's Git repository stored as versions of the project. A commit
 // becomes a version when it changes the files the project counts (as a count of it checked out
 // would take them, by the project's rules as they are in that commit) or when it carries a tag;
 // one imported before is skipped. Each version is stored in a transaction of its own, so that an
-// import that stops keeps what it stored and the next one goes on from there. Content is known by
-// its Git id: what was counted once, in this import or an earlier one, is not read again.
+// import that stops keeps what it stored and the next one goes on from there. Files are read as a
+// checkout of the commit writes them (end-of-line conversion and ident as the attributes and the
+// configuration choose). Content is known by its Git id and that conversion: what was counted once,
+// in this import or an earlier one, is not read again.
 class THistoryImport
 {
 public:
