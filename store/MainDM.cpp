@@ -33,6 +33,8 @@ const char *const CSchema[] = {
     "BlankLinesRatio Real, MixedLines Integer, MixedLinesRatio Real, FileMD5 Text, FileSize Integer, "
     "FileLastWriteTime Text, DisplayOrder Integer, IsDelete Integer Not Null Default 0, GitBlob Text)",
     "Create Index ProjectVersionProjectID On ProjectVersion (ProjectID)",
+    // An import looks its commit up as it stores each version.
+    "Create Index ProjectVersionGitCommit On ProjectVersion (ProjectID, GitCommit)",
     "Create Index SourceFileVersionID On SourceFile (VersionID, DisplayOrder)",
 };
 
@@ -75,7 +77,8 @@ const TMigration CMigrations[] = {
      {"Alter Table ProjectVersion Add Column GitCommit Text", "Alter Table SourceFile Add Column GitBlob Text"},
      {{"ProjectVersion", "GitCommit"}, {"SourceFile", "GitBlob"}}},
     {"true commit times",
-     {"Alter Table ProjectVersion Add Column CommitTime Text"},
+     {"Alter Table ProjectVersion Add Column CommitTime Text",
+      "Create Index ProjectVersionGitCommit On ProjectVersion (ProjectID, GitCommit)"},
      {{"ProjectVersion", "CommitTime"}}},
 };
 static_assert(std::size(CMigrations) + 1 == TMainDataModule::CSchemaVersion);
