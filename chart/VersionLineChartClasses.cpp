@@ -68,6 +68,27 @@ bool LineKindOfWord(const QString &AWord, TLineKind &AKind)
     return false;
 }
 
+bool IsInPeriod(TDateTime ACountTime, const QDate &AFrom, const QDate &ATo)
+{
+    const auto DayStart = [](const QDate &ADate) {
+        return EncodeDateTime(ADate.year(), ADate.month(), ADate.day(), 0, 0, 0);
+    };
+    if (AFrom.isValid() && ACountTime < DayStart(AFrom))
+        return false;
+    if (ATo.isValid() && ACountTime > DayStart(ATo) + 1)
+        return false;
+    return true;
+}
+
+QList<const TProjectVersion *> VersionsInPeriod(const TProjectVersionList &AList, const QDate &AFrom, const QDate &ATo)
+{
+    QList<const TProjectVersion *> Versions;
+    for (int I = AList.Count() - 1; I >= 0; --I)
+        if (IsInPeriod(AList.Items(I)->CountTime(), AFrom, ATo))
+            Versions << AList.Items(I);
+    return Versions;
+}
+
 TNameRank VersionNameRank(const TProjectVersion &AVersion)
 {
     if (AVersion.GitCommit().isEmpty())
@@ -75,10 +96,12 @@ TNameRank VersionNameRank(const TProjectVersion &AVersion)
     return AVersion.Name() == AVersion.GitCommit().left(10) ? TNameRank::nrCommit : TNameRank::nrTag;
 }
 
-TVersionLineChartView::TVersionLineChartView(QWidget *AParent) : QChartView(AParent)
+// The chart is given at construction: the view would make a default one, which setChart drops
+// without deleting.
+TVersionLineChartView::TVersionLineChartView(QWidget *AParent) : QChartView(new QChart, AParent)
 {
     setObjectName(QStringLiteral("LineChartView"));
-    LineChart = new QChart;
+    LineChart = chart();
     LineChart->setObjectName(QStringLiteral("LineChart"));
     LineChart->setTitle(QStringLiteral("Version Change Line Chart"));
     VersionAxis = new QBarCategoryAxis(LineChart);
@@ -89,7 +112,6 @@ TVersionLineChartView::TVersionLineChartView(QWidget *AParent) : QChartView(APar
     LinesAxis = new QCategoryAxis(LineChart);
     LineChart->addAxis(VersionAxis, Qt::AlignBottom);
     LineChart->addAxis(LinesAxis, Qt::AlignLeft);
-    setChart(LineChart);
     FBaseMargins = LineChart->margins();
     viewport()->setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -111,8 +133,10 @@ void TVersionLineChartView::SetVersions(const QList<const TProjectVersion *> &AV
     FVersions.reserve(size_t(AVersions.size()));
     for (const TProjectVersion *V : AVersions) {
         TPoint P{V->Name(), V->CountTime(), V->Comment(), VersionNameRank(*V), {}};
-        for (int Kind = 0; Kind < CLineKindCount; ++Kind)
-            P.Lines[Kind] = (V->*CLineKinds[Kind].Lines)();
+        for (int Kind = 0; Kind < CLineKindCount; ++Kind) {
+            const TLineKindInfo &Info = CLineKinds[Kind];
+            P.Lines[Kind] = (V->*Info.Lines)();
+        }
         FVersions.push_back(std::move(P));
     }
     FKinds = AKinds;

@@ -3,6 +3,7 @@
 #include "DateTimeUtils.h"
 
 #include <QChartView>
+#include <QDate>
 #include <QList>
 #include <QMargins>
 #include <QRgb>
@@ -19,6 +20,7 @@ class QLineSeries;
 class QRubberBand;
 class QValueAxis;
 class TProjectVersion;
+class TProjectVersionList;
 
 // The kinds of line count the chart draws, in the order of the desktop program's type list.
 enum class TLineKind { lkNominal, lkSource, lkComment, lkToDo, lkBlank, lkMixed };
@@ -34,6 +36,12 @@ struct TLineKindInfo
 const TLineKindInfo &LineKindInfo(TLineKind AKind);
 // The kind AWord names (letter case ignored); false for none.
 bool LineKindOfWord(const QString &AWord, TLineKind &AKind);
+
+// Whether a count at ACountTime lies in the period: not before the From day's start and not
+// after the To day's end (its closing midnight included). A null date sets no bound.
+bool IsInPeriod(TDateTime ACountTime, const QDate &AFrom, const QDate &ATo);
+// The versions of AList (newest first, as the manager holds them) in the period, oldest first.
+QList<const TProjectVersion *> VersionsInPeriod(const TProjectVersionList &AList, const QDate &AFrom, const QDate &ATo);
 
 // Which names get a place first on a crowded axis: tag names (an imported version not named
 // after its commit), then names of versions counted by hand, then bare commit ids.

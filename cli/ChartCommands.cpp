@@ -91,14 +91,8 @@ int CommandChart(const QStringList &AArgs, TCliContext &AContext)
         throw EQMKError(QStringLiteral("The chart needs a QApplication"));
 
     TQMKManager &M = AContext.ProjectManager();
-    // Oldest first; the period as the desktop chart takes it, the Until day's closing midnight included.
-    QList<const TProjectVersion *> Versions;
-    const TProjectVersionList &List = M.ProjectVersionList();
-    for (int I = List.Count() - 1; I >= 0; --I) {
-        const TDateTime CountTime = List.Items(I)->CountTime();
-        if ((Since == 0 || CountTime >= Since) && (Until == 0 || CountTime <= Until + 1))
-            Versions << List.Items(I);
-    }
+    const auto Day = [](TDateTime ADate) { return ADate > 0 ? DateTimeToQDateTime(ADate).date() : QDate(); };
+    const QList<const TProjectVersion *> Versions = VersionsInPeriod(M.ProjectVersionList(), Day(Since), Day(Until));
     if (!WriteVersionLineChartImage(Versions, Kinds, Size, FileName))
         throw EQMKError(QStringLiteral("Cannot write the chart to \"%1\"").arg(FileName));
     AContext.Out << QStringLiteral("Chart of %1 version(s) written to \"%2\".\n").arg(Versions.size()).arg(FileName);

@@ -591,7 +591,7 @@ void TestChartSections::isInPeriod()
     QFETCH(QDate, From);
     QFETCH(QDate, To);
     QFETCH(bool, In);
-    QCOMPARE(TVersionChangeLineChartSectionForm::IsInPeriod(At(CountTime), From, To), In);
+    QCOMPARE(IsInPeriod(At(CountTime), From, To), In);
 }
 
 void TestChartSections::exportImage_data()

@@ -75,11 +75,6 @@ public:
     }
 };
 
-TDateTime DayStart(const QDate &ADate)
-{
-    return EncodeDateTime(ADate.year(), ADate.month(), ADate.day(), 0, 0, 0);
-}
-
 } // namespace
 
 TVersionChangeLineChartSectionForm::TVersionChangeLineChartSectionForm(QWidget *AParent) : TSectionBaseForm(AParent)
@@ -247,15 +242,6 @@ void TVersionChangeLineChartSectionForm::RefreshSection()
     RefreshLineChart();
 }
 
-bool TVersionChangeLineChartSectionForm::IsInPeriod(TDateTime ACountTime, const QDate &AFrom, const QDate &ATo)
-{
-    if (AFrom.isValid() && ACountTime < DayStart(AFrom))
-        return false;
-    if (ATo.isValid() && ACountTime > DayStart(ATo) + 1)
-        return false;
-    return true;
-}
-
 QString TVersionChangeLineChartSectionForm::ExportFileName() const
 {
     return QMKManager().Project().Name();
@@ -266,12 +252,7 @@ void TVersionChangeLineChartSectionForm::RefreshLineChart()
     // The dates as typed, also when Enter searches before the edit has taken its text.
     const QDate From = TDateEdit::ParseDate(edtFrom->text());
     const QDate To = TDateEdit::ParseDate(edtTo->text());
-    // The list is newest first: walking it backwards puts the oldest at the left.
-    QList<const TProjectVersion *> Versions;
-    const TProjectVersionList &List = QMKManager().ProjectVersionList();
-    for (int I = List.Count() - 1; I >= 0; --I)
-        if (IsInPeriod(List.Items(I)->CountTime(), From, To))
-            Versions << List.Items(I);
+    const QList<const TProjectVersion *> Versions = VersionsInPeriod(QMKManager().ProjectVersionList(), From, To);
     QList<TLineKind> Kinds;
     for (int Kind = 0; Kind < cbbChartType->count(); ++Kind)
         if (cbbChartType->item(Kind)->checkState() == Qt::Checked)

@@ -32,10 +32,6 @@ public:
     void OpenSection() override;
     void RefreshSection() override;
 
-    // Whether a count at ACountTime lies in the period: not before the From day's start and not
-    // after the To day's end (its closing midnight included). A null date sets no bound.
-    static bool IsInPeriod(TDateTime ACountTime, const QDate &AFrom, const QDate &ATo);
-
     // The default name of an exported picture: the current project's name.
     QString ExportFileName() const;
 
