@@ -2,6 +2,7 @@
 // period and kinds chosen, wrong usage refused, files that cannot be written left alone, and the
 // real program drawing with no display.
 #include "TestCliUtils.h"
+#include "TestFolderUtils.h"
 
 #include <QDate>
 #include <QDir>
@@ -55,14 +56,6 @@ private:
 
     QString OutFile(const QString &AName) { return FTemp.filePath(QStringLiteral("out/") + AName); }
 
-    static void Write(const QString &AFileName, const QByteArray &AContent)
-    {
-        QVERIFY(QDir().mkpath(QFileInfo(AFileName).path()));
-        QFile F(AFileName);
-        QVERIFY(F.open(QIODevice::WriteOnly));
-        QCOMPARE(F.write(AContent), AContent.size());
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -70,12 +63,12 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(FTemp.filePath(u"out"_s)));
         FData = FTemp.filePath(u"data"_s);
         const QString Dir = FTemp.filePath(u"src"_s);
-        Write(Dir + u"/a.py"_s, "x = 1\n");
+        WriteTestFile(Dir + u"/a.py"_s, "x = 1\n");
         QVERIFY(Ok(Run({u"project"_s, u"new"_s, u"Demo"_s, Dir})));
         QVERIFY(Ok(Run({u"recount"_s, u"--name"_s, u"v1"_s})));
-        Write(Dir + u"/b.py"_s, "# note\n\ny = 2\n");
+        WriteTestFile(Dir + u"/b.py"_s, "# note\n\ny = 2\n");
         QVERIFY(Ok(Run({u"recount"_s, u"--name"_s, u"v2"_s})));
-        Write(Dir + u"/c.py"_s, "z = 3  # TODO: more\n");
+        WriteTestFile(Dir + u"/c.py"_s, "z = 3  # TODO: more\n");
         QVERIFY(Ok(Run({u"recount"_s, u"--name"_s, u"v3"_s})));
     }
 
@@ -196,10 +189,10 @@ private Q_SLOTS:
             FileName = Out.filePath(u"nosuch/chart.png"_s);
         } else if (Case == u"folder") {
             Kept = FileName + u"/inside.txt"_s;
-            Write(Kept, "kept");
+            WriteTestFile(Kept, "kept");
         } else {
             Kept = FileName;
-            Write(Kept, "kept");
+            WriteTestFile(Kept, "kept");
             QVERIFY(QFile::setPermissions(Kept, QFile::ReadOwner));
             if (::access(QFile::encodeName(Kept).constData(), W_OK) == 0)
                 QSKIP("this user may write read-only files");
