@@ -146,8 +146,8 @@ void TVersionLineChartView::SetVersions(const QList<const TProjectVersion *> &AV
     FSeries.clear();
     // The whole history, on the axis its names allow.
     FZoomed = false;
-    FViewFrom = -0.5;
-    FViewTo = qMax<double>(0.5, double(FVersions.size()) - 0.5);
+    FViewFrom = CWholeFrom;
+    FViewTo = WholeTo();
     FAutoSwitches = 0;
     const double Width = PlotWidth();
     FDecidedWidth = Width;
@@ -160,7 +160,7 @@ void TVersionLineChartView::SetVersions(const QList<const TProjectVersion *> &AV
 
     double Low = std::numeric_limits<double>::max();
     double High = std::numeric_limits<double>::lowest();
-    FMarkers = FVersions.size() <= 1 || Width / double(FVersions.size()) >= CMarkerSpacing;
+    FMarkers = MarkersFit(Width);
     for (TLineKind Kind : FKinds) {
         const TLineKindInfo &Info = LineKindInfo(Kind);
         auto *Series = new QLineSeries;
@@ -284,10 +284,20 @@ void TVersionLineChartView::PlotAreaChanged(const QRectF &)
     PlaceLabels();
 }
 
+double TVersionLineChartView::WholeTo() const
+{
+    return qMax<double>(0.5, double(FVersions.size()) - 0.5);
+}
+
+bool TVersionLineChartView::MarkersFit(double APlotWidth) const
+{
+    return FVersions.size() <= 1 || APlotWidth / (FViewTo - FViewFrom) >= CMarkerSpacing;
+}
+
 void TVersionLineChartView::UpdatePointMarkers()
 {
     const double Width = PlotWidth();
-    const bool Markers = FVersions.size() <= 1 || Width / (FViewTo - FViewFrom) >= CMarkerSpacing;
+    const bool Markers = MarkersFit(Width);
     if (Markers == FMarkers)
         return;
     FMarkers = Markers;
@@ -387,8 +397,7 @@ QList<QRectF> TVersionLineChartView::AxisLabelRects() const
 
 void TVersionLineChartView::ZoomTo(double AFrom, double ATo)
 {
-    const double WholeFrom = -0.5;
-    const double WholeTo = qMax<double>(0.5, double(FVersions.size()) - 0.5);
+    const double End = WholeTo();
     double From = qMin(AFrom, ATo);
     double To = qMax(AFrom, ATo);
     // At least one version wide, and never beyond the history.
@@ -397,15 +406,15 @@ void TVersionLineChartView::ZoomTo(double AFrom, double ATo)
         From = Center - 0.5;
         To = Center + 0.5;
     }
-    if (From < WholeFrom) {
-        To += WholeFrom - From;
-        From = WholeFrom;
+    if (From < CWholeFrom) {
+        To += CWholeFrom - From;
+        From = CWholeFrom;
     }
-    if (To > WholeTo) {
-        From = qMax(WholeFrom, From - (To - WholeTo));
-        To = WholeTo;
+    if (To > End) {
+        From = qMax(CWholeFrom, From - (To - End));
+        To = End;
     }
-    const bool Zoomed = From > WholeFrom + 1e-9 || To < WholeTo - 1e-9;
+    const bool Zoomed = From > CWholeFrom + 1e-9 || To < End - 1e-9;
     if (Zoomed == FZoomed && From == FViewFrom && To == FViewTo)
         return;
     FZoomed = Zoomed;
@@ -422,7 +431,7 @@ void TVersionLineChartView::ZoomTo(double AFrom, double ATo)
 
 void TVersionLineChartView::ZoomWhole()
 {
-    ZoomTo(-0.5, double(FVersions.size()) - 0.5);
+    ZoomTo(CWholeFrom, WholeTo());
 }
 
 double TVersionLineChartView::PositionAt(const QPoint &AViewportPos) const

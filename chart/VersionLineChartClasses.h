@@ -125,6 +125,11 @@ private:
     double PlotWidth() const;
     bool NamesFit(double APlotWidth) const;
     void PlaceLabels();
+    // The view's right end when it shows the whole history, which begins at CWholeFrom.
+    static constexpr double CWholeFrom = -0.5;
+    double WholeTo() const;
+    // Whether point markers stand far enough apart in the view, at APlotWidth pixels.
+    bool MarkersFit(double APlotWidth) const;
     void UpdatePointMarkers();
     void PlotAreaChanged(const QRectF &APlotArea);
     double PositionAt(const QPoint &AViewportPos) const;
@@ -134,7 +139,7 @@ private:
     std::vector<TPoint> FVersions;
     QList<TLineKind> FKinds;
     QList<QLineSeries *> FSeries;
-    double FViewFrom = -0.5;
+    double FViewFrom = CWholeFrom;
     double FViewTo = 0.5;
     bool FZoomed = false;
     bool FAllNames = true;

@@ -190,7 +190,6 @@ void TVersionChangeLineChartSectionForm::InitialInstance()
 void TVersionChangeLineChartSectionForm::SetCaptions()
 {
     grpData->setTitle(QStringLiteral("Version Change Line Chart"));
-    LineChart->setTitle(QStringLiteral("Version Change Line Chart"));
     lblPeriod->setText(QStringLiteral("&Period"));
     lblFrom->setText(QStringLiteral("&From"));
     lblTo->setText(QStringLiteral("&To"));

@@ -602,7 +602,7 @@ std::string TGitHistory::RevisionCommit(const QString &ARevision) const
 }
 
 TGitCommit TGitHistory::ReadCommit(const std::string &AId, const std::map<QString, QStringList> &ATags,
-                                   TCountTimes &ATimes) const
+                                   TCountTimes &ATimes, std::string *AParent) const
 {
     const TCommit Commit = Lookup(FRepository, AId);
     TGitCommit C;
@@ -612,8 +612,11 @@ TGitCommit TGitHistory::ReadCommit(const std::string &AId, const std::map<QStrin
     C.CountTimeMs = ATimes.Of(AId);
     if (const auto Tags = ATags.find(C.ID); Tags != ATags.end())
         C.Tags = Tags->second;
-    if (git_commit_parentcount(Commit.get()) > 0)
+    if (git_commit_parentcount(Commit.get()) > 0) {
         C.ParentID = IdText(git_commit_parent_id(Commit.get(), 0));
+        if (AParent)
+            *AParent = RawId(git_commit_parent_id(Commit.get(), 0));
+    }
     return C;
 }
 
@@ -623,9 +626,9 @@ std::vector<TGitCommit> TGitHistory::FirstParentCommits(const QString &ARevision
     TCountTimes Times(FRepository);
     std::vector<TGitCommit> Result; // newest first while walking
     for (std::string Id = RevisionCommit(ARevision); !Id.empty();) {
-        TGitCommit C = ReadCommit(Id, Tags, Times);
-        const git_oid Parent = C.ParentID.isEmpty() ? git_oid() : IdOf(C.ParentID);
-        Id = C.ParentID.isEmpty() ? std::string() : RawId(&Parent);
+        std::string Parent;
+        TGitCommit C = ReadCommit(Id, Tags, Times, &Parent);
+        Id = std::move(Parent);
         if (ASince > 0 && C.Time < ASince)
             continue;
         Result.push_back(std::move(C));

@@ -91,8 +91,9 @@ private:
     class TCountTimes;
     std::map<QString, QStringList> ReadTags() const;
     std::string RevisionCommit(const QString &ARevision) const;
-    TGitCommit ReadCommit(const std::string &AId, const std::map<QString, QStringList> &ATags,
-                          TCountTimes &ATimes) const;
+    // AParent, when given, receives the raw id of the first parent; it is left alone for a first commit.
+    TGitCommit ReadCommit(const std::string &AId, const std::map<QString, QStringList> &ATags, TCountTimes &ATimes,
+                          std::string *AParent = nullptr) const;
 
     git_repository *FRepository = nullptr;
     QString FPrefix;
