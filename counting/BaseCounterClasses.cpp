@@ -68,6 +68,12 @@ void TCounterRegistry::CountSourceFile(TSourceFile &ASourceFile) const
         Counter->CountSourceFile(ASourceFile);
 }
 
+bool TCounterRegistry::HasCurrentRules(const TSourceFile &ASourceFile) const
+{
+    const IBaseCounter *Counter = CounterOf(ASourceFile.FileName());
+    return !Counter || Counter->RulesKey() == ASourceFile.CountRules();
+}
+
 const IBaseCounter *TCounterRegistry::CounterOf(QStringView AFileName) const
 {
     const TBaseCounter *Entry = FCounterList.FindItemByExt(ExtractFileExt(AFileName));

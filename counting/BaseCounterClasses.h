@@ -21,6 +21,10 @@ public:
     // content; the record's size and time stay as they are.
     virtual void CountSourceBytes(std::string_view ABytes, TSourceFile &ASourceFile) const = 0;
     virtual QString GetName() const = 0;
+    // What the figures of a file depend on besides its bytes: the version of the language's rules,
+    // followed by ";" and the TODO markers in their text form when they are not the defaults. Figures
+    // made under another key are out of date.
+    virtual QString RulesKey() const = 0;
     virtual const QStringList &GetExts() const = 0;
     // Replaces the extension list by the one read from AExts and saves it in the settings file;
     // raises "Unable to write to %s" when the file cannot be written (the new list holds anyway).
@@ -78,6 +82,9 @@ public:
     void CountSourceFile(TSourceFile &ASourceFile) const;
     // The counter that claims the extension of AFileName, or null.
     const IBaseCounter *CounterOf(QStringView AFileName) const;
+    // Whether a stored record's figures were made by the rules that its counter has now; a record
+    // that no counter claims has nothing to compare with and passes.
+    bool HasCurrentRules(const TSourceFile &ASourceFile) const;
 
 private:
     TBaseCounterList FCounterList;

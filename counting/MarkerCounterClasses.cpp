@@ -244,7 +244,7 @@ struct TMarkerCounter::TTally
 
 TMarkerCounter::TMarkerCounter(const QString &AName, int ALangIndex, const QString &ADefaultExts,
                                const TCounterMarkers &AMarkers)
-    : FName(AName), FLangIndex(ALangIndex), FMarkers(AMarkers)
+    : FName(AName), FLangIndex(ALangIndex), FMarkers(AMarkers), FRulesKey(QString::number(AMarkers.RulesVersion))
 {
     FExtList = ReadExtList(ReadIniString(FName, QStringLiteral("Exts"), ADefaultExts));
 }
@@ -409,4 +409,5 @@ void TMarkerCounter::CountText(const TSourceText &AText, TSourceFile &ASourceFil
     ASourceFile.SetBlankLines(Tally.Blank);
     ASourceFile.SetMixedLines(Tally.Mixed);
     ASourceFile.SetFileMD5(Fingerprint.Result());
+    ASourceFile.SetCountRules(FRulesKey);
 }

@@ -27,6 +27,7 @@ struct TCounterMarkers
     std::string_view Opener;
     std::string_view Closer;
     std::string_view Quotes; // quote characters, stripped in this order
+    int RulesVersion = 1; // raised whenever the same text would be classified otherwise
 };
 
 // The line loop that all counters share: every line is blank, code, comment or mixed, with one
@@ -39,6 +40,7 @@ public:
     // Counts an already decoded text into the record.
     void CountText(const TSourceText &AText, TSourceFile &ASourceFile) const;
     QString GetName() const override { return FName; }
+    QString RulesKey() const override { return FRulesKey; }
     const QStringList &GetExts() const override { return FExtList; }
     void SetExts(const QString &AExts) override;
 
@@ -56,4 +58,5 @@ private:
     int FLangIndex;
     TCounterMarkers FMarkers;
     QStringList FExtList;
+    QString FRulesKey;
 };

@@ -33,6 +33,7 @@ class TSourceFile
     QMK_PROPERTY(TDateTime, FileLastWriteTime)
     QMK_PROPERTY(int, DisplayOrder)
     QMK_PROPERTY(QString, GitBlob) // the content's id in a repository, for a file imported from one
+    QMK_PROPERTY(QString, CountRules) // the counter's RulesKey when the figures were made
 
 public:
     void Clone(const TSourceFile &ASourceFile) { *this = ASourceFile; }

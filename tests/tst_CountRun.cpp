@@ -63,6 +63,7 @@ public:
     }
     void CountSourceBytes(std::string_view, TSourceFile &AFile) const override { CountSourceFile(AFile); }
     QString GetName() const override { return QStringLiteral("Failing"); }
+    QString RulesKey() const override { return {}; }
     const QStringList &GetExts() const override { return FExts; }
     void SetExts(const QString &) override {}
 
@@ -94,6 +95,7 @@ public:
     }
     void CountSourceBytes(std::string_view, TSourceFile &AFile) const override { CountSourceFile(AFile); }
     QString GetName() const override { return QStringLiteral("Probe"); }
+    QString RulesKey() const override { return {}; }
     const QStringList &GetExts() const override { return FExts; }
     void SetExts(const QString &) override {}
     size_t Threads() const
