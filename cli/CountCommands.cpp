@@ -180,16 +180,18 @@ int CommandCount(const QStringList &AArgs, TCliContext &AContext)
 int CommandHistory(const QStringList &AArgs, TCliContext &AContext)
 {
     const QString Usage = QStringLiteral(
-        "history import [REVISION] [--tags-only] [--since DATE] [--max-count N] [--json]");
+        "history import [REVISION] [--tags-only] [--since DATE] [--max-count N] [--recount] [--json]");
     if (AArgs.isEmpty() || AArgs.front() != u"import")
         throw TUsageError{QStringLiteral("usage: quillmark %1").arg(Usage)};
-    const TCliArgs Args(AArgs.mid(1), {QStringLiteral("--tags-only"), QStringLiteral("--json")},
+    const TCliArgs Args(AArgs.mid(1),
+                        {QStringLiteral("--tags-only"), QStringLiteral("--recount"), QStringLiteral("--json")},
                         {QStringLiteral("--since"), QStringLiteral("--max-count")});
     Args.ExpectPositional(0, 1, Usage);
     THistoryImportOptions Options;
     if (!Args.Positional.isEmpty())
         Options.Revision = Args.Positional.front();
     Options.TagsOnly = Args.Has(QStringLiteral("--tags-only"));
+    Options.Recount = Args.Has(QStringLiteral("--recount"));
     if (const TDateTime Since = ParseDateOption(Args.Value(QStringLiteral("--since")), QStringLiteral("--since")))
         Options.Since = DateTimeToQDateTime(Since).toSecsSinceEpoch();
     if (Args.Has(QStringLiteral("--max-count"))) {
@@ -225,7 +227,8 @@ int CommandHistory(const QStringList &AArgs, TCliContext &AContext)
                                 .Add("CountTime", JsonDateTime(V.CountTime))
                                 .Text();
         }
-        AContext.Out << (Result.Imported.empty() ? "" : "\n") << "], \"skipped\": " << qint64(Result.Skipped)
+        AContext.Out << (Result.Imported.empty() ? "" : "\n") << "], \"recounted\": " << qint64(Result.Recounted)
+                     << ", \"skipped\": " << qint64(Result.Skipped)
                      << ", \"stopped\": " << (Result.Stopped ? "true" : "false") << "}\n";
         return Status;
     }
@@ -277,5 +280,7 @@ int CommandRecount(const QStringList &AArgs, TCliContext &AContext)
                         .arg(Stored.Name(),
                              CountOf(Stored.FileNumber(), QStringLiteral("file"), QStringLiteral("files")),
                              CountOf(Stored.NominalLines(), QStringLiteral("line"), QStringLiteral("lines")));
+    if (const QString Note = RulesRecountedNote(Run.RulesRecounted()); !Note.isEmpty())
+        AContext.Out << Note << "\n";
     return 0;
 }

@@ -31,7 +31,8 @@ const char *const CSchema[] = {
     "NominalLines Integer, SourceLines Integer, SourceLinesRatio Real, CommentLines Integer, "
     "CommentLinesRatio Real, ToDoLines Integer, ToDoLinesRatio Real, BlankLines Integer, "
     "BlankLinesRatio Real, MixedLines Integer, MixedLinesRatio Real, FileMD5 Text, FileSize Integer, "
-    "FileLastWriteTime Text, DisplayOrder Integer, IsDelete Integer Not Null Default 0, GitBlob Text)",
+    "FileLastWriteTime Text, DisplayOrder Integer, IsDelete Integer Not Null Default 0, GitBlob Text, "
+    "CountRules Text Not Null Default '1')",
     "Create Index ProjectVersionProjectID On ProjectVersion (ProjectID)",
     // An import looks its commit up as it stores each version.
     "Create Index ProjectVersionGitCommit On ProjectVersion (ProjectID, GitCommit)",
@@ -80,6 +81,11 @@ const TMigration CMigrations[] = {
      {"Alter Table ProjectVersion Add Column CommitTime Text",
       "Create Index ProjectVersionGitCommit On ProjectVersion (ProjectID, GitCommit)"},
      {{"ProjectVersion", "CommitTime"}}},
+    // Every file counted before was counted by the first rules of its language, with its default
+    // TODO marker.
+    {"counting rules of files",
+     {"Alter Table SourceFile Add Column CountRules Text Not Null Default '1'"},
+     {{"SourceFile", "CountRules"}}},
 };
 static_assert(std::size(CMigrations) + 1 == TMainDataModule::CSchemaVersion);
 

@@ -67,7 +67,7 @@ public:
     void Rollback();
 
     // The layout this program reads and writes, kept in the store.
-    static constexpr int CSchemaVersion = 4;
+    static constexpr int CSchemaVersion = 5;
     // The open store's layout: its recorded version; 1 for a file with this program's tables made
     // before the layout was recorded; 0 for a store without them.
     int SchemaVersion();

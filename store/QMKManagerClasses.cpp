@@ -54,6 +54,7 @@ void LoadSourceFileData(TSourceFile &AFile, const TQuery &AQuery)
     AFile.SetFileLastWriteTime(AQuery.AsDateTime("FileLastWriteTime"));
     AFile.SetDisplayOrder(AQuery.AsInteger("DisplayOrder"));
     AFile.SetGitBlob(AQuery.AsString("GitBlob"));
+    AFile.SetCountRules(AQuery.AsString("CountRules"));
 }
 
 namespace {
@@ -323,8 +324,8 @@ void TQMKManager::InsertSourceFile(const TSourceFile &F)
         QStringLiteral("Insert Into SourceFile(ID, VersionID, FileName, LangIndex, NominalLines, SourceLines, "
                        "SourceLinesRatio, CommentLines, CommentLinesRatio, ToDoLines, ToDoLinesRatio, BlankLines, "
                        "BlankLinesRatio, MixedLines, MixedLinesRatio, FileMD5, FileSize, FileLastWriteTime, "
-                       "DisplayOrder, IsDelete, GitBlob) "
-                       "Values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
+                       "DisplayOrder, IsDelete, GitBlob, CountRules) "
+                       "Values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"),
         {F.ID(),
          F.VersionID(),
          F.FileName(),
@@ -344,7 +345,8 @@ void TQMKManager::InsertSourceFile(const TSourceFile &F)
          F.FileSize(),
          DateTimeToSQL(F.FileLastWriteTime()),
          F.DisplayOrder(),
-         NullIfEmpty(F.GitBlob())});
+         NullIfEmpty(F.GitBlob()),
+         F.CountRules()});
 }
 
 void TQMKManager::NameNewVersion(TProjectVersion &V, const QString &AName, const QString &AComment)
@@ -464,6 +466,45 @@ bool TQMKManager::InsertImportedVersion(std::unique_ptr<TProjectVersion> V, cons
     return true;
 }
 
+bool TQMKManager::ReplaceImportedFiles(const TProjectVersion &ACounted, TSourceFileList &AFiles)
+{
+    QString ID;
+    InTransaction([&] {
+        auto Query = FDataModule.OpenQuery(QStringLiteral("Select ID From ProjectVersion Where IsDelete = 0 And "
+                                                          "ProjectID = ? And GitCommit = ? Limit 1"),
+                                           {FProject.ID(), ACounted.GitCommit()});
+        if (!Query->Next())
+            return;
+        ID = Query->AsString("ID");
+        FDataModule.ExecQuery(QStringLiteral("Delete From SourceFile Where VersionID = ?"), {ID});
+        for (const auto &F : AFiles) {
+            F->SetVersionID(ID);
+            InsertSourceFile(*F);
+        }
+        FDataModule.ExecQuery(
+            QStringLiteral("Update ProjectVersion Set NominalLines = ?, SourceLines = ?, CommentLines = ?, "
+                           "ToDoLines = ?, BlankLines = ?, MixedLines = ?, FileNumber = ? Where ID = ?"),
+            {ACounted.NominalLines(), ACounted.SourceLines(), ACounted.CommentLines(), ACounted.ToDoLines(),
+             ACounted.BlankLines(), ACounted.MixedLines(), ACounted.FileNumber(), ID});
+    });
+    if (ID.isEmpty())
+        return false;
+    if (TProjectVersion *Held = FProjectVersionList.FindItemByID(ID)) {
+        Held->SetNominalLines(ACounted.NominalLines());
+        Held->SetSourceLines(ACounted.SourceLines());
+        Held->SetCommentLines(ACounted.CommentLines());
+        Held->SetToDoLines(ACounted.ToDoLines());
+        Held->SetBlankLines(ACounted.BlankLines());
+        Held->SetMixedLines(ACounted.MixedLines());
+        Held->SetFileNumber(ACounted.FileNumber());
+        if (Held == LastVersion()) {
+            FollowNewestVersion();
+            ReplaceSourceFileList(AFiles);
+        }
+    }
+    return true;
+}
+
 QSet<QString> TQMKManager::ImportedCommits()
 {
     QSet<QString> Result;
@@ -477,14 +518,15 @@ QSet<QString> TQMKManager::ImportedCommits()
 
 void TQMKManager::ReadImportedContent(const std::function<void(const TSourceFile &)> &AReceive)
 {
-    // One row for each content and language: the counts of equal content are equal. SQLite takes
-    // any row of a group for the columns outside "Group By"; PostgreSQL asks for "Distinct On".
+    // One row for each content, language and rules: the counts of equal content are equal. SQLite
+    // takes any row of a group for the columns outside "Group By"; PostgreSQL asks for "Distinct On".
     const QString Imported = QStringLiteral(
         "From SourceFile Where GitBlob Is Not Null And VersionID In "
         "(Select ID From ProjectVersion Where ProjectID = ? And GitCommit Is Not Null) ");
     auto Query = FDataModule.OpenQuery(
-        FDataModule.IsServer() ? QStringLiteral("Select Distinct On (GitBlob, LangIndex) * ") + Imported
-                               : QStringLiteral("Select * ") + Imported + QStringLiteral("Group By GitBlob, LangIndex"),
+        FDataModule.IsServer()
+            ? QStringLiteral("Select Distinct On (GitBlob, LangIndex, CountRules) * ") + Imported
+            : QStringLiteral("Select * ") + Imported + QStringLiteral("Group By GitBlob, LangIndex, CountRules"),
         {FProject.ID()});
     TSourceFile F;
     while (Query->Next()) {

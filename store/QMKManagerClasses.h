@@ -102,10 +102,14 @@ public:
     // project already holds the commit: another import may have stored it meanwhile.
     bool InsertImportedVersion(std::unique_ptr<TProjectVersion> AProjectVersion, const TSourceFileList &AFiles,
                                const QString &AOtherName);
+    // Replaces, in one transaction, the files of the current project's live version imported from
+    // ACounted's commit by AFiles, and its totals and file number by ACounted's; its name, comment
+    // and times stay. False, with nothing changed, when no live version holds the commit.
+    bool ReplaceImportedFiles(const TProjectVersion &ACounted, TSourceFileList &AFiles);
     // The commits the current project's live versions were imported from.
     QSet<QString> ImportedCommits();
-    // One file row for each content and language the current project imported from a repository,
-    // as stored (the counts, fingerprint, size and content id).
+    // One file row for each content, language and counting rules the current project imported
+    // from a repository, as stored (the counts, fingerprint, size, content id and rules).
     void ReadImportedContent(const std::function<void(const TSourceFile &)> &AReceive);
     QString GetNextDefaultVersionName() const;
     bool ExistProjectVersion(const QString &AName, const QString &AVersionID);

@@ -327,6 +327,34 @@ private Q_SLOTS:
         QVERIFY(std::none_of(Rows.begin(), Rows.end(), [](const auto &R) { return R->IsModified(); }));
     }
 
+    // Figures made by rules the counter no longer has are out of date: the check says so, and the
+    // next count reads those files again, and only those, and tells how many.
+    void filesOfOlderRulesAreCountedAgain()
+    {
+        TCountThread(M(), nullptr).Execute();
+        const QString Current = Newest(u"/a.py"_s)->CountRules();
+        QVERIFY(!Current.isEmpty());
+        QCOMPARE(Newest(u"/lib/b.js"_s)->CountRules(), M().Counters().CounterOf(u"b.js")->RulesKey());
+        M().DataModule().ExecQuery(u"Update SourceFile Set CountRules = '0', SourceLines = 99 Where FileName Like ?"_s,
+                                   {u"%a.py"_s});
+        FManager = std::make_unique<TQMKManager>();
+        M().Counters().AddStandardCounters();
+        QVERIFY(CheckModified());
+
+        TCountThread Run(M(), nullptr);
+        Run.Execute();
+        QCOMPARE(Run.RulesRecounted(), 1);
+        QCOMPARE(Newest(u"/a.py"_s)->SourceLines(), 1);
+        QCOMPARE(Newest(u"/a.py"_s)->CountRules(), Current);
+        QVERIFY(!CheckModified());
+        TCountThread Again(M(), nullptr);
+        Again.Execute();
+        QCOMPARE(Again.RulesRecounted(), 0);
+        QCOMPARE(RulesRecountedNote(0), QString());
+        QCOMPARE(RulesRecountedNote(2),
+                 u"2 unchanged files were counted again because the counting rules of their language changed."_s);
+    }
+
     void otherCounterClaimsAnExtension()
     {
         TCountThread(M(), nullptr).Execute();

@@ -26,6 +26,10 @@ TCountCompleteForm::TCountCompleteForm(QWidget *AParent) : QDialog(AParent)
         lblTitle->setFixedHeight(34);
     else
         lblTitle->setMinimumHeight(34);
+    lblNote = new QLabel(Panel);
+    lblNote->setWordWrap(true);
+    lblNote->setFixedWidth(321);
+    lblNote->hide();
     lblVersion = new QLabel(Panel);
     edtVersion = new QLineEdit(Panel);
     edtVersion->setFixedWidth(241);
@@ -43,11 +47,12 @@ TCountCompleteForm::TCountCompleteForm(QWidget *AParent) : QDialog(AParent)
     auto *Grid = new QGridLayout(Panel);
     Grid->setContentsMargins(12, 10, 12, 10);
     Grid->addWidget(lblTitle, 0, 0, 1, 2);
-    Grid->addWidget(lblVersion, 1, 0);
-    Grid->addWidget(edtVersion, 1, 1);
-    Grid->addWidget(lblComment, 2, 0, Qt::AlignTop);
-    Grid->addWidget(memComment, 2, 1);
-    Grid->addWidget(btnOK, 3, 1, Qt::AlignRight);
+    Grid->addWidget(lblNote, 1, 0, 1, 2);
+    Grid->addWidget(lblVersion, 2, 0);
+    Grid->addWidget(edtVersion, 2, 1);
+    Grid->addWidget(lblComment, 3, 0, Qt::AlignTop);
+    Grid->addWidget(memComment, 3, 1);
+    Grid->addWidget(btnOK, 4, 1, Qt::AlignRight);
     auto *Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->addWidget(Panel);
@@ -56,7 +61,7 @@ TCountCompleteForm::TCountCompleteForm(QWidget *AParent) : QDialog(AParent)
     connect(btnOK, &QPushButton::clicked, this, CommandSlot(this, &TCountCompleteForm::btnOKClick));
 }
 
-void TCountCompleteForm::InitialInstance(const QString &AVersionID)
+void TCountCompleteForm::InitialInstance(const QString &AVersionID, const QString &ANote)
 {
     FVersionID = AVersionID;
     if (FVersionID.isEmpty())
@@ -70,6 +75,14 @@ void TCountCompleteForm::InitialInstance(const QString &AVersionID)
     lblComment->setText(QStringLiteral("Co&mment"));
     btnOK->setText(QStringLiteral("&OK"));
     BoldRequiredLabels(lblVersion->parentWidget());
+    if (!ANote.isEmpty()) {
+        lblNote->setText(ANote);
+        lblNote->show();
+        // The note's lines come on top of the dialog's height.
+        setFixedSize(width(),
+                     height() + lblNote->heightForWidth(lblNote->width())
+                         + lblNote->parentWidget()->layout()->spacing());
+    }
     edtVersion->setText(QMKManager().GetNextDefaultVersionName());
     edtVersionPropertiesChange();
 }

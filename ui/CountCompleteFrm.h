@@ -17,10 +17,12 @@ class TCountCompleteForm : public QDialog
 public:
     explicit TCountCompleteForm(QWidget *AParent = nullptr);
     // AVersionID: the version the count stored; empty for the newest one. The proposed name
-    // follows the project's last version as the manager holds it.
-    void InitialInstance(const QString &AVersionID = QString());
+    // follows the project's last version as the manager holds it. ANote, when not empty, is
+    // shown below the title.
+    void InitialInstance(const QString &AVersionID = QString(), const QString &ANote = QString());
 
     QLabel *lblTitle;
+    QLabel *lblNote;
     QLabel *lblVersion;
     QLineEdit *edtVersion;
     QLabel *lblComment;

@@ -108,6 +108,8 @@ void TCountingForm::FormShow()
     if (FImport) {
         Run->SetHistoryImport(*FImport);
         connect(Run, &TCountThread::Completed, this, [this, Run] { FImportResult = Run->ImportResult(); });
+    } else {
+        connect(Run, &TCountThread::Completed, this, [this, Run] { FRulesRecounted = Run->RulesRecounted(); });
     }
     // Attached before the run starts, so that a run that ends at once still closes the window.
     connect(Run, &TCountThread::Completed, this, CommandSlot(this, &TCountingForm::CountCompleted));

@@ -31,6 +31,8 @@ public:
     QString Error() const { return FError; }
     // What an import stored; read once the window has closed.
     const THistoryImportResult &ImportResult() const { return FImportResult; }
+    // How many unchanged files a count read again for their rules; read once the window has closed.
+    int RulesRecounted() const { return FRulesRecounted; }
 
     void InitializingStart() override;
     void InitializingEnd(int ACount) override;
@@ -69,4 +71,5 @@ private:
     std::optional<THistoryImportOptions> FImport;
     std::atomic<bool> FStopImport = false;
     THistoryImportResult FImportResult;
+    int FRulesRecounted = 0;
 };

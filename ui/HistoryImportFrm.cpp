@@ -3,6 +3,7 @@
 #include "DateEditClasses.h"
 #include "FormUtils.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +12,7 @@
 
 THistoryImportForm::THistoryImportForm(QWidget *AParent) : QDialog(AParent)
 {
-    setFixedSize(384, 196);
+    setFixedSize(384, 222);
     lblExplain = new QLabel(this);
     lblExplain->setWordWrap(true);
     rbAllCommits = new QRadioButton(this);
@@ -20,6 +21,7 @@ THistoryImportForm::THistoryImportForm(QWidget *AParent) : QDialog(AParent)
     edtSince = new TDateEdit(this);
     lblSince->setBuddy(edtSince);
     lblSinceHint = new QLabel(this);
+    cbRecount = new QCheckBox(this);
     btnOK = new QPushButton(this);
     btnOK->setDefault(true);
     btnCancel = new QPushButton(this);
@@ -36,22 +38,25 @@ THistoryImportForm::THistoryImportForm(QWidget *AParent) : QDialog(AParent)
     Grid->addWidget(lblSince, 3, 0);
     Grid->addWidget(edtSince, 3, 1);
     Grid->addWidget(lblSinceHint, 3, 2);
+    Grid->addWidget(cbRecount, 4, 0, 1, 3);
     Grid->setColumnStretch(2, 1);
     auto *Buttons = new QHBoxLayout;
     Buttons->addStretch();
     Buttons->addWidget(btnOK);
     Buttons->addWidget(btnCancel);
-    Grid->addLayout(Buttons, 4, 0, 1, 3);
+    Grid->addLayout(Buttons, 5, 0, 1, 3);
 }
 
 void THistoryImportForm::InitialInstance()
 {
     ApplyStandardFont(this);
     setWindowTitle(QStringLiteral("Import History"));
-    lblExplain->setText(QStringLiteral("Each commit of the project's Git repository that changes the counted files "
-                                       "or carries a tag becomes a version. Commits imported before are skipped. "
-                                       "With tagged commits only, the newest version may be a maintenance release "
-                                       "rather than HEAD."));
+    lblExplain->setText(
+        QStringLiteral("Each commit of the project's Git repository that changes the counted files "
+                       "or carries a tag becomes a version. Commits imported before are skipped, unless they are "
+                       "to be counted again. "
+                       "With tagged commits only, the newest version may be a maintenance release "
+                       "rather than HEAD."));
     rbAllCommits->setText(QStringLiteral("&All commits: HEAD and its first-parent ancestors"));
     rbTaggedCommits->setText(QStringLiteral("&Tagged commits only: every tag reachable from HEAD"));
     rbAllCommits->setChecked(true);
@@ -59,6 +64,7 @@ void THistoryImportForm::InitialInstance()
     lblSinceHint->setText(QStringLiteral("empty: from the first commit"));
     edtSince->setFixedWidth(90);
     edtSince->SetDate(QDate());
+    cbRecount->setText(QStringLiteral("Count commits imported before &again, by today's counting rules"));
     btnOK->setText(QStringLiteral("&OK"));
     btnCancel->setText(QStringLiteral("&Cancel"));
 }
@@ -67,6 +73,7 @@ THistoryImportOptions THistoryImportForm::Options() const
 {
     THistoryImportOptions Options;
     Options.TagsOnly = rbTaggedCommits->isChecked();
+    Options.Recount = cbRecount->isChecked();
     // The text as it stands, also when the field still has the focus.
     const QDate Since = TDateEdit::ParseDate(edtSince->text());
     if (Since.isValid())

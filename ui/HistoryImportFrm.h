@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -27,6 +28,7 @@ public:
     QLabel *lblSince;
     TDateEdit *edtSince;
     QLabel *lblSinceHint;
+    QCheckBox *cbRecount;
     QPushButton *btnOK;
     QPushButton *btnCancel;
 };

@@ -6,6 +6,7 @@
 #include "CheckModificationThreadClasses.h"
 #include "CodeLineReportSectionFrm.h"
 #include "CountCompleteFrm.h"
+#include "CountThreadClasses.h"
 #include "CountingFrm.h"
 #include "DialogUtils.h"
 #include "ErrorUtils.h"
@@ -429,11 +430,13 @@ void TMainForm::CountIt()
     FCounting = true;
     const auto Counted = qScopeGuard([this] { FCounting = false; });
     QString Error;
+    int RulesRecounted = 0;
     {
         TCountingForm Counting(this);
         Counting.InitialInstance();
         Counting.exec();
         Error = Counting.Error();
+        RulesRecounted = Counting.RulesRecounted();
     }
     if (Error.isEmpty()) {
         // The dialog names the version this count stored. Another program may have stored
@@ -442,7 +445,7 @@ void TMainForm::CountIt()
         const QString CountedID = Newest ? Newest->ID() : QString();
         LookForChangesElsewhere();
         TCountCompleteForm Complete(this);
-        Complete.InitialInstance(CountedID);
+        Complete.InitialInstance(CountedID, RulesRecountedNote(RulesRecounted));
         Complete.exec();
     } else {
         ShowInfoDialog(QStringLiteral("The counting failed and nothing has been stored: %1").arg(Error));

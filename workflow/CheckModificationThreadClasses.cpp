@@ -10,6 +10,13 @@ TCheckModificationThread::TCheckModificationThread(TQMKManager &AManager, QObjec
 {
     FManager.SetProjectIsModified(false);
     FCurrentFiles.Clone(FManager.SourceFileList());
+    // Figures made by rules the counters no longer have are out of date as a changed file's are.
+    // Looked at here: the counters' settings change on this thread only.
+    for (const auto &F : FCurrentFiles)
+        if (!FManager.Counters().HasCurrentRules(*F)) {
+            FOutdatedRules = true;
+            break;
+        }
     // Runs where the check was created, after the work has ended.
     connect(this, &QThread::finished, this, &TCheckModificationThread::Complete);
 }
@@ -29,7 +36,7 @@ bool TCheckModificationThread::Execute()
     try {
         TSourceFileList Scanned;
         ScanSourceFiles(FPath, FExts, Scanned, FIgnore);
-        const bool Modified = FCurrentFiles.HasDifferentFile(Scanned);
+        const bool Modified = FCurrentFiles.HasDifferentFile(Scanned) || FOutdatedRules;
         const std::lock_guard<std::mutex> Lock(FLock);
         FModified = Modified;
         return Modified;

@@ -11,8 +11,9 @@
 class TQMKManager;
 
 // Whether the current project's files differ (by name, size or write time) from those of its
-// newest version. The check compares against a copy of the current file list taken when it is
-// created, so a count that replaces that list cannot disturb it; several checks may run at once.
+// newest version, or were counted for it by rules their counter no longer has. The check compares against a copy of the
+// current file list taken when it is created, so a count that replaces that list cannot disturb it; several checks may
+// run at once.
 //
 // As a thread: connect to Completed before Start(); when the work has ended the manager's
 // ProjectIsModified is set and Completed carries this check's own answer, both on the thread
@@ -45,6 +46,7 @@ private:
     QStringList FExts;
     TIgnoreOptions FIgnore;
     TSourceFileList FCurrentFiles;
+    bool FOutdatedRules = false;
     // The outcome, handed from the check's thread to the creating one under a lock: the finished
     // signal orders the two already, the lock also shows the order to ThreadSanitizer.
     std::mutex FLock;

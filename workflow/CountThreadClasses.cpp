@@ -126,17 +126,23 @@ void TCountThread::Count()
     Listener.InitializingEnd(L.Count());
 
     const TSourceFileIndex Current(FManager.SourceFileList());
-    TCountPool Pool(FManager.Counters(), AvailableCores());
+    const TCounterRegistry &Counters = FManager.Counters();
+    TCountPool Pool(Counters, AvailableCores());
+    int RulesRecounted = 0;
     for (int First = 0; First < L.Count(); First += CChunk) {
         const int End = std::min(L.Count(), First + CChunk);
         std::vector<TSourceFile *> ToCount;
         for (int I = First; I < End; ++I) {
             TSourceFile *F = L.Items(I);
             Listener.Counting(I, F->FileName());
-            if (const TSourceFile *Same = Current.FindSameFile(*F))
+            const TSourceFile *Same = Current.FindSameFile(*F);
+            if (Same && Counters.HasCurrentRules(*Same)) {
                 F->Clone(*Same);
-            else
-                ToCount.push_back(F);
+                continue;
+            }
+            if (Same)
+                ++RulesRecounted;
+            ToCount.push_back(F);
         }
         Pool.CountFiles(ToCount);
     }
@@ -160,4 +166,22 @@ void TCountThread::Count()
         FManager.InsertLastVersion(std::move(V));
     });
     FManager.ReplaceSourceFileList(L);
+    const std::lock_guard<std::mutex> Lock(FLock);
+    FRulesRecounted = RulesRecounted;
+}
+
+int TCountThread::RulesRecounted()
+{
+    const std::lock_guard<std::mutex> Lock(FLock);
+    return FRulesRecounted;
+}
+
+QString RulesRecountedNote(int ACount)
+{
+    if (ACount <= 0)
+        return QString();
+    return QStringLiteral("%1 counted again because the counting rules of %2 language changed.")
+        .arg(ACount == 1 ? QStringLiteral("1 unchanged file was")
+                         : QStringLiteral("%1 unchanged files were").arg(ACount),
+             ACount == 1 ? QStringLiteral("its") : QStringLiteral("their"));
 }

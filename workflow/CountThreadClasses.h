@@ -12,7 +12,8 @@ class ICountListener;
 class TQMKManager;
 
 // A count of the current project stored as its new, newest version. Files unchanged since the
-// newest version (same name, size and write time) are not read: their statistics are copied.
+// newest version (same name, size and write time) and counted by the rules their counter has now
+// are not read: their statistics are copied.
 // Either everything is stored or, after an error, nothing.
 //
 // As a thread: connect to Completed before Start(); it comes on the thread that created the run,
@@ -32,6 +33,9 @@ public:
     // its listener hears of the commits. The outcome is ImportResult(), once Completed has come.
     void SetHistoryImport(const THistoryImportOptions &AOptions);
     THistoryImportResult ImportResult();
+    // After a stored count: how many files, unchanged since the newest version, were read again
+    // because they had been counted by rules their language no longer has.
+    int RulesRecounted();
     // Starts the thread; when the system cannot start one, Completed still comes, with that error.
     void Start();
     // Raises an EQMKError naming what failed (a file that could not be read, a database error),
@@ -60,4 +64,9 @@ private:
     std::mutex FLock;
     QString FError;
     THistoryImportResult FImportResult;
+    int FRulesRecounted = 0;
 };
+
+// "2 unchanged files were counted again because ...", for a count that read ACount files again
+// for their rules; empty when ACount is 0.
+QString RulesRecountedNote(int ACount);

@@ -50,11 +50,11 @@ private:
     std::vector<std::unique_ptr<TGitHistory>> FFree;
 };
 
-// Equal content counts alike only when the same counter counts it. AContentID is a TGitFile's
-// ContentID, as the store keeps it: the same blob converted otherwise is other content.
-QString ContentKey(const QString &AContentID, const QString &ALanguage)
+// Equal content counts alike only when the same counter counts it by the same rules. AContentID is
+// a TGitFile's ContentID, as the store keeps it: the same blob converted otherwise is other content.
+QString ContentKey(const QString &AContentID, const QString &ALanguage, const QString &ARules)
 {
-    return AContentID + u'/' + ALanguage;
+    return AContentID + u'/' + ALanguage + u'/' + ARules;
 }
 
 // The commits an import looks at, oldest first.
@@ -81,7 +81,8 @@ std::vector<QString> CountNewContent(const TCounterRegistry &ACounters, const st
     QSet<QString> Pending;
     for (const TGitFile &G : AFiles) {
         const IBaseCounter *Counter = ACounters.CounterOf(G.Path);
-        Keys.push_back(ContentKey(G.ContentID(), Counter ? Counter->GetName() : QString()));
+        Keys.push_back(Counter ? ContentKey(G.ContentID(), Counter->GetName(), Counter->RulesKey())
+                               : ContentKey(G.ContentID(), QString(), QString()));
         if (Counter && !AKnown.contains(Keys.back()) && !Pending.contains(Keys.back())) {
             Pending.insert(Keys.back());
             ToCount.push_back({&G, Counter, Keys.back()});
@@ -105,11 +106,12 @@ std::vector<QString> CountNewContent(const TCounterRegistry &ACounters, const st
 
 QString ImportSummary(const THistoryImportResult &AResult)
 {
-    QString Text = QStringLiteral("%1Imported %2 (%3 skipped).")
-                       .arg(AResult.Stopped ? QStringLiteral("The import was stopped. ") : QString(),
-                            CountOf(qint64(AResult.Imported.size()), QStringLiteral("version"),
-                                    QStringLiteral("versions")),
-                            CountOf(AResult.Skipped, QStringLiteral("commit"), QStringLiteral("commits")));
+    QString Text =
+        QStringLiteral("%1Imported %2%3 (%4 skipped).")
+            .arg(AResult.Stopped ? QStringLiteral("The import was stopped. ") : QString(),
+                 CountOf(qint64(AResult.Imported.size()), QStringLiteral("version"), QStringLiteral("versions")),
+                 AResult.Recounted ? QStringLiteral(" and counted %1 again").arg(AResult.Recounted) : QString(),
+                 CountOf(AResult.Skipped, QStringLiteral("commit"), QStringLiteral("commits")));
     const qsizetype N = AResult.Unconverted.size();
     if (N == 0)
         return Text;
@@ -165,7 +167,8 @@ THistoryImportResult THistoryImport::Execute()
         std::vector<TGitFile> Files = Git.SourceFiles(C.ID, Exts, Ignore);
         const bool Changed = Files != Previous;
         Previous = Files;
-        if (Imported.contains(C.ID) || (!Changed && C.Tags.isEmpty())) {
+        const bool Again = Imported.contains(C.ID);
+        if (Again ? !FOptions.Recount : !Changed && C.Tags.isEmpty()) {
             ++Result.Skipped;
             continue;
         }
@@ -173,7 +176,7 @@ THistoryImportResult THistoryImport::Execute()
             FManager.ReadImportedContent([&](const TSourceFile &AFile) {
                 TSourceFile F = AFile;
                 F.SetLangName(LanguageNameOf(F.LangIndex()));
-                Known.insert(ContentKey(F.GitBlob(), F.LangName()), F);
+                Known.insert(ContentKey(F.GitBlob(), F.LangName(), F.CountRules()), F);
             });
             KnownRead = true;
         }
@@ -217,10 +220,17 @@ THistoryImportResult THistoryImport::Execute()
             L.Add(std::move(F));
         }
         V->SetFileNumber(L.Count());
+        V->SetGitCommit(C.ID);
+        if (Again) {
+            if (FManager.ReplaceImportedFiles(*V, L))
+                ++Result.Recounted;
+            else
+                ++Result.Skipped; // deleted by another program meanwhile
+            continue;
+        }
         const QString ShortID = C.ID.left(10);
         V->SetName(C.Tags.isEmpty() ? ShortID : C.Tags.first());
         V->SetComment(C.Subject);
-        V->SetGitCommit(C.ID);
         V->SetCommitTime(DateTimeFromQDateTime(QDateTime::fromSecsSinceEpoch(C.Time)));
         const TDateTime Time = DateTimeFromQDateTime(QDateTime::fromMSecsSinceEpoch(C.CountTimeMs));
         V->SetCountTime(Time);

@@ -18,6 +18,9 @@ struct THistoryImportOptions
     bool TagsOnly = false; // the tagged commits reachable through any parent instead
     qint64 Since = 0; // seconds since 1970: commits made before are left out; 0 for none
     int MaxCount = 0; // only the newest this many; 0 for all
+    // Commits imported before are counted again, by today's rules, instead of skipped; their
+    // versions keep their names, comments and times.
+    bool Recount = false;
     // Set from any thread to stop the import after the version being stored.
     const std::atomic<bool> *Stop = nullptr;
 };
@@ -32,6 +35,7 @@ struct TImportedVersion
 struct THistoryImportResult
 {
     std::vector<TImportedVersion> Imported; // oldest first
+    int Recounted = 0; // versions imported before whose files were counted again
     int Skipped = 0; // commits that changed nothing the project counts, or were imported before
     bool Stopped = false; // by THistoryImportOptions::Stop, before the last commit
     // The files of imported versions, relative to the project's folder, that have a
@@ -39,18 +43,19 @@ struct THistoryImportResult
     QStringList Unconverted;
 };
 
-// "Imported 3 versions (1 commit skipped).", after "The import was stopped. " for a stopped one,
-// followed by the number and first names of the Unconverted files when there are any.
+// "Imported 3 versions (1 commit skipped).", with " and counted 2 again" after the versions when
+// some were recounted, after "The import was stopped. " for a stopped one, followed by the number
+// and first names of the Unconverted files when there are any.
 QString ImportSummary(const THistoryImportResult &AResult);
 
 // The history of the current project's Git repository stored as versions of the project. A commit
 // becomes a version when it changes the files the project counts (as a count of it checked out
 // would take them, by the project's rules as they are in that commit) or when it carries a tag;
-// one imported before is skipped. Each version is stored in a transaction of its own, so that an
-// import that stops keeps what it stored and the next one goes on from there. Files are read as a
-// checkout of the commit writes them (end-of-line conversion and ident as the attributes and the
-// configuration choose). Content is known by its Git id and that conversion: what was counted once,
-// in this import or an earlier one, is not read again.
+// one imported before is skipped, or counted again when asked. Each version is stored in a transaction of its own, so
+// that an import that stops keeps what it stored and the next one goes on from there. Files are read as a checkout of
+// the commit writes them (end-of-line conversion and ident as the attributes and the configuration choose). Content is
+// known by its Git id and that conversion, its counter and the counter's rules: what was counted once so, in this
+// import or an earlier one, is not read again.
 class THistoryImport
 {
 public:
