@@ -600,6 +600,47 @@ private Q_SLOTS:
         QCOMPARE(Lines, (QStringList{u"/src/a.py=5"_s, u"/src/c.py=999"_s, u"/web/site.css=1"_s}));
     }
 
+    // Stored versions keep the figures of the rules they were counted by, and their content is not
+    // taken for content of today's rules; --recount counts imported commits again (the newest N
+    // with --max-count), and each keeps its name, comment and times.
+    void recountTakesTodaysRules()
+    {
+        const QString Data = NewProject();
+        QVERIFY(Ok(Run(Data, {u"history"_s, u"import"_s})));
+        const QJsonArray Before = Json(Data, {u"versions"_s}).value(u"versions"_s).toArray();
+        {
+            SetDataFolderOverride(Data + u'/');
+            TMainDataModule Module;
+            QVERIFY(Module.InitialInstance());
+            Module.ExecQuery(u"Update SourceFile Set NominalLines = 999, CountRules = '0'"_s);
+            Module.ExecQuery(u"Update ProjectVersion Set NominalLines = 999"_s);
+            SetDataFolderOverride(QString());
+        }
+        const auto Lines = [&] {
+            QList<int> Result;
+            for (const QJsonValue &V : Json(Data, {u"versions"_s}).value(u"versions"_s).toArray())
+                Result.append(V.toObject().value(u"NominalLines"_s).toInt());
+            return Result;
+        };
+        QJsonObject Result = Json(Data, {u"history"_s, u"import"_s});
+        QCOMPARE(Result.value(u"recounted"_s).toInt(), 0);
+        QCOMPARE(Result.value(u"skipped"_s).toInt(), 10);
+        QCOMPARE(Lines(), QList<int>(9, 999));
+        QCOMPARE(Run(Data, {u"check"_s}).ExitCode, 3);
+
+        Result = Json(Data, {u"history"_s, u"import"_s, u"--recount"_s, u"--max-count"_s, u"2"_s});
+        QCOMPARE(Result.value(u"imported"_s).toArray().size(), 0);
+        QCOMPARE(Result.value(u"recounted"_s).toInt(), 2);
+        QCOMPARE(Lines().mid(2), QList<int>(7, 999));
+        QCOMPARE(Run(Data, {u"check"_s}).ExitCode, 0);
+
+        const TRun R = Run(Data, {u"history"_s, u"import"_s, u"--recount"_s});
+        QVERIFY(Ok(R));
+        QCOMPARE(R.Out, "Imported 0 versions and counted 9 again (1 commit skipped).\n");
+        QCOMPARE(Json(Data, {u"versions"_s}).value(u"versions"_s).toArray(), Before);
+        QCOMPARE(Run(Data, {u"check"_s}).ExitCode, 0);
+    }
+
     // Tags only: every tag that the revision reaches through any parent, by count time; a tag of a
     // tree and one on a branch never merged are left out.
     void tagsThroughAnyParent_data()

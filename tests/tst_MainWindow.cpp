@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QCheckBox>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -99,6 +100,7 @@ private Q_SLOTS:
     void firstRunCountsTheDemoProject();
     void countItOnUnchangedProjectStoresNothing();
     void editedRulesShowTheHint();
+    void olderRulesAreCountedAgain();
     void laterShowsHintAndClickingItCounts();
     void failedCountIsReported();
     void failedCheckIsNotTakenForNoChange();
@@ -205,6 +207,25 @@ void TestMainWindow::editedRulesShowTheHint()
     QVERIFY(WaitCheck(Form.get(), [&] { Form->EditProjectInfoAction->trigger(); }));
     QCOMPARE(FEnv->Manager().Project().Excludes(), QStringList{u"*.js"_s});
     QVERIFY(Form->HintVisible());
+}
+
+// A file counted by rules its counter no longer has makes the project changed; the count that
+// follows reads it again, and the completion dialog says so.
+void TestMainWindow::olderRulesAreCountedAgain()
+{
+    MakeCountedProject();
+    for (const auto &F : FEnv->Manager().SourceFileList())
+        if (F->FileName().endsWith(u"a.py"))
+            F->SetCountRules(u"0"_s);
+    FAnswers->Answer(true); // "&Re-count It"
+    QString Note;
+    WhenModal<TCountCompleteForm>([&Note](TCountCompleteForm *Form) {
+        Note = Form->lblNote->isVisible() ? Form->lblNote->text() : QString();
+        Form->btnOK->click();
+    });
+    auto Form = StartMainWindow();
+    QTRY_COMPARE(FEnv->Manager().ProjectVersionList().Count(), 2);
+    QCOMPARE(Note, u"1 unchanged file was counted again because the counting rules of its language changed."_s);
 }
 
 void TestMainWindow::laterShowsHintAndClickingItCounts()
@@ -560,6 +581,17 @@ void TestMainWindow::importHistoryFromTheProjectTab()
     auto *Versions = Form->findChild<TCodeLineReportSectionForm *>();
     QVERIFY(Versions);
     QCOMPARE(Versions->ProjectVersionList().Count(), 2); // the report shows them
+
+    // Ticked, the commits imported before are counted again.
+    FAnswers->Clear();
+    WhenModal<THistoryImportForm>([](THistoryImportForm *Import) {
+        QVERIFY(!Import->cbRecount->isChecked());
+        Import->rbTaggedCommits->setChecked(true);
+        Import->cbRecount->setChecked(true);
+        Import->btnOK->click();
+    });
+    Form->ImportHistoryAction->trigger();
+    QCOMPARE(FAnswers->Texts(), QStringList{u"Imported 0 versions and counted 1 again (0 commits skipped)."_s});
 
     const QString Plain = FEnv->MakeTree(u"plain"_s, {{u"a.py"_s, "x = 1\n"}});
     WhenModal<TChangePathForm>([Plain](TChangePathForm *Change) {
