@@ -18,11 +18,11 @@
 #include "SettingsUtils.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QCheckBox>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStatusBar>
