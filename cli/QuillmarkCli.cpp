@@ -64,14 +64,15 @@ const TUsageEntry CUsage[] = {
      "  recount [--name NAME] [--comment TEXT] [--force]\n"
      "                                count the project and store a new version, if it changed\n"},
     {TUsageKind::ukCommand, "history",
-     "  history import [REVISION] [--tags-only] [--since DATE] [--max-count N] [--json]\n"
+     "  history import [REVISION] [--tags-only] [--since DATE] [--max-count N] [--recount] [--json]\n"
      "                                store the commits of the project's Git repository as versions:\n"
      "                                REVISION (default HEAD) and its first-parent ancestors that\n"
      "                                change the counted files or carry a tag (--tags-only: every\n"
      "                                tagged commit reachable from REVISION through any parent),\n"
      "                                made on or after DATE, the newest N of them; commits imported\n"
-     "                                before are skipped; Ctrl+C stops after the version being\n"
-     "                                stored (exit status 130)\n"},
+     "                                before are skipped (--recount: counted again by today's\n"
+     "                                rules, keeping their versions' names, comments and times);\n"
+     "                                Ctrl+C stops after the version being stored (exit status 130)\n"},
     {TUsageKind::ukCommand, "versions",
      "  versions [--from DATE] [--to DATE] [--name PART] [--comment PART] [--json | --output FILE]\n"
      "                                the versions with their comments, newest first\n"},
