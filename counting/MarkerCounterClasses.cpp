@@ -103,6 +103,56 @@ std::string_view TrimControl(std::string_view R)
     return R.substr(B, E - B);
 }
 
+// The Python strings rule.
+constexpr std::string_view CTripleQuote = "\"\"\"";
+
+bool IsStringPrefixLetter(char C)
+{
+    return C != 0 && std::strchr("rRuUbBfF", C) != nullptr;
+}
+
+// T without a string prefix (one or two letters) that stands before triple quotes at its start.
+std::string_view SkipStringPrefix(std::string_view T)
+{
+    size_t N = 0;
+    while (N < 2 && N < T.size() && IsStringPrefixLetter(T[N]))
+        ++N;
+    return N > 0 && StartsWith(T.substr(N), CTripleQuote) ? T.substr(N) : T;
+}
+
+// How code ends, read left to right past its quoted texts: in a comment (at Hash), inside a
+// triple-quoted string left open, or otherwise plainly.
+struct TCodeScan
+{
+    enum TEnd { Plain, Comment, Open } End;
+    size_t Hash;
+};
+
+TCodeScan ScanCode(std::string_view T)
+{
+    for (size_t I = 0; I < T.size();) {
+        const char C = T[I];
+        if (C == '#')
+            return {TCodeScan::Comment, I};
+        if (StartsWith(T.substr(I), CTripleQuote)) {
+            const size_t Close = T.find(CTripleQuote, I + CTripleQuote.size());
+            if (Close == std::string_view::npos)
+                return {TCodeScan::Open, 0};
+            I = Close + CTripleQuote.size();
+        } else if (C == '"' || C == '\'') {
+            size_t J = I + 1;
+            while (J < T.size() && T[J] != C)
+                J += T[J] == '\\' ? 2 : 1;
+            if (J >= T.size())
+                return {TCodeScan::Plain, 0}; // unclosed: no string spans lines this way
+            I = J + 1;
+        } else {
+            ++I;
+        }
+    }
+    return {TCodeScan::Plain, 0};
+}
+
 } // namespace
 
 QString MD5Hex(QStringView AText)
@@ -343,6 +393,36 @@ bool TMarkerCounter::CountBlockLine(TTally &ATally, std::string_view T) const
     return false;
 }
 
+// A line inside a Python string: code (or blank) up to the closing triple quotes, then code that
+// may end in a comment or open the next string. True while a string stays open.
+bool TMarkerCounter::CountStringLine(TTally &ATally, std::string_view T) const
+{
+    const size_t Close = T.find(CTripleQuote);
+    if (Close == std::string_view::npos) {
+        if (T.empty())
+            ++ATally.Blank;
+        else
+            ++ATally.Source;
+        return true;
+    }
+    const std::string_view Rest = T.substr(Close + CTripleQuote.size());
+    const TCodeScan Scan = ScanCode(Rest);
+    if (Scan.End == TCodeScan::Comment) {
+        ATally.MixedLine();
+        if (HoldsToDo(Rest.substr(Scan.Hash)))
+            ++ATally.ToDo;
+    } else {
+        ++ATally.Source;
+    }
+    return Scan.End == TCodeScan::Open;
+}
+
+// The TODO test of a mixed line, on the text from its comment on.
+bool TMarkerCounter::HoldsToDo(std::string_view AText) const
+{
+    return !FMarkers.ToDo.empty() && Contains(UpperAscii(AText), FMarkers.ToDo);
+}
+
 void TMarkerCounter::CountText(const TSourceText &AText, TSourceFile &ASourceFile) const
 {
     const TCounterMarkers &M = FMarkers;
@@ -352,6 +432,7 @@ void TMarkerCounter::CountText(const TSourceText &AText, TSourceFile &ASourceFil
     TLineFingerprint Fingerprint(AText.SingleByte);
     int Lines = 0;
     bool InBlock = false;
+    bool InString = false; // only with the Python strings rule
     // Positions of the next LF and CR at or after the line start, each found once.
     size_t NextLf = 0, NextCr = 0;
     bool LfKnown = false, CrKnown = false;
@@ -372,12 +453,16 @@ void TMarkerCounter::CountText(const TSourceText &AText, TSourceFile &ASourceFil
             LineEnd = NextLf;
             Next = NextLf + 1;
         }
-        const std::string_view T = TrimControl(S.substr(P, LineEnd - P));
+        std::string_view T = TrimControl(S.substr(P, LineEnd - P));
         P = Next;
         ++Lines;
 
         Fingerprint.Add(T);
-        if (InBlock) {
+        if (M.PythonStrings)
+            T = SkipStringPrefix(T);
+        if (InString) {
+            InString = CountStringLine(Tally, T);
+        } else if (InBlock) {
             const size_t Close = T.find(M.Closer);
             if (Close == std::string_view::npos) {
                 ++Tally.Comment;
@@ -398,6 +483,10 @@ void TMarkerCounter::CountText(const TSourceText &AText, TSourceFile &ASourceFil
                 ++Tally.Blank;
             else
                 ++Tally.Source;
+            // A line that starts with the triple quotes is a docstring line; others open a string
+            // when their code leaves one open.
+            if (M.PythonStrings && !InBlock && !StartsWith(T, CTripleQuote) && Contains(T, CTripleQuote))
+                InString = ScanCode(T).End == TCodeScan::Open;
         }
     }
     ASourceFile.SetLangIndex(FLangIndex);

@@ -28,10 +28,15 @@ struct TCounterMarkers
     std::string_view Closer;
     std::string_view Quotes; // quote characters, stripped in this order
     int RulesVersion = 1; // raised whenever the same text would be classified otherwise
+    // Python strings: triple double quotes opened after code on their line begin a string,
+    // whose lines are code, instead of a comment block; a string prefix before the triple quotes
+    // at the start of a line is passed over.
+    bool PythonStrings = false;
 };
 
-// The line loop that all counters share: every line is blank, code, comment or mixed, with one
-// bit of state (inside a comment block) carried from line to line, and the line fingerprint.
+// The line loop that all counters share: every line is blank, code, comment or mixed, with the
+// state (outside, inside a comment block, or inside a string where the markers ask for it)
+// carried from line to line, and the line fingerprint.
 class TMarkerCounter : public IBaseCounter
 {
 public:
@@ -52,6 +57,8 @@ private:
     struct TTally;
     bool CountCommentLine(TTally &ATally, std::string_view T) const;
     bool CountBlockLine(TTally &ATally, std::string_view T) const;
+    bool CountStringLine(TTally &ATally, std::string_view T) const;
+    bool HoldsToDo(std::string_view AText) const;
     std::string StripQuotes(std::string_view T) const;
 
     QString FName;

@@ -19,8 +19,20 @@
 struct TCounts
 {
     int Source, Comment, ToDo, Blank, Mixed;
+    bool operator==(const TCounts &) const = default;
 };
 Q_DECLARE_METATYPE(TCounts)
+
+// Shown by QCOMPARE when the counts differ.
+char *toString(const TCounts &C)
+{
+    return qstrdup(qPrintable(QStringLiteral("source %1, comment %2, todo %3, blank %4, mixed %5")
+                                  .arg(C.Source)
+                                  .arg(C.Comment)
+                                  .arg(C.ToDo)
+                                  .arg(C.Blank)
+                                  .arg(C.Mixed)));
+}
 
 class TestCounters : public QObject
 {
@@ -45,6 +57,11 @@ private:
         TSourceFile File;
         ACounter.CountText(Text, File);
         return File;
+    }
+
+    static TCounts CountsOf(const TSourceFile &F)
+    {
+        return {F.SourceLines(), F.CommentLines(), F.ToDoLines(), F.BlankLines(), F.MixedLines()};
     }
 
     // The chained fingerprint computed independently of the code under test.
@@ -103,7 +120,7 @@ private Q_SLOTS:
         Row("py closer alone", "Python", "\"\"\"a\n  \"\"\"  \nzz", {1, 2, 0, 0, 0});
         Row("py closer then code", "Python", "\"\"\"a\n\"\"\" + x\nzz", {2, 2, 0, 0, 1});
         Row("py docstring after code", "Python", "x = \"\"\"text\"\"\"\nzz", {2, 1, 0, 0, 1});
-        Row("py opener after code opens nothing", "Python", "x = \"\"\"text\nzz", {2, 1, 0, 0, 1});
+        Row("py opener after code opens no docstring", "Python", "x = \"\"\"text\nzz", {2, 1, 0, 0, 1});
         Row("py docstring then code", "Python", "\"\"\"a\"\"\" + x\nzz", {2, 1, 0, 0, 1});
         Row("py closed then reopened", "Python", "\"\"\"a\"\"\" \"\"\"b\nzz", {1, 2, 0, 0, 1});
         Row("py single-quote triples", "Python", "'''text'''", {1, 0, 0, 0, 0});
@@ -159,13 +176,80 @@ private Q_SLOTS:
         QFETCH(QByteArray, text);
         QFETCH(TCounts, counts);
         const TSourceFile F = CountBytes(CounterNamed(counter), text);
-        QCOMPARE(F.SourceLines(), counts.Source);
-        QCOMPARE(F.CommentLines(), counts.Comment);
-        QCOMPARE(F.ToDoLines(), counts.ToDo);
-        QCOMPARE(F.BlankLines(), counts.Blank);
-        QCOMPARE(F.MixedLines(), counts.Mixed);
+        QCOMPARE(CountsOf(F), counts);
         CheckInvariants(F);
         QCOMPARE(F.LangName(), counter);
+    }
+
+    // Python texts in triple double quotes that begin after code on their line are strings: their
+    // lines are code (or blank), and the line that closes one is no docstring opener. A closing
+    // probe, a line of triple quotes then "zz", shows whether a string stayed open (two code lines)
+    // or not (a docstring: two comment lines).
+    void pythonStrings_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::addColumn<TCounts>("counts"); // source, comment, todo, blank, mixed
+
+        const auto Row = [](const char *AName, const QList<QByteArray> &ALines, TCounts ACounts) {
+            QTest::newRow(AName) << ALines << ACounts;
+        };
+        const QByteArray Q3 = "\"\"\"";
+        // mixed, code, code, blank, code, code
+        Row("assigned", {"x = " + Q3, "abc", Q3, "", "def g():", "    return 1"}, {5, 1, 0, 1, 1});
+        // code, mixed, code, code, code
+        Row("returned", {"def f():", "    return " + Q3, "    text", "    " + Q3, "x = 1"}, {5, 1, 0, 0, 1});
+        // mixed, code, code, code
+        Row("argument", {"foo(" + Q3, "a # b", Q3 + ")", "zz"}, {4, 1, 0, 0, 1});
+        Row("f-string", {"help = f" + Q3, "{x}", Q3 + ".strip()", "zz"}, {4, 1, 0, 0, 1});
+        Row("raw bytes after code", {"x = rb" + Q3, "# not a comment", Q3, "zz"}, {4, 1, 0, 0, 1});
+        Row("blank lines in a string", {"x = (" + Q3, "", "   ", Q3 + ")"}, {2, 1, 0, 2, 1});
+        // A prefixed docstring is a docstring: comment, comment, comment, then code.
+        Row("raw docstring", {"r" + Q3 + "Summary.", "More.", Q3, "zz"}, {1, 3, 0, 0, 0});
+        Row("raw bytes docstring", {"rb" + Q3 + "a", "", Q3, "zz"}, {1, 3, 0, 0, 0});
+        Row("upper-case prefix one-line docstring", {"U" + Q3 + "Summary." + Q3, "zz"}, {1, 1, 0, 0, 0});
+        Row("mixed-case two-letter prefix", {"Fr" + Q3 + "a", Q3, "zz"}, {1, 2, 0, 0, 0});
+        // Three letters are no prefix: the line opens a string after code.
+        Row("three letters are code", {"rbf" + Q3 + "a", Q3, "zz"}, {3, 1, 0, 0, 1});
+        // The text inside is the string's: no comment, no TODO, no block.
+        Row("string holding hash", {"s = " + Q3 + "a # b", "# heading", "#TODO: no", Q3, "zz"}, {5, 1, 0, 0, 1});
+        Row("string holding single-quote triples", {"s = " + Q3, "it's '''", "'''", Q3, "zz"}, {5, 1, 0, 0, 1});
+        Row("string closed after a TODO marker", {"x = " + Q3, "#TODO: not a comment" + Q3, "zz"}, {3, 1, 0, 0, 1});
+        // The code after the closing quotes: a comment makes the line mixed, and a TODO marker
+        // after that "#" a TODO line.
+        Row("closing line with comment", {"x = " + Q3, "a", Q3 + ")  # done", "zz"}, {4, 2, 0, 0, 2});
+        Row("closing line with todo", {"x = " + Q3, "a", Q3 + "  #TODO: check", "zz"}, {4, 2, 1, 0, 2});
+        Row("closing line with lower-case todo", {"x = " + Q3, Q3 + " #todo: check", "zz"}, {3, 2, 1, 0, 2});
+        Row("closing line with spaced todo", {"x = " + Q3, Q3 + " # TODO: check", "zz"}, {3, 2, 0, 0, 2});
+        Row("todo marker quoted before the comment", {"x = " + Q3, Q3 + " + \"#TODO:\"  # x", "zz"}, {3, 2, 0, 0, 2});
+        Row("closing line opens the next string", {"x = " + Q3, Q3 + ", " + Q3, "c", Q3 + ")", Q3, "zz"},
+            {4, 3, 0, 0, 1});
+        Row("closing line closes a second string", {"x = " + Q3, Q3 + " + " + Q3 + "b" + Q3, Q3, "zz"},
+            {2, 3, 0, 0, 1});
+        // mixed, code, code, code, code, code
+        Row("hash quoted before the opener", {"x = \"#\" + " + Q3, "a # b", Q3 + ", " + Q3, "c", Q3 + ")", "y = 1"},
+            {6, 1, 0, 0, 1});
+        Row("escaped quote before the opener", {"s = \"it\\\"s\" + " + Q3, "a", Q3, "zz"}, {4, 1, 0, 0, 1});
+        // What opens no string: quotes in a comment, in a ''' string, after an unclosed quote, a
+        // string closed on its line, and closing quotes inside a docstring.
+        Row("opener in a comment", {"x = 1  # " + Q3, Q3, "zz"}, {1, 3, 0, 0, 1});
+        Row("opener in a single-quote triple", {"x = '''a " + Q3 + " b'''", Q3, "zz"}, {1, 2, 0, 0, 0});
+        Row("opener after an unclosed quote", {"x = 'it" + Q3, Q3, "zz"}, {1, 3, 0, 0, 1});
+        Row("string closed on its line", {"x = " + Q3 + "text" + Q3, Q3, "zz"}, {1, 3, 0, 0, 1});
+        Row("closer after text in a docstring", {Q3 + "a", "x = " + Q3, Q3, "zz"}, {0, 4, 0, 0, 0});
+        // A string never closed stays open to the end: mixed, code, blank, code.
+        Row("never closed", {"x = " + Q3, "a", "", "# b"}, {3, 1, 0, 1, 1});
+        // A docstring after a string is one as before: blank lines in it are comments.
+        Row("docstring after a string", {"x = " + Q3, Q3, Q3 + "Doc.", "", Q3, "zz"}, {3, 4, 0, 0, 1});
+    }
+
+    void pythonStrings()
+    {
+        QFETCH(QList<QByteArray>, lines);
+        QFETCH(TCounts, counts);
+        const TSourceFile F = CountBytes(*FPython, lines.join('\n'));
+        QCOMPARE(F.NominalLines(), int(lines.size()));
+        QCOMPARE(CountsOf(F), counts);
+        CheckInvariants(F);
     }
 
     // Realistic files whose every line was classified by hand.
@@ -193,11 +277,7 @@ private Q_SLOTS:
         Counter.CountSourceFile(F);
         QCOMPARE(F.LangIndex(), langIndex);
         QCOMPARE(F.NominalLines(), nominal);
-        QCOMPARE(F.SourceLines(), counts.Source);
-        QCOMPARE(F.CommentLines(), counts.Comment);
-        QCOMPARE(F.ToDoLines(), counts.ToDo);
-        QCOMPARE(F.BlankLines(), counts.Blank);
-        QCOMPARE(F.MixedLines(), counts.Mixed);
+        QCOMPARE(CountsOf(F), counts);
         QCOMPARE(F.FileMD5().size(), 32);
     }
 
