@@ -3,6 +3,7 @@
 // or failed command leaves the store as it was.
 #include "MainDM.h"
 #include "SettingsUtils.h"
+#include "SourceScanUtils.h"
 #include "TestCliUtils.h"
 #include "TestFolderUtils.h"
 #include "TestPostgresUtils.h"
@@ -14,6 +15,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <utime.h>
 
 using namespace Qt::StringLiterals;
 
@@ -386,6 +389,69 @@ private Q_SLOTS:
     }
 
     // A check that fails is an error, not "no changes"; a recount after it stores nothing.
+    // A database of the layout before counting rules were recorded, made then: its next count
+    // reads the Python files again, whose rules changed since, and corrects their figures; the
+    // script is taken over, and the version counted then keeps its figures.
+    void olderDatabaseCountsPythonAgain()
+    {
+        if (TestStoreIsServer())
+            QSKIP("the database file's own behaviour");
+        const QString Data = FTemp.filePath(u"older/data"_s), Dir = FTemp.filePath(u"older/src"_s);
+        QVERIFY(QDir().mkpath(Data));
+        QVERIFY(QFile::copy(QStringLiteral(QMK_TEST_DATA "/QMK-schema4.mdb"), Data + u"/QMK.mdb"_s));
+        QFile::setPermissions(Data + u"/QMK.mdb"_s, QFile::ReadOwner | QFile::WriteOwner);
+        // The files as they were counted, in their time; the rows follow them to this folder.
+        const QList<std::pair<QString, QByteArray>> Files = {
+            {u"a.py"_s,
+             "\"\"\"Codes.\"\"\"\n\n_codes = {\n    200: (\"ok\",),\n}\n\nHELP = \"\"\"\nUsage: tool [options]\n"
+             "\"\"\"\n\ndef lookup(code):\n    # TODO: cache\n    return _codes.get(code)\n\n\n"
+             "def names():\n    return list(_codes)\n"},
+            {u"b.py"_s, "def f():\n    r\"\"\"Summary.\n\n    More.\n    \"\"\"\n    return 1\n"},
+            {u"c.js"_s, "// TODO: x\nvar a = 1;\n"}};
+        {
+            SetDataFolderOverride(Data + u'/');
+            TMainDataModule Module;
+            QVERIFY(Module.InitialInstance());
+            const QString Old = u"/tmp/fx/proj"_s;
+            Module.ExecQuery(u"Update Project Set Path = ?"_s, {Dir});
+            Module.ExecQuery(u"Update ProjectVersion Set Path = ?"_s, {Dir});
+            for (const auto &[Name, Content] : Files) {
+                const QString File = Dir + u'/' + Name;
+                Write(File, Content);
+                struct utimbuf Times = {1767323044, 1767323044};
+                QCOMPARE(::utime(QFile::encodeName(File).constData(), &Times), 0);
+                QCOMPARE(
+                    Module.ExecQuery(u"Update SourceFile Set FileName = ?, FileLastWriteTime = ? Where FileName = ?"_s,
+                                     {File, DateTimeToSQL(GetFileLastWriteTime(File)), Old + u'/' + Name}),
+                    1);
+            }
+            SetDataFolderOverride(QString());
+        }
+        QCOMPARE(Run(Data, {u"check"_s}).ExitCode, 3);
+        const TRun R = Run(Data, {u"recount"_s});
+        QVERIFY(Ok(R));
+        QCOMPARE(R.Out,
+                 "Version \"first1\" stored: 3 files, 25 lines.\n2 unchanged files were counted again because the "
+                 "counting rules of their language changed.\n");
+        QCOMPARE(Run(Data, {u"check"_s}).ExitCode, 0);
+        const auto Figures = [&](const QString &AVersion) {
+            QStringList Result;
+            for (const QJsonValue &V : Json(Data, {u"files"_s, AVersion}).value(u"files"_s).toArray()) {
+                const QJsonObject F = V.toObject();
+                QString Row = F.value(u"DisplayName"_s).toString();
+                for (const char *Key :
+                     {"NominalLines", "SourceLines", "CommentLines", "ToDoLines", "BlankLines", "MixedLines"})
+                    Row += u' ' + QString::number(F.value(QLatin1String(Key)).toInt());
+                Result << Row;
+            }
+            return Result;
+        };
+        QCOMPARE(Figures(u"first1"_s),
+                 (QStringList{u"/a.py 17 10 3 0 5 1"_s, u"/b.py 6 2 4 0 0 0"_s, u"/c.js 2 1 1 1 0 0"_s}));
+        QCOMPARE(Figures(u"first"_s),
+                 (QStringList{u"/a.py 17 5 11 0 2 1"_s, u"/b.py 6 3 3 0 1 1"_s, u"/c.js 2 1 1 1 0 0"_s}));
+    }
+
     void failedCheck()
     {
         const TFixture F = NewProject();
