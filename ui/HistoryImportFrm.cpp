@@ -54,7 +54,7 @@ void THistoryImportForm::InitialInstance()
     lblExplain->setText(
         QStringLiteral("Each commit of the project's Git repository that changes the counted files "
                        "or carries a tag becomes a version. Commits imported before are skipped, unless they are "
-                       "to be counted again. "
+                       "to be counted again by today's counting rules. "
                        "With tagged commits only, the newest version may be a maintenance release "
                        "rather than HEAD."));
     rbAllCommits->setText(QStringLiteral("&All commits: HEAD and its first-parent ancestors"));
@@ -64,7 +64,7 @@ void THistoryImportForm::InitialInstance()
     lblSinceHint->setText(QStringLiteral("empty: from the first commit"));
     edtSince->setFixedWidth(90);
     edtSince->SetDate(QDate());
-    cbRecount->setText(QStringLiteral("Count commits imported before &again, by today's counting rules"));
+    cbRecount->setText(QStringLiteral("Count commits imported before &again"));
     btnOK->setText(QStringLiteral("&OK"));
     btnCancel->setText(QStringLiteral("&Cancel"));
 }
