@@ -70,8 +70,10 @@ void TCounterRegistry::CountSourceFile(TSourceFile &ASourceFile) const
 
 bool TCounterRegistry::HasCurrentRules(const TSourceFile &ASourceFile) const
 {
-    const IBaseCounter *Counter = CounterOf(ASourceFile.FileName());
-    return !Counter || Counter->RulesKey() == ASourceFile.CountRules();
+    // The rules of the language it was counted in: an extension that moved to another counter
+    // does not make an unchanged file's figures out of date.
+    const TBaseCounter *Item = FCounterList.FindItemByName(LanguageNameOf(ASourceFile.LangIndex()));
+    return !Item || Item->Counter()->RulesKey() == ASourceFile.CountRules();
 }
 
 const IBaseCounter *TCounterRegistry::CounterOf(QStringView AFileName) const

@@ -22,13 +22,21 @@ public:
     virtual void CountSourceBytes(std::string_view ABytes, TSourceFile &ASourceFile) const = 0;
     virtual QString GetName() const = 0;
     // What the figures of a file depend on besides its bytes: the version of the language's rules,
-    // followed by ";" and the TODO markers in their text form when they are not the defaults. Figures
-    // made under another key are out of date.
+    // followed by ";" and the TODO markers in their text form when they are not the defaults (and
+    // the language has line comments, the only lines they mark). Figures made under another key
+    // are out of date.
     virtual QString RulesKey() const = 0;
     virtual const QStringList &GetExts() const = 0;
     // Replaces the extension list by the one read from AExts and saves it in the settings file;
     // raises "Unable to write to %s" when the file cannot be written (the new list holds anyway).
     virtual void SetExts(const QString &AExts) = 0;
+    // Whether the language has line comments: only those can be TODO lines.
+    virtual bool HasLineComments() const = 0;
+    // The markers that make a line comment a TODO line (ASCII case ignored).
+    virtual const QStringList &GetToDos() const = 0;
+    // Replaces the markers by those read from AText (see ReadToDoList) and saves them in the
+    // settings file; raises as SetExts does.
+    virtual void SetToDos(const QString &AText) = 0;
 };
 
 // One registry entry; it does not own its counter.
@@ -72,8 +80,8 @@ public:
 
     const TBaseCounterList &CounterList() const { return FCounterList; }
     void AddCounter(IBaseCounter *ACounter);
-    // Creates the four counters of the program, reading their extension lists from the settings
-    // file, and registers them in the fixed order Python, JavaScript, CSS, HTML.
+    // Creates the four counters of the program, reading their extension lists and TODO markers
+    // from the settings file, and registers them in the fixed order Python, JavaScript, CSS, HTML.
     void AddStandardCounters();
     void UpdateExts();
     const QStringList &GetExts() const { return FExtList; }
@@ -82,8 +90,8 @@ public:
     void CountSourceFile(TSourceFile &ASourceFile) const;
     // The counter that claims the extension of AFileName, or null.
     const IBaseCounter *CounterOf(QStringView AFileName) const;
-    // Whether a stored record's figures were made by the rules that its counter has now; a record
-    // that no counter claims has nothing to compare with and passes.
+    // Whether a stored record's figures were made by the rules that the counter of its language has
+    // now; a record of a language without a counter has nothing to compare with and passes.
     bool HasCurrentRules(const TSourceFile &ASourceFile) const;
 
 private:

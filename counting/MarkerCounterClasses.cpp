@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -284,6 +285,7 @@ std::string StripAllQuoted(std::string_view S, char AQuote)
 struct TMarkerCounter::TTally
 {
     int Source = 0, Comment = 0, ToDo = 0, Blank = 0, Mixed = 0;
+    bool SingleByte = false; // the text's byte form, in which the TODO markers are looked for
     void MixedLine()
     {
         ++Mixed;
@@ -294,9 +296,12 @@ struct TMarkerCounter::TTally
 
 TMarkerCounter::TMarkerCounter(const QString &AName, int ALangIndex, const QString &ADefaultExts,
                                const TCounterMarkers &AMarkers)
-    : FName(AName), FLangIndex(ALangIndex), FMarkers(AMarkers), FRulesKey(QString::number(AMarkers.RulesVersion))
+    : FName(AName), FLangIndex(ALangIndex), FMarkers(AMarkers)
 {
     FExtList = ReadExtList(ReadIniString(FName, QStringLiteral("Exts"), ADefaultExts));
+    if (!AMarkers.ToDo.empty())
+        FDefaultToDos.append(QString::fromUtf8(AMarkers.ToDo));
+    UseToDos(ReadToDoList(ReadIniString(FName, QStringLiteral("ToDo"), WriteToDoList(FDefaultToDos))));
 }
 
 void TMarkerCounter::SetExts(const QString &AExts)
@@ -304,6 +309,49 @@ void TMarkerCounter::SetExts(const QString &AExts)
     FExtList = ReadExtList(AExts);
     if (!WriteIniString(FName, QStringLiteral("Exts"), WriteExtList(FExtList)))
         throw EQMKError(QStringLiteral("Unable to write to %1").arg(GetSettingsFileName()));
+}
+
+void TMarkerCounter::SetToDos(const QString &AText)
+{
+    UseToDos(ReadToDoList(AText));
+    if (!WriteIniString(FName, QStringLiteral("ToDo"), WriteToDoList(FToDos)))
+        throw EQMKError(QStringLiteral("Unable to write to %1").arg(GetSettingsFileName()));
+}
+
+void TMarkerCounter::UseToDos(const QStringList &AToDos)
+{
+    FToDos = AToDos;
+    FLongestToDo = 0;
+    for (const bool SingleByte : {false, true}) {
+        std::vector<std::string> &Upper = FUpperToDos[SingleByte];
+        Upper.clear();
+        for (const QString &Marker : FToDos) {
+            // A marker that a single-byte text cannot hold is never found in one.
+            if (const std::optional<std::string> Bytes = EncodeSourceText(Marker, SingleByte)) {
+                Upper.push_back(UpperAscii(*Bytes));
+                FLongestToDo = std::max(FLongestToDo, Upper.back().size());
+            }
+        }
+    }
+    FRulesKey = QString::number(FMarkers.RulesVersion);
+    if (!FMarkers.LineComment.empty() && FToDos != FDefaultToDos)
+        FRulesKey += u';' + WriteToDoList(FToDos);
+}
+
+bool TMarkerCounter::BeginsWithToDo(std::string_view AUpperText, bool ASingleByte) const
+{
+    for (const std::string &Marker : FUpperToDos[ASingleByte])
+        if (StartsWith(AUpperText, Marker))
+            return true;
+    return false;
+}
+
+bool TMarkerCounter::HoldsToDo(std::string_view AUpperText, bool ASingleByte) const
+{
+    for (const std::string &Marker : FUpperToDos[ASingleByte])
+        if (Contains(AUpperText, Marker))
+            return true;
+    return false;
 }
 
 void TMarkerCounter::CountSourceFile(TSourceFile &ASourceFile) const
@@ -338,7 +386,7 @@ bool TMarkerCounter::CountCommentLine(TTally &ATally, std::string_view T) const
     const TCounterMarkers &M = FMarkers;
     if (StartsWith(T, M.LineComment)) {
         ++ATally.Comment;
-        if (!M.ToDo.empty() && StartsWith(UpperAscii(T.substr(0, M.ToDo.size())), M.ToDo))
+        if (FLongestToDo > 0 && BeginsWithToDo(UpperAscii(T.substr(0, FLongestToDo)), ATally.SingleByte))
             ++ATally.ToDo;
         return false;
     }
@@ -358,7 +406,7 @@ bool TMarkerCounter::CountCommentLine(TTally &ATally, std::string_view T) const
     const std::string U = StripQuotes(T);
     if (Contains(U, M.LineComment)) {
         ATally.MixedLine();
-        if (!M.ToDo.empty() && Contains(UpperAscii(U), M.ToDo))
+        if (FLongestToDo > 0 && HoldsToDo(UpperAscii(U), ATally.SingleByte))
             ++ATally.ToDo;
     } else {
         ++ATally.Source;
@@ -409,18 +457,12 @@ bool TMarkerCounter::CountStringLine(TTally &ATally, std::string_view T) const
     const TCodeScan Scan = ScanCode(Rest);
     if (Scan.End == TCodeScan::Comment) {
         ATally.MixedLine();
-        if (HoldsToDo(Rest.substr(Scan.Hash)))
+        if (FLongestToDo > 0 && HoldsToDo(UpperAscii(Rest.substr(Scan.Hash)), ATally.SingleByte))
             ++ATally.ToDo;
     } else {
         ++ATally.Source;
     }
     return Scan.End == TCodeScan::Open;
-}
-
-// The TODO test of a mixed line, on the text from its comment on.
-bool TMarkerCounter::HoldsToDo(std::string_view AText) const
-{
-    return !FMarkers.ToDo.empty() && Contains(UpperAscii(AText), FMarkers.ToDo);
 }
 
 void TMarkerCounter::CountText(const TSourceText &AText, TSourceFile &ASourceFile) const
@@ -429,6 +471,7 @@ void TMarkerCounter::CountText(const TSourceText &AText, TSourceFile &ASourceFil
     const std::string_view S = AText.Text;
     const size_t N = S.size();
     TTally Tally;
+    Tally.SingleByte = AText.SingleByte;
     TLineFingerprint Fingerprint(AText.SingleByte);
     int Lines = 0;
     bool InBlock = false;

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct TSourceText;
 
@@ -23,7 +24,7 @@ std::string StripAllQuoted(std::string_view S, char AQuote);
 struct TCounterMarkers
 {
     std::string_view LineComment;
-    std::string_view ToDo; // upper case; matched against the upper-cased line
+    std::string_view ToDo; // the default TODO marker (none when empty); the settings' ToDo key replaces it
     std::string_view Opener;
     std::string_view Closer;
     std::string_view Quotes; // quote characters, stripped in this order
@@ -48,9 +49,13 @@ public:
     QString RulesKey() const override { return FRulesKey; }
     const QStringList &GetExts() const override { return FExtList; }
     void SetExts(const QString &AExts) override;
+    bool HasLineComments() const override { return !FMarkers.LineComment.empty(); }
+    const QStringList &GetToDos() const override { return FToDos; }
+    void SetToDos(const QString &AText) override;
 
 protected:
-    // Reads the extension list from the settings file (ADefaultExts when the key is absent).
+    // Reads the extension list and the TODO markers from the settings file (ADefaultExts and
+    // AMarkers.ToDo when the keys are absent).
     TMarkerCounter(const QString &AName, int ALangIndex, const QString &ADefaultExts, const TCounterMarkers &AMarkers);
 
 private:
@@ -58,12 +63,22 @@ private:
     bool CountCommentLine(TTally &ATally, std::string_view T) const;
     bool CountBlockLine(TTally &ATally, std::string_view T) const;
     bool CountStringLine(TTally &ATally, std::string_view T) const;
-    bool HoldsToDo(std::string_view AText) const;
     std::string StripQuotes(std::string_view T) const;
+    // Takes the markers, with their byte forms and the rules key that goes with them.
+    void UseToDos(const QStringList &AToDos);
+    // Whether the upper-cased text begins with, or holds, one of the TODO markers; ASingleByte
+    // tells the text's byte form.
+    bool BeginsWithToDo(std::string_view AUpperText, bool ASingleByte) const;
+    bool HoldsToDo(std::string_view AUpperText, bool ASingleByte) const;
 
     QString FName;
     int FLangIndex;
     TCounterMarkers FMarkers;
     QStringList FExtList;
+    QStringList FDefaultToDos;
+    QStringList FToDos;
+    // The markers upper-cased in the byte form of UTF-8 texts [0] and single-byte texts [1].
+    std::vector<std::string> FUpperToDos[2];
+    size_t FLongestToDo = 0;
     QString FRulesKey;
 };

@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -206,4 +207,29 @@ void AppendAsciiForm(std::string_view AText, bool ASingleByte, std::string &AOut
             AOut += '?';
         // UTF-8 continuation bytes belong to the character already replaced.
     }
+}
+
+std::optional<std::string> EncodeSourceText(QStringView AText, bool ASingleByte)
+{
+    if (!ASingleByte)
+        return AText.toUtf8().toStdString();
+    // The characters of the bytes 0x80 to 0x9F; the five bytes without one stand for themselves.
+    static const char16_t CHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                       0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    std::string Result;
+    Result.reserve(size_t(AText.size()));
+    for (const QChar Ch : AText) {
+        const char16_t C = Ch.unicode();
+        if (C < 0x80 || (C >= 0xA0 && C <= 0xFF)) {
+            Result += char(C);
+            continue;
+        }
+        const auto *At = std::find(std::begin(CHigh), std::end(CHigh), C);
+        if (At == std::end(CHigh))
+            return std::nullopt;
+        Result += char(0x80 + (At - std::begin(CHigh)));
+    }
+    return Result;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -33,3 +34,8 @@ bool IsValidUtf8(std::string_view ABytes);
 
 // The text as MD5Hex hashes it: one byte per character, "?" for every character above U+007F.
 void AppendAsciiForm(std::string_view AText, bool ASingleByte, std::string &AOut);
+
+// AText in the byte form of a decoded source text (see TSourceText), so that a marker can be
+// looked for in it: UTF-8, or Windows-1252 when ASingleByte; nothing when a character has no
+// Windows-1252 byte.
+std::optional<std::string> EncodeSourceText(QStringView AText, bool ASingleByte);

@@ -104,3 +104,48 @@ QString WriteExtList(const QStringList &AList)
     }
     return Parts.join(u';');
 }
+
+QStringList ReadToDoList(QStringView AText)
+{
+    QStringList Result;
+    const qsizetype N = AText.size();
+    for (qsizetype P = 0; P < N;) {
+        QString Marker;
+        if (AText[P] == u'"') {
+            for (++P; P < N; ++P) {
+                if (AText[P] != u'"') {
+                    Marker += AText[P];
+                } else if (P + 1 < N && AText[P + 1] == u'"') {
+                    Marker += u'"';
+                    ++P;
+                } else {
+                    ++P;
+                    break;
+                }
+            }
+        }
+        // Text after a closing quote belongs to the marker as it stands.
+        qsizetype End = AText.indexOf(u';', P);
+        if (End < 0)
+            End = N;
+        Marker += AText.mid(P, End - P);
+        if (!TrimControl(Marker).isEmpty())
+            Result.append(Marker);
+        P = End + 1;
+    }
+    return Result;
+}
+
+QString WriteToDoList(const QStringList &AList)
+{
+    QStringList Parts;
+    for (const QString &Marker : AList) {
+        const bool NeedsQuotes = Marker.contains(u';') || Marker.contains(u'"')
+            || (!Marker.isEmpty() && (IsBlankOrControl(Marker.front()) || IsBlankOrControl(Marker.back())));
+        if (NeedsQuotes)
+            Parts.append(u'"' + QString(Marker).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"');
+        else
+            Parts.append(Marker);
+    }
+    return Parts.join(u';');
+}

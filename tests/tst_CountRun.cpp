@@ -66,9 +66,13 @@ public:
     QString RulesKey() const override { return {}; }
     const QStringList &GetExts() const override { return FExts; }
     void SetExts(const QString &) override {}
+    bool HasLineComments() const override { return false; }
+    const QStringList &GetToDos() const override { return FToDos; }
+    void SetToDos(const QString &) override {}
 
 private:
     QStringList FExts{QStringLiteral(".bad")};
+    QStringList FToDos;
 };
 
 // Claims ".t" files and notes which threads count them (threads that come and go get new
@@ -98,6 +102,9 @@ public:
     QString RulesKey() const override { return {}; }
     const QStringList &GetExts() const override { return FExts; }
     void SetExts(const QString &) override {}
+    bool HasLineComments() const override { return false; }
+    const QStringList &GetToDos() const override { return FToDos; }
+    void SetToDos(const QString &) override {}
     size_t Threads() const
     {
         const std::lock_guard<std::mutex> Lock(FLock);
@@ -109,6 +116,7 @@ public:
 
 private:
     QStringList FExts{QStringLiteral(".t")};
+    QStringList FToDos;
     mutable std::mutex FLock;
     mutable std::set<int> FThreads;
 };

@@ -1,8 +1,10 @@
-// Extension lists, INI files, the settings functions and the counter registry.
+// Extension and TODO marker lists, INI files, the settings functions and the counter registry.
 #include "BaseCounterClasses.h"
+#include "CSSCounterClasses.h"
 #include "DisplayFormatUtils.h"
 #include "ErrorUtils.h"
 #include "IniFile.h"
+#include "JavaScriptCounterClasses.h"
 #include "PythonCounterClasses.h"
 #include "SettingsUtils.h"
 #include "SourceFileDSClasses.h"
@@ -42,6 +44,18 @@ private:
         F.SetFileName(AFileName);
         ARegistry.CountSourceFile(F);
         return F;
+    }
+
+    static int ToDoLines(const IBaseCounter &ACounter, std::string_view AText)
+    {
+        TSourceFile F;
+        ACounter.CountSourceBytes(AText, F);
+        return F.ToDoLines();
+    }
+
+    static QString StoredToDos(const QString &ASection)
+    {
+        return IniReadString(GetSettingsFileName(), ASection, QStringLiteral("ToDo"), QStringLiteral("<missing>"));
     }
 
 private Q_SLOTS:
@@ -106,6 +120,59 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QCOMPARE(WriteExtList(list), text);
         QCOMPARE(ReadExtList(text), list);
+    }
+
+    void readToDoList_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("list");
+        QTest::newRow("empty") << "" << QStringList{};
+        QTest::newRow("one") << u"#TODO:"_s << QStringList{u"#TODO:"_s};
+        QTest::newRow("blank inside is no separator") << u"# TODO;#TODO"_s << QStringList{u"# TODO"_s, u"#TODO"_s};
+        QTest::newRow("blanks around kept") << u"// TODO: ; #TODO"_s << QStringList{u"// TODO: "_s, u" #TODO"_s};
+        QTest::newRow("empty and blank markers dropped") << u";a;; \t;b;"_s << QStringList{u"a"_s, u"b"_s};
+        QTest::newRow("only separators") << u";;"_s << QStringList{};
+        QTest::newRow("quoted separator and quotes")
+            << u"\"a;b\";\"say \"\"x\"\"\""_s << QStringList{u"a;b"_s, u"say \"x\""_s};
+        QTest::newRow("quoted blanks kept") << u"\" TODO \";x"_s << QStringList{u" TODO "_s, u"x"_s};
+        QTest::newRow("quoted empty dropped") << u"\"\";\"  \";x"_s << QStringList{u"x"_s};
+        QTest::newRow("unterminated quote") << u"\"a;b"_s << QStringList{u"a;b"_s};
+        QTest::newRow("text after closing quote") << u"\"a;\"b;c"_s << QStringList{u"a;b"_s, u"c"_s};
+        QTest::newRow("quote inside unquoted marker") << u"a\"b;\"c"_s << QStringList{u"a\"b"_s, u"c"_s};
+        QTest::newRow("blank before quote: no quoting") << u" \"a;b\""_s << QStringList{u" \"a"_s, u"b\""_s};
+    }
+
+    void readToDoList()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, list);
+        QCOMPARE(ReadToDoList(text), list);
+        QCOMPARE(ReadToDoList(WriteToDoList(list)), list);
+    }
+
+    void writeToDoList_data()
+    {
+        QTest::addColumn<QStringList>("list");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty list") << QStringList{} << "";
+        QTest::newRow("two") << QStringList{u"# TODO"_s, u"#TODO"_s} << u"# TODO;#TODO"_s;
+        QTest::newRow("final blank quoted") << QStringList{u"// TODO: "_s} << u"\"// TODO: \""_s;
+        QTest::newRow("first blank quoted") << QStringList{u"a"_s, u"\tb"_s} << u"a;\"\tb\""_s;
+        QTest::newRow("separator") << QStringList{u"a;b"_s, u"c"_s} << u"\"a;b\";c"_s;
+        QTest::newRow("quotes doubled") << QStringList{u"say \"x\""_s} << u"\"say \"\"x\"\"\""_s;
+        QTest::newRow("leading quote") << QStringList{u"\"x"_s} << u"\"\"\"x\""_s;
+        QTest::newRow("all at once") << QStringList{u" ;\" "_s} << u"\" ;\"\" \""_s;
+    }
+
+    void writeToDoList()
+    {
+        QFETCH(QStringList, list);
+        QFETCH(QString, text);
+        QCOMPARE(WriteToDoList(list), text);
+        QCOMPARE(ReadToDoList(text), list);
+        // The settings file trims its values: the list comes back from there as well.
+        QVERIFY(WriteIniString(u"Python"_s, u"ToDo"_s, text));
+        QCOMPARE(ReadToDoList(ReadIniString(u"Python"_s, u"ToDo"_s, QString())), list);
     }
 
     void extractFileExt_data()
@@ -288,6 +355,90 @@ private Q_SLOTS:
             QCOMPARE(E.Message(), QStringLiteral("Unable to write to %1").arg(GetSettingsFileName()));
         }
         QCOMPARE(Python.GetExts(), QStringList{u".pyx"_s}); // the new list holds anyway
+    }
+
+    void toDoMarkers()
+    {
+        // Docstring lines hold markers too, but only line comments can be TODO lines.
+        const std::string_view Python = "# TODO x\n#TODO: y\n#todo: z\nx = 1  # ToDo: w\n"
+                                        "\"\"\"\n# TODO in a docstring\n\"\"\"\n";
+        const std::string_view JavaScript = "f(); // note;fixme: later\n// TODO: a\n/* // TODO: b */\n";
+        {
+            TPythonCounter Py;
+            TJavaScriptCounter Js;
+            QCOMPARE(Py.GetToDos(), QStringList{u"#TODO:"_s});
+            QCOMPARE(Js.GetToDos(), QStringList{u"// TODO: "_s});
+            QCOMPARE(TCSSCounter().GetToDos(), QStringList{});
+            QCOMPARE(Py.RulesKey(), u"2"_s);
+            QCOMPARE(Js.RulesKey(), u"1"_s);
+            QCOMPARE(ToDoLines(Py, Python), 2);
+            QCOMPARE(ToDoLines(Js, JavaScript), 1);
+        }
+
+        WriteSettings("[Python]\nToDo=# TODO;#TODO\n[JavaScript]\nToDo=\n");
+        TPythonCounter Py;
+        TJavaScriptCounter Js;
+        QCOMPARE(Py.GetToDos(), (QStringList{u"# TODO"_s, u"#TODO"_s}));
+        QCOMPARE(Py.RulesKey(), u"2;# TODO;#TODO"_s);
+        QCOMPARE(ToDoLines(Py, Python), 4);
+        // A present but empty key: no markers, no TODO lines.
+        QCOMPARE(Js.GetToDos(), QStringList{});
+        QCOMPARE(Js.RulesKey(), u"1;"_s);
+        QCOMPARE(ToDoLines(Js, JavaScript), 0);
+
+        // The setter reads the text form, saves it, and counting follows at once; a marker
+        // holding ";" is found in a mixed line.
+        Js.SetToDos(u" \"NOTE;FIXME\" "_s);
+        QCOMPARE(Js.GetToDos(), (QStringList{u" \"NOTE"_s, u"FIXME\" "_s}));
+        Js.SetToDos(u"\"NOTE;FIXME\";\"// TODO: \""_s);
+        QCOMPARE(Js.GetToDos(), (QStringList{u"NOTE;FIXME"_s, u"// TODO: "_s}));
+        QCOMPARE(StoredToDos(u"JavaScript"_s), u"\"NOTE;FIXME\";\"// TODO: \""_s);
+        QCOMPARE(Js.RulesKey(), u"1;\"NOTE;FIXME\";\"// TODO: \""_s);
+        QCOMPARE(ToDoLines(Js, JavaScript), 2);
+        QCOMPARE(TJavaScriptCounter().GetToDos(), Js.GetToDos());
+        // Back to the default, with its final blank: the key is the version alone again.
+        Js.SetToDos(u"\"// TODO: \""_s);
+        QCOMPARE(Js.RulesKey(), u"1"_s);
+        QCOMPARE(TJavaScriptCounter().GetToDos(), QStringList{u"// TODO: "_s});
+        QCOMPARE(TJavaScriptCounter().RulesKey(), u"1"_s);
+
+        // CSS has no line comments: its markers change nothing, not even the key.
+        TCSSCounter Css;
+        Css.SetToDos(u"TODO"_s);
+        QCOMPARE(Css.GetToDos(), QStringList{u"TODO"_s});
+        QCOMPARE(Css.RulesKey(), u"1"_s);
+        QCOMPARE(ToDoLines(Css, "/* TODO */\n"), 0);
+    }
+
+    void toDoMarkersBeyondAscii()
+    {
+        TPythonCounter Py;
+        Py.SetToDos(u"# \u00C0 FAIRE;#\u00E9;\u20AC"_s);
+        // The same comment in UTF-8 and in Windows-1252 (not valid UTF-8).
+        QCOMPARE(ToDoLines(Py, "# \xC3\x80 FAIRE: x\n"), 1);
+        QCOMPARE(ToDoLines(Py, "# \xC0 FAIRE: x\n"), 1);
+        QCOMPARE(ToDoLines(Py, "x = 1 # \x80\n"), 1);
+        // Only ASCII letters fold: a lower-case "à" is another marker.
+        QCOMPARE(ToDoLines(Py, "# \xC3\xA0 FAIRE: x\n"), 0);
+        // U+975E is E9 9D 9E in UTF-8: the byte of "é" in Windows-1252 must not be sought there.
+        QCOMPARE(ToDoLines(Py, "#\xE9\x9D\x9E\n"), 0);
+        QCOMPARE(ToDoLines(Py, "#\xC3\xA9\n"), 1);
+    }
+
+    void setToDosFailure()
+    {
+        TPythonCounter Python;
+        SetDataFolderOverride(FTemp.filePath(QStringLiteral("missing-folder")));
+        try {
+            Python.SetToDos(QStringLiteral("#FIXME"));
+            QFAIL("SetToDos succeeded without a settings folder");
+        } catch (const EQMKError &E) {
+            QCOMPARE(E.Message(), QStringLiteral("Unable to write to %1").arg(GetSettingsFileName()));
+        }
+        // The new markers hold anyway, and so does the key that goes with them.
+        QCOMPARE(Python.GetToDos(), QStringList{u"#FIXME"_s});
+        QCOMPARE(Python.RulesKey(), u"2;#FIXME"_s);
+        QCOMPARE(ToDoLines(Python, "#fixme: x\n"), 1);
     }
 
     void formatNumber_data()

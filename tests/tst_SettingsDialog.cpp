@@ -1,8 +1,8 @@
-// The settings dialog: the "Common" page's rows, what OK and Cancel do to the counters, the
-// settings file and the manager's extension list, page switching, a settings file that cannot be
-// written, and the "Database" page: the server's address with its password kept apart and masked,
-// what OK stores, a connection test that leaves the window working while it waits, and the copy
-// of the history in use into a server's database.
+// The settings dialog: the "Common" page's rows (extensions and TODO markers), what OK and Cancel
+// do to the counters, the settings file and the manager's extension list, page switching, a
+// settings file that cannot be written, and the "Database" page: the server's address with its
+// password kept apart and masked, what OK stores, a connection test that leaves the window working
+// while it waits, and the copy of the history in use into a server's database.
 
 #include "BaseCounterClasses.h"
 #include "CommonOptionFrm.h"
@@ -85,12 +85,12 @@ TCommonOptionFrame *CommonPage(const TOptionForm &AForm)
     return FindPage<TCommonOptionFrame>(AForm);
 }
 
-// Opens the cell editor of a row's extension and types the text; Return ends the edit.
-// False when no editor opened.
-bool TypeExtension(TCommonOptionFrame *APage, int ARow, const QString &AText, bool ACommit)
+// Opens the editor of a row's cell and types the text; Return ends the edit. False when no
+// editor opened.
+bool TypeCell(TCommonOptionFrame *APage, int ARow, int AColumn, const QString &AText, bool ACommit)
 {
     QTableView *Table = APage->ExtGrid->Table();
-    const QModelIndex Index = Table->model()->index(ARow, 1);
+    const QModelIndex Index = Table->model()->index(ARow, AColumn);
     Table->setFocus();
     Table->setCurrentIndex(Index);
     Table->edit(Index);
@@ -109,9 +109,21 @@ bool TypeExtension(TCommonOptionFrame *APage, int ARow, const QString &AText, bo
     return true;
 }
 
+bool TypeExtension(TCommonOptionFrame *APage, int ARow, const QString &AText, bool ACommit)
+{
+    return TypeCell(APage, ARow, 1, AText, ACommit);
+}
+
+const int CToDoColumn = 2;
+
 QStringList CounterExts(int AIndex)
 {
     return QMKManager().CounterList().Items(AIndex)->Counter()->GetExts();
+}
+
+const IBaseCounter *CounterAt(int AIndex)
+{
+    return QMKManager().CounterList().Items(AIndex)->Counter();
 }
 
 void ClickPage(TOptionForm &AForm, int ARow)
@@ -280,6 +292,10 @@ private Q_SLOTS:
     void editAndOk_data();
     void editAndOk();
     void editAndCancelChangesNothing();
+    void editToDosAndOk_data();
+    void editToDosAndOk();
+    void toDosOfLanguagesWithoutLineComments();
+    void editToDosAndCancel();
     void pageTitleClicks();
     void okAppliesModifiedPagesOnly();
     void unwritableSettingsFile();
@@ -321,20 +337,23 @@ void TSettingsDialogTest::defaultRows()
     QCOMPARE(Page->gbExts->title(), QStringLiteral("Source File Extensions"));
     QAbstractItemModelTester Tester(Page->ExtGrid->DataSource(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
-    const QList<QPair<QString, QString>> Expected = {{u"Python"_s, u".py"_s},
-                                                     {u"JavaScript"_s, u".js"_s},
-                                                     {u"CSS"_s, u".css"_s},
-                                                     {u"HTML"_s, u".htm;.html;.shtml"_s}};
+    const QList<QStringList> Expected = {{u"Python"_s, u".py"_s, u"#TODO:"_s},
+                                         {u"JavaScript"_s, u".js"_s, u"\"// TODO: \""_s},
+                                         {u"CSS"_s, u".css"_s, u""_s},
+                                         {u"HTML"_s, u".htm;.html;.shtml"_s, u""_s}};
     QCOMPARE(Page->ExtGrid->RowCount(), int(Expected.size()));
-    QCOMPARE(Page->ExtGrid->DataSource()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Language"));
-    QCOMPARE(Page->ExtGrid->DataSource()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Extension"));
+    QCOMPARE(Page->ExtGrid->Captions(), (QStringList{u"Language"_s, u"Extension"_s, u"TODO Markers"_s}));
+    const TcxCustomDataSource *Source = Page->ExtGrid->DataSource();
+    QCOMPARE(Source->columnCount(), 3);
     for (int Row = 0; Row < Expected.size(); ++Row) {
-        QCOMPARE(Page->ExtGrid->DisplayText(Row, 0), Expected[Row].first);
-        QCOMPARE(Page->ExtGrid->DisplayText(Row, 1), Expected[Row].second);
+        for (int Column = 0; Column < 3; ++Column)
+            QCOMPARE(Page->ExtGrid->DisplayText(Row, Column), Expected[Row][Column]);
+        // The language is not editable, the extensions are, and the TODO markers where the
+        // language has line comments (Python and JavaScript).
+        QVERIFY(!(Source->flags(Source->index(Row, 0)) & Qt::ItemIsEditable));
+        QVERIFY(Source->flags(Source->index(Row, 1)) & Qt::ItemIsEditable);
+        QCOMPARE(bool(Source->flags(Source->index(Row, CToDoColumn)) & Qt::ItemIsEditable), Row < 2);
     }
-    // Only the extension is editable.
-    QVERIFY(!(Page->ExtGrid->DataSource()->flags(Page->ExtGrid->DataSource()->index(0, 0)) & Qt::ItemIsEditable));
-    QVERIFY(Page->ExtGrid->DataSource()->flags(Page->ExtGrid->DataSource()->index(0, 1)) & Qt::ItemIsEditable);
 }
 
 void TSettingsDialogTest::okWithoutEditsRewritesEveryKey()
@@ -353,6 +372,10 @@ void TSettingsDialogTest::okWithoutEditsRewritesEveryKey()
     QCOMPARE(ReadIniString(u"JavaScript"_s, u"Exts"_s, CMissing), QStringLiteral(".js"));
     QCOMPARE(ReadIniString(u"CSS"_s, u"Exts"_s, CMissing), QStringLiteral(".css"));
     QCOMPARE(ReadIniString(u"HTML"_s, u"Exts"_s, CMissing), QStringLiteral(".htm;.html;.shtml"));
+    QCOMPARE(ReadIniString(u"Python"_s, u"ToDo"_s, CMissing), QStringLiteral("#TODO:"));
+    QCOMPARE(ReadIniString(u"JavaScript"_s, u"ToDo"_s, CMissing), QStringLiteral("\"// TODO: \""));
+    QCOMPARE(CounterAt(1)->GetToDos(), QStringList{u"// TODO: "_s});
+    QCOMPARE(CounterAt(1)->RulesKey(), u"1"_s);
     // The untouched Database page stores nothing.
     QCOMPARE(ReadIniString(u"Config"_s, u"DBServer"_s, CMissing), CMissing);
     QVERIFY(Answers.Requests.isEmpty());
@@ -433,6 +456,105 @@ void TSettingsDialogTest::editAndCancelChangesNothing()
     QCOMPARE(Form.result(), int(QDialog::Rejected));
     QCOMPARE(CounterExts(0), QStringList{u".py"_s});
     QCOMPARE(QMKManager().GetExts(), UnionBefore);
+    QVERIFY(!QFile::exists(GetSettingsFileName()));
+}
+
+void TSettingsDialogTest::editToDosAndOk_data()
+{
+    QTest::addColumn<int>("Row");
+    QTest::addColumn<QString>("Typed");
+    QTest::addColumn<bool>("Commit");
+    QTest::addColumn<QString>("Stored");
+    QTest::addColumn<QStringList>("ToDos");
+
+    QTest::newRow("python, the usual comments")
+        << 0 << u"# TODO;#TODO"_s << true << u"# TODO;#TODO"_s << QStringList{u"# TODO"_s, u"#TODO"_s};
+    QTest::newRow("javascript, quoted and empty markers")
+        << 1 << u"\"// TODO: \";;// FIXME;\"// a;b\""_s << true << u"\"// TODO: \";// FIXME;\"// a;b\""_s
+        << QStringList{u"// TODO: "_s, u"// FIXME"_s, u"// a;b"_s};
+    QTest::newRow("javascript emptied") << 1 << u""_s << true << u""_s << QStringList{};
+    QTest::newRow("python, editor still open on OK")
+        << 0 << u"#FIXME"_s << false << u"#FIXME"_s << QStringList{u"#FIXME"_s};
+}
+
+void TSettingsDialogTest::editToDosAndOk()
+{
+    QFETCH(int, Row);
+    QFETCH(QString, Typed);
+    QFETCH(bool, Commit);
+    QFETCH(QString, Stored);
+    QFETCH(QStringList, ToDos);
+
+    TGuiTestEnvironment Env;
+    TDialogAnswers Answers;
+    TOptionForm Form;
+    Form.InitialInstance(QStringLiteral("CommonOptionFrame"));
+    TCommonOptionFrame *Page = CommonPage(Form);
+    QAbstractItemModelTester Tester(Page->ExtGrid->DataSource(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&Form));
+
+    const QStringList Before = CounterAt(Row)->GetToDos();
+    QVERIFY(TypeCell(Page, Row, CToDoColumn, Typed, Commit));
+    if (Commit) {
+        QCOMPARE(Page->ExtGrid->DisplayText(Row, CToDoColumn), Typed);
+        QCOMPARE(Page->CounterList()->Items(Row)->ToDos(), Typed);
+    }
+    QCOMPARE(CounterAt(Row)->GetToDos(), Before);
+    const QString Section = CounterAt(Row)->GetName();
+    QCOMPARE(ReadIniString(Section, u"ToDo"_s, CMissing), CMissing);
+
+    Form.btnOK->click();
+    QCOMPARE(Form.result(), int(QDialog::Accepted));
+    QCOMPARE(ReadIniString(Section, u"ToDo"_s, CMissing), Stored);
+    QCOMPARE(CounterAt(Row)->GetToDos(), ToDos);
+    QCOMPARE(CounterAt(Row)->RulesKey(), (Row == 0 ? u"2;"_s : u"1;"_s) + Stored);
+    // The extensions of the row are kept.
+    QCOMPARE(CounterExts(Row), Row == 0 ? QStringList{u".py"_s} : QStringList{u".js"_s});
+    QVERIFY(Answers.Requests.isEmpty());
+}
+
+void TSettingsDialogTest::toDosOfLanguagesWithoutLineComments()
+{
+    TGuiTestEnvironment Env;
+    TDialogAnswers Answers;
+    // Markers set outside the dialog, which can never mark a CSS line.
+    QMKManager().CounterList().Items(2)->Counter()->SetToDos(u"/* TODO"_s);
+    TOptionForm Form;
+    Form.InitialInstance(QStringLiteral("CommonOptionFrame"));
+    TCommonOptionFrame *Page = CommonPage(Form);
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&Form));
+    // CSS and HTML: the cell is empty, no editor opens, and OK leaves their markers alone.
+    QCOMPARE(Page->ExtGrid->DisplayText(2, CToDoColumn), QString());
+    QVERIFY(!TypeCell(Page, 2, CToDoColumn, u"TODO"_s, true));
+    QVERIFY(!TypeCell(Page, 3, CToDoColumn, u"TODO"_s, true));
+    Form.btnOK->click();
+    QCOMPARE(Form.result(), int(QDialog::Accepted));
+    QCOMPARE(ReadIniString(u"CSS"_s, u"ToDo"_s, CMissing), u"/* TODO"_s);
+    QCOMPARE(CounterAt(2)->GetToDos(), QStringList{u"/* TODO"_s});
+    QCOMPARE(ReadIniString(u"HTML"_s, u"ToDo"_s, CMissing), CMissing);
+    QCOMPARE(CounterAt(3)->GetToDos(), QStringList{});
+    QCOMPARE(ReadIniString(u"CSS"_s, u"Exts"_s, CMissing), u".css"_s);
+}
+
+void TSettingsDialogTest::editToDosAndCancel()
+{
+    TGuiTestEnvironment Env;
+    TDialogAnswers Answers;
+    TOptionForm Form;
+    Form.InitialInstance(QStringLiteral("CommonOptionFrame"));
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&Form));
+    TCommonOptionFrame *Page = CommonPage(Form);
+    QVERIFY(TypeCell(Page, 0, CToDoColumn, u"# TODO;#TODO"_s, true));
+    QCOMPARE(Page->ExtGrid->DisplayText(0, CToDoColumn), u"# TODO;#TODO"_s);
+
+    Form.btnCancel->click();
+    QCOMPARE(Form.result(), int(QDialog::Rejected));
+    QCOMPARE(CounterAt(0)->GetToDos(), QStringList{u"#TODO:"_s});
+    QCOMPARE(CounterAt(0)->RulesKey(), u"2"_s);
     QVERIFY(!QFile::exists(GetSettingsFileName()));
 }
 

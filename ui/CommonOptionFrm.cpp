@@ -36,13 +36,16 @@ void TCommonOptionFrame::InitFrame()
     gbExts->setTitle(QStringLiteral("Source File Extensions"));
     ExtGrid->AddColumn(QStringLiteral("colLanguage"), QStringLiteral("Language"));
     FExtColumn = ExtGrid->AddColumn(QStringLiteral("colExt"), QStringLiteral("Extension"));
-    ExtGrid->SetColumnWidth(0, 110);
-    ExtGrid->SetColumnWidth(FExtColumn, 240);
+    FToDoColumn = ExtGrid->AddColumn(QStringLiteral("colToDo"), QStringLiteral("TODO Markers"));
+    ExtGrid->SetColumnWidth(0, 80);
+    ExtGrid->SetColumnWidth(FExtColumn, 125);
+    ExtGrid->SetColumnWidth(FToDoColumn, 145);
 
     FCounterList = std::make_unique<TCounterList>();
     FCounterDS = std::make_unique<TCounterDataSource>(*FCounterList);
     ExtGrid->SetDataSource(FCounterDS.get());
     ExtGrid->SetColumnEditable(FExtColumn, true);
+    ExtGrid->SetColumnEditable(FToDoColumn, true);
     connect(ExtGrid, &TGridView::CellEdited, this, CommandSlot(this, &TCommonOptionFrame::colExtPropertiesValidate));
 
     const TBaseCounterList &Counters = QMKManager().CounterList();
@@ -52,6 +55,9 @@ void TCommonOptionFrame::InitFrame()
         auto Row = std::make_unique<TCounter>();
         Row->SetName(Counter->GetName());
         Row->SetExts(WriteExtList(Counter->GetExts()));
+        Row->SetHasLineComments(Counter->HasLineComments());
+        if (Row->HasLineComments())
+            Row->SetToDos(WriteToDoList(Counter->GetToDos()));
         FCounterList->Add(std::move(Row));
     }
     FCounterDS->EndUpdate();
@@ -67,8 +73,18 @@ void TCommonOptionFrame::Apply()
     // Every counter gets its text even when one cannot save it: each keeps its new list in
     // memory anyway, and the union list must match the counters' lists.
     for (int I = 0; I < Counters.Count() && I < FCounterList->Count(); ++I) {
+        IBaseCounter *Counter = Counters.Items(I)->Counter();
+        const TCounter *Row = FCounterList->Items(I);
         try {
-            Counters.Items(I)->Counter()->SetExts(FCounterList->Items(I)->Exts());
+            Counter->SetExts(Row->Exts());
+        } catch (const EQMKError &E) {
+            if (Failure.isEmpty())
+                Failure = E.Message();
+        }
+        if (!Row->HasLineComments())
+            continue;
+        try {
+            Counter->SetToDos(Row->ToDos());
         } catch (const EQMKError &E) {
             if (Failure.isEmpty())
                 Failure = E.Message();
@@ -84,11 +100,18 @@ bool TCommonOptionFrame::IsModified()
     return true;
 }
 
-// Any text is accepted, the empty one too: it leaves the counter without extensions.
+// Any text is accepted, the empty one too: it leaves the counter without extensions, or without
+// TODO markers.
 void TCommonOptionFrame::colExtPropertiesValidate(int ARecordIndex, int AColumn, const QString &AText)
 {
-    if (AColumn != FExtColumn || ARecordIndex < 0 || ARecordIndex >= FCounterList->Count())
+    if (ARecordIndex < 0 || ARecordIndex >= FCounterList->Count())
         return;
-    FCounterList->Items(ARecordIndex)->SetExts(AText);
+    TCounter *Row = FCounterList->Items(ARecordIndex);
+    if (AColumn == FExtColumn)
+        Row->SetExts(AText);
+    else if (AColumn == FToDoColumn && Row->HasLineComments())
+        Row->SetToDos(AText);
+    else
+        return;
     FCounterDS->RecordChanged(ARecordIndex);
 }

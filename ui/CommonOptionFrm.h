@@ -9,8 +9,8 @@ class TCounterDataSource;
 class TCounterList;
 class TGridView;
 
-// The "Common" page: the extensions each language counter claims, edited on a working copy
-// that reaches the counters only through Apply.
+// The "Common" page: the extensions each language counter claims and its TODO markers, edited on
+// a working copy that reaches the counters only through Apply.
 class TCommonOptionFrame : public TOptionBaseFrame
 {
     Q_OBJECT
@@ -21,8 +21,9 @@ public:
 
     void InitFrame() override;
     void ShowFrame() override;
-    // Hands every row's text to its counter, then rebuilds the manager's extension list; raises
-    // the first counter's write failure after all counters and the list have been updated.
+    // Hands every row's texts to its counter (the markers only where the language has line
+    // comments), then rebuilds the manager's extension list; raises the first counter's write
+    // failure after all counters and the list have been updated.
     void Apply() override;
     bool IsModified() override;
 
@@ -37,4 +38,5 @@ private:
     std::unique_ptr<TCounterList> FCounterList;
     std::unique_ptr<TCounterDataSource> FCounterDS;
     int FExtColumn = -1;
+    int FToDoColumn = -1;
 };

@@ -4,6 +4,8 @@ void TCounter::Clone(const TCounter &ASource)
 {
     FName = ASource.FName;
     FExts = ASource.FExts;
+    FToDos = ASource.FToDos;
+    FHasLineComments = ASource.FHasLineComments;
 }
 
 TCounterDataSource::TCounterDataSource(TCounterList &ARecords, QObject *AParent)
@@ -18,8 +20,14 @@ QVariant TCounterDataSource::GetValue(int ARecordIndex, int AColumn) const
     switch (AColumn) {
     case 0: return Counter->Name();
     case 1: return Counter->Exts();
+    case 2: return Counter->ToDos();
     default: return QVariant();
     }
+}
+
+bool TCounterDataSource::IsCellEditable(int ARecordIndex, int AColumn) const
+{
+    return AColumn != 2 || FRecords.Items(ARecordIndex)->HasLineComments();
 }
 
 void TCounterDataSource::RecordChanged(int ARecordIndex)

@@ -17,6 +17,11 @@ void TcxCustomDataSource::SetColumnEditable(int AColumn, bool AEditable)
         FEditableColumns.remove(AColumn);
 }
 
+bool TcxCustomDataSource::IsCellEditable(int, int) const
+{
+    return true;
+}
+
 void TcxCustomDataSource::DataChanged()
 {
     if (FUpdateCount > 0)
@@ -72,7 +77,8 @@ QVariant TcxCustomDataSource::headerData(int ASection, Qt::Orientation AOrientat
 Qt::ItemFlags TcxCustomDataSource::flags(const QModelIndex &AIndex) const
 {
     Qt::ItemFlags Result = QAbstractTableModel::flags(AIndex);
-    if (AIndex.isValid() && FEditableColumns.contains(AIndex.column()))
+    if (AIndex.isValid() && FEditableColumns.contains(AIndex.column()) && AIndex.row() < GetRecordCount()
+        && IsCellEditable(AIndex.row(), AIndex.column()))
         Result |= Qt::ItemIsEditable;
     return Result;
 }

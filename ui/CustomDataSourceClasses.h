@@ -21,6 +21,8 @@ public:
     virtual int GetRecordCount() const = 0;
     // The value of column AColumn (numbered as the grid created its columns); empty for others.
     virtual QVariant GetValue(int ARecordIndex, int AColumn) const = 0;
+    // Whether a cell of an editable column may be edited; a source may keep single cells read-only.
+    virtual bool IsCellEditable(int ARecordIndex, int AColumn) const;
 
     // The column captions of the grid; their number is the column count.
     void SetCaptions(const QStringList &ACaptions);
