@@ -358,6 +358,23 @@ private Q_SLOTS:
         TCountThread Again(M(), nullptr);
         Again.Execute();
         QCOMPARE(Again.RulesRecounted(), 0);
+
+        // The TODO markers are part of the rules: changed, that language's files are read again.
+        WriteTestFile(FProject + u"/a.py"_s, "x = 1\n# todo c\n\n");
+        M().CounterList().Items(0)->Counter()->SetToDos(u"# TODO;#TODO"_s);
+        QVERIFY(CheckModified());
+        TCountThread Marked(M(), nullptr);
+        Marked.Execute();
+        QCOMPARE(Marked.RulesRecounted(), 0); // rewritten: read anyway, and not for its rules
+        QCOMPARE(Newest(u"/a.py"_s)->ToDoLines(), 1);
+        M().CounterList().Items(0)->Counter()->SetToDos(u"#TODO:"_s);
+        QVERIFY(CheckModified());
+        TCountThread Back(M(), nullptr);
+        Back.Execute();
+        QCOMPARE(Back.RulesRecounted(), 1);
+        QCOMPARE(Newest(u"/a.py"_s)->ToDoLines(), 0);
+        QCOMPARE(Newest(u"/a.py"_s)->CountRules(), Current);
+
         QCOMPARE(RulesRecountedNote(0), QString());
         QCOMPARE(RulesRecountedNote(2),
                  u"2 unchanged files were counted again because the counting rules of their language changed."_s);

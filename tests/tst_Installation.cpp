@@ -94,6 +94,11 @@ private Q_SLOTS:
         QCOMPARE(GetDBPassword(), QStringLiteral("quarzelight"));
         QCOMPARE(ReadIniString(QStringLiteral("HTML"), QStringLiteral("Exts"), QString()),
                  QStringLiteral(".htm;.html;.shtml"));
+        // The markers are there to be edited, the final blank of the script's one kept by its quotes.
+        QCOMPARE(ReadIniString(QStringLiteral("JavaScript"), QStringLiteral("ToDo"), QString()),
+                 QStringLiteral("\"// TODO: \""));
+        QCOMPARE(ReadIniString(QStringLiteral("HTML"), QStringLiteral("ToDo"), QStringLiteral("none")),
+                 QStringLiteral("none"));
         // The installed database and its spare copy have today's layout: nothing to migrate.
         for (const char *Name : {"QMK.mdb", "QMK.abf"}) {
             TMainDataModule Module;

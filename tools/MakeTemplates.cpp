@@ -39,6 +39,10 @@ int main(int argc, char *argv[])
             const IBaseCounter *C = Counters.CounterList().Items(I)->Counter();
             Written = Written
                 && IniWriteString(Settings, C->GetName(), QStringLiteral("Exts"), WriteExtList(C->GetExts()));
+            // Shown where a user looks for it; a language without line comments has no TODO lines.
+            if (C->HasLineComments())
+                Written = Written
+                    && IniWriteString(Settings, C->GetName(), QStringLiteral("ToDo"), WriteToDoList(C->GetToDos()));
         }
         if (!Written)
             throw EQMKError(QStringLiteral("Cannot write \"%1\"").arg(Settings));
