@@ -3,8 +3,10 @@
 #include "AboutFrm.h"
 #include "ChangePathFrm.h"
 #include "CodeLineReportSectionFrm.h"
+#include "CommonOptionFrm.h"
 #include "CountCompleteFrm.h"
 #include "CountThreadClasses.h"
+#include "CounterDSClasses.h"
 #include "CountingFrm.h"
 #include "DirectorySelectFrm.h"
 #include "FirstProjectSectionFrm.h"
@@ -12,6 +14,7 @@
 #include "GuiTestUtils.h"
 #include "HistoryImportFrm.h"
 #include "MainFrm.h"
+#include "OptionFrm.h"
 #include "ProjectEditFrm.h"
 #include "RenameFrm.h"
 #include "RibbonClasses.h"
@@ -101,6 +104,7 @@ private Q_SLOTS:
     void countItOnUnchangedProjectStoresNothing();
     void editedRulesShowTheHint();
     void olderRulesAreCountedAgain();
+    void changedMarkersShowTheHint();
     void laterShowsHintAndClickingItCounts();
     void failedCountIsReported();
     void failedCheckIsNotTakenForNoChange();
@@ -226,6 +230,22 @@ void TestMainWindow::olderRulesAreCountedAgain()
     auto Form = StartMainWindow();
     QTRY_COMPARE(FEnv->Manager().ProjectVersionList().Count(), 2);
     QCOMPARE(Note, u"1 unchanged file was counted again because the counting rules of its language changed."_s);
+}
+
+// Other TODO markers give other figures: after Settings the hint says so.
+void TestMainWindow::changedMarkersShowTheHint()
+{
+    MakeCountedProject();
+    auto Form = StartMainWindow();
+    QVERIFY(!Form->HintVisible());
+    WhenModal<TOptionForm>([](TOptionForm *Options) {
+        auto *Page = Options->findChild<TCommonOptionFrame *>();
+        QVERIFY(Page);
+        Page->CounterList()->Items(0)->SetToDos(u"# TODO;#TODO"_s);
+        Options->btnOK->click();
+    });
+    QVERIFY(WaitCheck(Form.get(), [&] { Form->SettingsAction->trigger(); }));
+    QVERIFY(Form->HintVisible());
 }
 
 void TestMainWindow::laterShowsHintAndClickingItCounts()

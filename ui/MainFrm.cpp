@@ -712,7 +712,9 @@ void TMainForm::SettingsActionExecute()
 {
     TOptionForm Form(this);
     Form.InitialInstance(QStringLiteral("CommonOptionFrame"));
-    Form.exec();
+    // Other extensions or TODO markers may count other figures: the hint says so.
+    if (Form.exec() == QDialog::Accepted && QMKManager().LastVersion())
+        CheckIfChangeLater();
 }
 
 // The help page is installed beside the program.
