@@ -133,7 +133,11 @@ bool WriteTextFile(const TReportTable &ATable, const QString &AFileName, QString
 
 QString CsvField(const QString &AText)
 {
-    return u'"' + QString(AText).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    // A text that a spreadsheet would take for a formula (a version named "=1+1", a commit subject
+    // brought in by an import) is marked as text, as spreadsheets themselves mark it.
+    static const QString CFormulaStarts = QStringLiteral("=+-@\t\r");
+    const QString Text = !AText.isEmpty() && CFormulaStarts.contains(AText.front()) ? u'\'' + AText : AText;
+    return u'"' + QString(Text).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
 bool WriteCsvFile(const TReportTable &ATable, const QString &AFileName, QString *AError)

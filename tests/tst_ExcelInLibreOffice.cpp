@@ -75,7 +75,12 @@ QString Mismatch(const QString &ACsv, const QJsonValue &AValue, TShown AShown, b
     };
     switch (AShown) {
     case TShown::Empty: return Expect(QString());
-    case TShown::Text: return Expect(AValue.isNull() ? QString() : AValue.toString());
+    case TShown::Text: {
+        // A CSV export marks a text that a spreadsheet would take for a formula.
+        const QString Text = AValue.isNull() ? QString() : AValue.toString();
+        const bool Marked = APlain && !Text.isEmpty() && u"=+-@\t\r"_s.contains(Text.front());
+        return Expect(Marked ? u'\'' + Text : Text);
+    }
     case TShown::YesNo:
         if (!AValue.isBool())
             return u"no boolean in the JSON"_s;
@@ -232,6 +237,7 @@ private Q_SLOTS:
     void initTestCase();
     void exports_data();
     void exports();
+    void formulasStayText();
 };
 
 void TestExcelInLibreOffice::initTestCase()
@@ -258,7 +264,7 @@ void TestExcelInLibreOffice::initTestCase()
     WriteTestFile(SmallSrc + u"/lib/new.py"_s, Python(0, 0, 0, 0, 7));
     Recount(Small, u"007"_s, u"said \"hi\", then\nleft"_s);
     WriteTestFile(SmallSrc + u"/a.py"_s, Python(3));
-    Recount(Small, u"last"_s);
+    Recount(Small, u"=1+1"_s, u"=HYPERLINK(\"http://example.com\";\"x\")"_s);
     AddExports(u"small"_s, Small, All);
     FExports[u"small-files"_s].Arguments << u"007"_s; // the version with counts past a thousand
 
@@ -442,6 +448,23 @@ void TestExcelInLibreOffice::exports()
                 qPrintable(u"row %1, column \"%2\": \"%3\": %4"_s.arg(Row).arg(Captions[C], Sheet[Row][C], Problem)));
         }
     }
+}
+
+// Opened as a user opens it, quoted fields not forced to text: a version name or commit subject
+// that reads as a formula still shows as the text it is, not as what the formula gives.
+void TestExcelInLibreOffice::formulasStayText()
+{
+    const QString Out = FTemp.filePath(u"csv-opened"_s);
+    Convert(Soffice(), {FTemp.filePath(u"csv/small-versions.csv"_s)}, Out, u"CSV:44,34,76,1,,1033,false"_s);
+    QFile Csv(Out + u"/small-versions.csv"_s);
+    QVERIFY(Csv.open(QIODevice::ReadOnly));
+    QStringList Names, Comments;
+    for (const QStringList &Row : ParseCsv(QString::fromUtf8(Csv.readAll())).mid(1)) {
+        Names << Row.value(1); // after the count time
+        Comments << Row.value(Row.size() - 1);
+    }
+    QVERIFY2(Names.contains(u"'=1+1"_s), qPrintable(Names.join(u'|')));
+    QVERIFY2(Comments.contains(u"'=HYPERLINK(\"http://example.com\";\"x\")"_s), qPrintable(Comments.join(u'|')));
 }
 
 QTEST_GUILESS_MAIN(TestExcelInLibreOffice)
