@@ -14,6 +14,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -115,8 +117,9 @@ const TUsageEntry CUsage[] = {
     {TUsageKind::ukText, "",
      "  --data-folder DIR             use DIR as the data folder (settings and database)\n"
      "  --database URL                use the store on a PostgreSQL server for this command:\n"
-     "                                postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME (without a\n"
-     "                                password, ~/.pgpass or PGPASSWORD give it)\n"
+     "                                postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME; better give\n"
+     "                                the password in PGPASSWORD or ~/.pgpass, which no other user\n"
+     "                                can read, than in the address (shell histories keep it)\n"
      "  -h, --help                    show this help and exit\n"},
     {TUsageKind::ukCommand, "help",
      "  help [COMMAND], COMMAND --help\n"
@@ -277,5 +280,22 @@ int RunQuillmark(const QStringList &AArguments, FILE *AOut, FILE *AErr)
         Context.Out.Flush();
         Context.Err << "quillmark: " << CurrentErrorMessage() << "\n";
         return 1;
+    }
+}
+
+void HideArgumentPasswords(int AArgc, char *AArgv[])
+{
+    for (int I = 1; I < AArgc; ++I) {
+        char *const Scheme = std::strstr(AArgv[I], "://");
+        if (!Scheme)
+            continue;
+        char *const UserInfo = Scheme + 3;
+        char *const At = std::strchr(UserInfo, '@');
+        char *const Slash = std::strchr(UserInfo, '/');
+        if (!At || (Slash && Slash < At))
+            continue;
+        // Written over where it stands: the system shows the process's own argument memory.
+        if (char *const Colon = static_cast<char *>(std::memchr(UserInfo, ':', size_t(At - UserInfo))))
+            std::fill(Colon + 1, At, 'x');
     }
 }

@@ -14,3 +14,7 @@
 // the database busy timeout, the desktop program's manager and link handler) is as it was when
 // the call returns. Needs a QCoreApplication, for the program folder.
 int RunQuillmark(const QStringList &AArguments, FILE *AOut, FILE *AErr);
+
+// Overwrites with "x" the password of every address (scheme://USER:PASSWORD@...) among the program's
+// arguments, so that other users do not read it in the process list; AArgv[0] is left alone.
+void HideArgumentPasswords(int AArgc, char *AArgv[]);

@@ -21,5 +21,7 @@ int main(int argc, char *argv[])
     } else {
         Core.emplace(argc, argv);
     }
-    return RunQuillmark(QCoreApplication::arguments(), stdout, stderr);
+    const QStringList Given = QCoreApplication::arguments();
+    HideArgumentPasswords(argc, argv);
+    return RunQuillmark(Given, stdout, stderr);
 }

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -197,6 +198,34 @@ private Q_SLOTS:
         QVERIFY(Ok(R));
         QVERIFY2(R.Out.startsWith("Version \"p\" stored: 20 files"), R.Out.constData());
         QVERIFY2(!R.Err.contains('\033') && !R.Err.contains('\r'), R.Err.constData());
+    }
+
+    // A password written in an address is not in the process list while the command waits for
+    // a server that never answers.
+    void passwordLeftOutOfTheProcessList()
+    {
+        QTcpServer Silent; // the system accepts the connection; nothing is ever said on it
+        QVERIFY(Silent.listen(QHostAddress::LocalHost));
+        const QString Address = u"postgresql://quill:s3cr3tpw@127.0.0.1:%1/x"_s.arg(Silent.serverPort());
+        QProcess P;
+        P.start(QStringLiteral(QMK_QUILLMARK), {u"--database"_s, Address, u"versions"_s});
+        QVERIFY(P.waitForStarted());
+        QFile CommandLine(u"/proc/%1/cmdline"_s.arg(P.processId()));
+        QByteArray Shown;
+        QElapsedTimer Waited;
+        Waited.start();
+        // Until the program has come to the point where it hides it.
+        while (!Shown.contains("quill:xxxxxxxx@") && P.state() == QProcess::Running && Waited.elapsed() < 20000) {
+            QTest::qWait(20);
+            if (CommandLine.open(QIODevice::ReadOnly)) {
+                Shown = CommandLine.readAll();
+                CommandLine.close();
+            }
+        }
+        P.kill();
+        P.waitForFinished();
+        QVERIFY2(Shown.contains("postgresql://quill:xxxxxxxx@127.0.0.1:"), Shown.replace('\0', ' ').constData());
+        QVERIFY(!Shown.contains("s3cr3tpw"));
     }
 };
 
