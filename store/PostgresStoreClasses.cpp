@@ -46,6 +46,12 @@ QString OneLine(const char *AText)
 // How long a connection attempt may take at most; less when the silence limit is shorter.
 constexpr int CConnectSeconds = 10;
 
+// What the statements rely on, whatever the server, database or user sets for sessions: "\" in
+// a literal stands for itself (Like ... Escape '\'), reals come back with every digit, and a
+// transaction sees what was committed before it got the write lock, not only before it began.
+constexpr char CSessionSettings[] = "Set standard_conforming_strings = on; Set extra_float_digits = 3; "
+                                    "Set default_transaction_isolation = 'read committed'; ";
+
 struct TResultFree
 {
     void operator()(PGresult *AResult) const { PQclear(AResult); }
@@ -200,7 +206,8 @@ bool TPostgresStore::SetUpSession(QString &AError)
         AError = OneLine(PQerrorMessage(FConnection));
         return false;
     }
-    const QByteArray Settings = "Set lock_timeout = " + QByteArray::number(TMainDataModule::BusyTimeout());
+    const QByteArray Settings = CSessionSettings
+        + ("Set lock_timeout = " + QByteArray::number(TMainDataModule::BusyTimeout()));
     if (PQsendQuery(FConnection, Settings.constData()) != 1) {
         AError = OneLine(PQerrorMessage(FConnection));
         return false;

@@ -1,6 +1,8 @@
 // The quillmark executable against a PostgreSQL server that goes silent (a proxy in front of the
-// test's server stops passing anything on, as a stopped server does, whose kernel still keeps the
-// connection): commands end and say which server failed and what became of the change.
+// test's server stops passing anything on, as a stopped server does) or whose database gives its
+// sessions odd defaults: commands end, say which server failed and what became of the change,
+// and a server's own defaults change nothing the program reads or writes.
+#include "MainDM.h"
 #include "SettingsUtils.h"
 #include "TestCliUtils.h"
 #include "TestPostgresUtils.h"
@@ -15,6 +17,8 @@
 #include <QtTest>
 
 #include <libpq-fe.h>
+
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -115,15 +119,15 @@ private:
         QCOMPARE(F.write(AContent), AContent.size());
     }
 
-    // A new database with ASettings run on it first (ALTER DATABASE ... SET, for its sessions), a
+    // A new database whose sessions start with ASettings ("name = value"), a
     // data folder naming it with the short silence limit, a project on a folder of one Python
     // file, and a version of it named "v1".
-    TFixture NewFixture(const QByteArray &ASettings = {})
+    TFixture NewFixture(const QByteArrayList &ASettings = {})
     {
         const QString Root = FTemp.filePath(u"f%1"_s.arg(++FSerial));
         TFixture F{Root + u"/data"_s, Root + u"/src"_s, NewTestServerDatabase()};
-        if (!ASettings.isEmpty())
-            RunOnServer(F.Url, QByteArray(ASettings).replace("DB", DatabaseName(F.Url).toUtf8()));
+        for (const QByteArray &Setting : ASettings)
+            RunOnServer(F.Url, "Alter Database " + DatabaseName(F.Url).toUtf8() + " Set " + Setting);
         if (!QDir().mkpath(F.Data) || !QDir().mkpath(F.Dir))
             qFatal("cannot make %s", qPrintable(Root));
         SetDataFolderOverride(F.Data);
@@ -220,6 +224,70 @@ private Q_SLOTS:
         QVERIFY2(Proxy.DelayedAnswers() * CDelay > 2 * CSilenceSeconds * 1000,
                  qPrintable(u"only %1 answers held back"_s.arg(Proxy.DelayedAnswers())));
         QCOMPARE(VersionNames(F.Data, {}, Target), QStringList{u"v1"_s});
+    }
+
+    // Defaults a database gives its sessions that would change how the program's statements
+    // read (backslashes in literals), how texts and reals come back, or what a transaction sees
+    // after waiting for the write lock.
+    void oddSessionDefaults()
+    {
+        const TFixture F = NewFixture({"standard_conforming_strings = off", "escape_string_warning = on",
+                                       "client_encoding = 'LATIN1'", "extra_float_digits = -3",
+                                       "default_transaction_isolation = 'repeatable read'"});
+
+        // "%" and "_" are wildcards of --name, "\" stands for itself; the names go through the
+        // server in UTF-8.
+        for (const QString &Name : {u"50%_a\\b \u00e9t\u00e9"_s, u"5000xa\\b"_s, u"50%_ab"_s}) {
+            Write(F.Dir + u"/a.py"_s, "x = 1\n" + Name.toUtf8() + '\n');
+            QVERIFY(Ok(Run(F.Data, {u"recount"_s, u"--force"_s, u"--name"_s, Name})));
+        }
+        QCOMPARE(VersionNames(F.Data, {u"--name"_s, u"0%_a\\b"_s}),
+                 (QStringList{u"5000xa\\b"_s, u"50%_a\\b \u00e9t\u00e9"_s}));
+        QCOMPARE(VersionNames(F.Data, {u"--name"_s, u"\u00c9T\u00c9"_s}), QStringList());
+        QCOMPARE(VersionNames(F.Data, {u"--name"_s, u"\u00e9t\u00e9"_s}), QStringList{u"50%_a\\b \u00e9t\u00e9"_s});
+
+        TMainDataModule First, Second;
+        QVERIFY2(First.OpenServer(F.Url), qPrintable(First.LastError()));
+        QVERIFY2(Second.OpenServer(F.Url), qPrintable(Second.LastError()));
+        // A real comes back as it went, to the last bit, and the server reads texts as UTF-8.
+        auto Query = First.OpenQuery(u"Select Cast(? As Double Precision) As R, Length(Cast(? As Text)) As L"_s,
+                                     {1.0 / 3, u"\u00e9t\u00e9"_s});
+        QVERIFY(Query->Next());
+        const double Real = Query->AsFloat("R");
+        QVERIFY2(Real == 1.0 / 3, qPrintable(QString::number(Real, 'g', 17)));
+        QCOMPARE(Query->AsInteger("L"), 3);
+
+        // A transaction that waited for the lock sees what the one before it committed.
+        First.ExecQuery(u"Create Table Waited (X Integer)"_s);
+        First.BeginTransaction();
+        First.ExecQuery(u"Insert Into Waited (X) Values (1)"_s);
+        TMainDataModule Watcher;
+        QVERIFY2(Watcher.OpenServer(F.Url), qPrintable(Watcher.LastError()));
+        QString Seen;
+        std::thread Waiting([&] {
+            try {
+                Second.BeginTransaction();
+                auto Rows = Second.OpenQuery(u"Select Count(*) As N From Waited"_s);
+                Seen = Rows->Next() ? Rows->AsString("N") : u"no row"_s;
+                Second.Rollback();
+            } catch (const std::exception &E) {
+                Seen = QString::fromUtf8(E.what());
+            }
+        });
+        // The other session waits for the lock before this one commits.
+        bool Waits = false;
+        for (int I = 0; I < 300 && !Waits; ++I) {
+            auto Locks = Watcher.OpenQuery(
+                u"Select Count(*) As N From pg_locks Where locktype = 'advisory' And Not granted And "
+                "database = (Select oid From pg_database Where datname = current_database())"_s);
+            Waits = Locks->Next() && Locks->AsInteger("N") == 1;
+            if (!Waits)
+                QTest::qWait(100);
+        }
+        First.Commit();
+        Waiting.join();
+        QVERIFY(Waits);
+        QCOMPARE(Seen, u"1"_s);
     }
 };
 
