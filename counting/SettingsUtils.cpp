@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <algorithm>
+
 namespace {
 
 QString GDataFolderOverride;
@@ -101,6 +103,16 @@ QString GetDBServer()
 bool SetDBServer(const QString &AUrl)
 {
     return WriteIniString(QStringLiteral("Config"), QStringLiteral("DBServer"), AUrl.trimmed());
+}
+
+int GetDBServerTimeout()
+{
+    constexpr int CDefault = 60;
+    bool Ok = false;
+    const int Seconds =
+        ReadIniString(QStringLiteral("Config"), QStringLiteral("DBServerTimeout"), QString()).toInt(&Ok);
+    // A limit of a day at most keeps the milliseconds within an int.
+    return Ok && Seconds > 0 ? std::min(Seconds, 86400) : CDefault;
 }
 
 void SetDatabaseOverride(const QString &AUrl)

@@ -31,6 +31,9 @@ QString GetDBPassword();
 // embedded file: the address that replaces it for this process, else the setting.
 QString GetDBServer();
 bool SetDBServer(const QString &AUrl);
+// How many seconds the server may send nothing while a command waits for it before the command
+// gives up: DBServerTimeout, 60 when missing or not a whole number above 0.
+int GetDBServerTimeout();
 // An address that replaces the setting for this process (command line, tests); empty resets.
 void SetDatabaseOverride(const QString &AUrl);
 QString DatabaseOverride();

@@ -2,13 +2,21 @@
 
 #include "ErrorUtils.h"
 #include "MainDM.h"
+#include "SettingsUtils.h"
 
 #include <QRegularExpression>
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -33,6 +41,26 @@ QString OneLine(const char *AText)
         Result += Part;
     }
     return Result;
+}
+
+// How long a connection attempt may take at most; less when the silence limit is shorter.
+constexpr int CConnectSeconds = 10;
+
+// What the statements rely on, whatever the server, database or user sets for sessions: "\" in
+// a literal stands for itself (Like ... Escape '\'), reals come back with every digit, and a
+// transaction sees what was committed before it got the write lock, not only before it began.
+constexpr char CSessionSettings[] = "Set standard_conforming_strings = on; Set extra_float_digits = 3; "
+                                    "Set default_transaction_isolation = 'read committed'; ";
+
+struct TResultFree
+{
+    void operator()(PGresult *AResult) const { PQclear(AResult); }
+};
+using TResultPtr = std::unique_ptr<PGresult, TResultFree>;
+
+QString Seconds(int ASeconds)
+{
+    return ASeconds == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(ASeconds);
 }
 
 // A PostgreSQL type of the columns this program reads.
@@ -124,9 +152,11 @@ TPostgresStore::~TPostgresStore()
 bool TPostgresStore::Open(const TDatabaseUrl &AUrl, QString &AError)
 {
     FUrl = AUrl;
+    FSilenceSeconds = GetDBServerTimeout();
     auto Parameters = AUrl.ConnectionParameters();
     // A server that does not answer is given up after a while instead of hanging the program.
-    Parameters.append(qMakePair(QByteArray("connect_timeout"), QByteArray("10")));
+    Parameters.append(
+        qMakePair(QByteArray("connect_timeout"), QByteArray::number(std::min(CConnectSeconds, FSilenceSeconds))));
     Parameters.append(qMakePair(QByteArray("client_encoding"), QByteArray("UTF8")));
     std::vector<const char *> Keys, Values;
     for (const auto &[Key, Value] : Parameters) {
@@ -148,7 +178,12 @@ bool TPostgresStore::Open(const TDatabaseUrl &AUrl, QString &AError)
     // The server's notices ("already exists, skipping") are not for the user.
     PQsetNoticeProcessor(
         FConnection, [](void *, const char *) {}, nullptr);
-    return SetUpSession(AError);
+    try {
+        return SetUpSession(AError);
+    } catch (const EQMKError &E) {
+        AError = E.Message();
+        return false;
+    }
 }
 
 std::unique_ptr<IStore> TPostgresStore::OpenAgain(QString &AError) const
@@ -164,12 +199,23 @@ bool TPostgresStore::SetUpSession(QString &AError)
     FPrepared.clear();
     FPending = 0;
     FInTransaction = false;
-    const QByteArray Settings = "Set lock_timeout = " + QByteArray::number(TMainDataModule::BusyTimeout());
-    PGresult *Result = PQexec(FConnection, Settings.constData());
-    const bool Ok = PQresultStatus(Result) == PGRES_COMMAND_OK;
+    FGivenUp = false;
+    // Sending never blocks: a server that stopped reading is waited for as one that stopped
+    // answering. Connecting again turns it off.
+    if (PQsetnonblocking(FConnection, 1) != 0) {
+        AError = OneLine(PQerrorMessage(FConnection));
+        return false;
+    }
+    const QByteArray Settings = CSessionSettings
+        + ("Set lock_timeout = " + QByteArray::number(TMainDataModule::BusyTimeout()));
+    if (PQsendQuery(FConnection, Settings.constData()) != 1) {
+        AError = OneLine(PQerrorMessage(FConnection));
+        return false;
+    }
+    const TResultPtr Result(Collect());
+    const bool Ok = PQresultStatus(Result.get()) == PGRES_COMMAND_OK;
     if (!Ok)
-        AError = OneLine(PQresultErrorMessage(Result));
-    PQclear(Result);
+        AError = OneLine(Result ? PQresultErrorMessage(Result.get()) : PQerrorMessage(FConnection));
     return Ok;
 }
 
@@ -198,9 +244,10 @@ void TPostgresStore::CheckStore()
 {
     if (!FConnection)
         throw EQMKError(QStringLiteral("The database is not open"));
-    if (PQstatus(FConnection) == CONNECTION_OK)
+    if (PQstatus(FConnection) == CONNECTION_OK && !FGivenUp)
         return;
-    // A server restarted since: connect again, unless a transaction was cut off with the connection.
+    // A server restarted or given up since: connect again, unless a transaction was cut off with
+    // the connection.
     const bool WasInTransaction = FInTransaction;
     PQreset(FConnection);
     QString Error;
@@ -217,7 +264,9 @@ const TPostgresStore::TPrepared &TPostgresStore::Prepare(const QString &ASQL)
     int Count = 0;
     const QByteArray SQL = NumberedParameters(ASQL, Count);
     const QByteArray Name = "qmk" + QByteArray::number(qulonglong(FPrepared.size() + 1));
-    PGresult *Result = PQprepare(FConnection, Name.constData(), SQL.constData(), Count, nullptr);
+    if (PQsendPrepare(FConnection, Name.constData(), SQL.constData(), Count, nullptr) != 1)
+        RaiseError(nullptr);
+    PGresult *Result = Collect();
     if (PQresultStatus(Result) != PGRES_COMMAND_OK)
         RaiseError(Result);
     PQclear(Result);
@@ -265,8 +314,11 @@ PGresult *TPostgresStore::Execute(const QString &ASQL, const QVariantList &APara
         CheckStore();
     const TPrepared &Prepared = Prepare(ASQL);
     const TParamTexts Params(AParams, Prepared.ParamCount);
-    PGresult *Result = PQexecPrepared(FConnection, Prepared.Name.constData(), int(Params.Values.size()),
-                                      Params.Values.data(), nullptr, nullptr, 0);
+    if (PQsendQueryPrepared(FConnection, Prepared.Name.constData(), int(Params.Values.size()), Params.Values.data(),
+                            nullptr, nullptr, 0)
+        != 1)
+        RaiseError(nullptr);
+    PGresult *Result = Collect();
     const ExecStatusType Status = PQresultStatus(Result);
     if (Status != PGRES_TUPLES_OK && Status != PGRES_COMMAND_OK)
         RaiseError(Result);
@@ -302,6 +354,12 @@ void TPostgresStore::FlushPipeline()
     // Each row's answer and a null after it, then the answer to the sync.
     PGresult *Error = nullptr;
     for (;;) {
+        try {
+            Await();
+        } catch (...) {
+            PQclear(Error);
+            throw;
+        }
         PGresult *Result = PQgetResult(FConnection);
         if (!Result) {
             if (PQstatus(FConnection) != CONNECTION_OK)
@@ -323,10 +381,12 @@ void TPostgresStore::FlushPipeline()
         RaiseError(Error);
 }
 
-PGresult *TPostgresStore::ExecuteText(const char *ASQL)
+PGresult *TPostgresStore::ExecuteText(const char *ASQL, int AWaitMs)
 {
     FlushPipeline();
-    PGresult *Result = PQexec(FConnection, ASQL);
+    if (PQsendQuery(FConnection, ASQL) != 1)
+        RaiseError(nullptr);
+    PGresult *Result = Collect(AWaitMs);
     const ExecStatusType Status = PQresultStatus(Result);
     if (Status != PGRES_TUPLES_OK && Status != PGRES_COMMAND_OK)
         RaiseError(Result);
@@ -367,8 +427,9 @@ void TPostgresStore::BeginTransaction()
     FInTransaction = true;
     FWrote = false;
     try {
+        // The server answers once the lock is free or its lock_timeout has passed.
         const QByteArray Lock = "Select pg_advisory_xact_lock(" + QByteArray::number(CWriteLock) + ")";
-        PQclear(ExecuteText(Lock.constData()));
+        PQclear(ExecuteText(Lock.constData(), TMainDataModule::BusyTimeout()));
     } catch (...) {
         Rollback();
         throw;
@@ -382,7 +443,10 @@ void TPostgresStore::Commit()
     try {
         if (FWrote)
             PQclear(ExecuteText("Update QMKStore Set Changes = Changes + 1"));
+        FlushPipeline();
+        FCommitting = true;
         PGresult *Result = ExecuteText("Commit");
+        FCommitting = false;
         // A transaction that failed earlier ends rolled back, with no error of its own.
         const bool Committed = qstrcmp(PQcmdStatus(Result), "COMMIT") == 0;
         PQclear(Result);
@@ -390,6 +454,7 @@ void TPostgresStore::Commit()
         if (!Committed)
             throw EQMKError(QStringLiteral("Database error: the server rolled the changes back"));
     } catch (...) {
+        FCommitting = false;
         Rollback();
         throw;
     }
@@ -406,8 +471,15 @@ void TPostgresStore::Rollback()
     } catch (const EQMKError &) {
         // the rows sent are rolled back with the rest
     }
+    if (FGivenUp)
+        return;
     FInTransaction = false;
-    PQclear(PQexec(FConnection, "Rollback"));
+    try {
+        if (PQsendQuery(FConnection, "Rollback") == 1)
+            PQclear(Collect());
+    } catch (const EQMKError &) {
+        // a server gone silent has the connection closed, which rolls the transaction back
+    }
 }
 
 int TPostgresStore::StoredSchemaVersion()
@@ -485,6 +557,16 @@ void TPostgresStore::RaiseError(PGresult *AResult)
         Cause = OneLine(PQerrorMessage(FConnection));
     if (PQstatus(FConnection) != CONNECTION_OK) {
         FInTransaction = false;
+        if (Cause.endsWith(u'.'))
+            Cause.chop(1); // the message goes on after it
+        if (FCommitting)
+            throw EQMKError(QStringLiteral("The connection to the database server at %1 port %2 was lost while it "
+                                           "committed the changes: %3. Whether they were stored is unknown; the "
+                                           "next command will show whether they were (whether the new version is "
+                                           "listed, say).")
+                                .arg(FUrl.Host)
+                                .arg(FUrl.Port)
+                                .arg(Cause));
         throw EQMKError(QStringLiteral("The connection to the database server at %1 port %2 was lost: %3. Nothing "
                                        "was stored by the last step; try again when the server is back.")
                             .arg(FUrl.Host)
@@ -494,4 +576,70 @@ void TPostgresStore::RaiseError(PGresult *AResult)
     if (State == CLockNotAvailable || State == CQueryCanceled)
         throw EQMKError(StoreLockedMessage(Name, TMainDataModule::BusyTimeout()));
     throw EQMKError(QStringLiteral("Database error (%1): %2").arg(Name, Cause));
+}
+
+void TPostgresStore::Await(int AWaitMs)
+{
+    using TClock = std::chrono::steady_clock;
+    const auto Allowed = std::chrono::milliseconds(qint64(FSilenceSeconds) * 1000 + AWaitMs);
+    auto Deadline = TClock::now() + Allowed;
+    for (;;) {
+        const int Unsent = PQflush(FConnection);
+        if (Unsent < 0)
+            RaiseError(nullptr);
+        if (Unsent == 0 && !PQisBusy(FConnection))
+            return;
+        const qint64 Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - TClock::now()).count();
+        if (Left <= 0)
+            RaiseSilence(AWaitMs);
+        pollfd Socket{PQsocket(FConnection), short(Unsent ? POLLIN | POLLOUT : POLLIN), 0};
+        const int Ready = ::poll(&Socket, 1, int(std::min<qint64>(Left, 60000)));
+        if (Ready < 0 && errno != EINTR)
+            throw EQMKError(QStringLiteral("Database error (%1): %2")
+                                .arg(FUrl.Redacted(), QString::fromLocal8Bit(std::strerror(errno))));
+        // Only what the server sends shows it is alive: a stopped server's kernel still takes
+        // what is written to it until its buffers are full.
+        if (Ready > 0 && (Socket.revents & (POLLIN | POLLERR | POLLHUP))) {
+            if (PQconsumeInput(FConnection) != 1)
+                RaiseError(nullptr);
+            Deadline = TClock::now() + Allowed;
+        }
+    }
+}
+
+PGresult *TPostgresStore::Collect(int AWaitMs)
+{
+    TResultPtr Kept;
+    for (;;) {
+        Await(AWaitMs);
+        TResultPtr Result(PQgetResult(FConnection));
+        if (!Result)
+            return Kept.release();
+        if (!Kept || PQresultStatus(Kept.get()) != PGRES_FATAL_ERROR)
+            Kept = std::move(Result);
+    }
+}
+
+void TPostgresStore::RaiseSilence(int AWaitMs)
+{
+    const bool Committing = FCommitting;
+    FCommitting = false;
+    FInTransaction = false;
+    FPending = 0;
+    FGivenUp = true;
+    // The server sees the connection end when it runs again, and rolls back what was not
+    // committed, releasing the write lock; libpq notices it at once on any later call.
+    ::shutdown(PQsocket(FConnection), SHUT_RDWR);
+    const QString Server = QStringLiteral("The database server at %1 port %2 sent nothing for %3")
+                               .arg(FUrl.Host)
+                               .arg(FUrl.Port)
+                               .arg(Seconds(FSilenceSeconds + AWaitMs / 1000));
+    if (Committing)
+        throw EQMKError(Server
+                        + QStringLiteral(" after it was asked to commit the changes: whether they were stored is "
+                                         "unknown. The next command will show whether they were (whether the new "
+                                         "version is listed, say)."));
+    throw EQMKError(Server
+                    + QStringLiteral(" and was given up (DBServerTimeout in QMK.ini sets how long to wait). Nothing "
+                                     "was stored by the last step; try again when the server answers."));
 }

@@ -11,7 +11,9 @@ struct pg_result;
 // A store on a PostgreSQL server, shared by every client pointed at it. Every transaction takes
 // one transaction-level advisory lock, as a file's transaction takes the file's write lock: the
 // checks made inside it (a version name still free) hold until it commits. Each committed write
-// counts up QMKStore.Changes, from which every client tells whether others have written.
+// counts up QMKStore.Changes, from which every client tells whether others have written. The
+// connection never blocks: every wait for the server is bounded by how long it may send nothing
+// (DBServerTimeout), since a stopped server's kernel keeps the connection up.
 class TPostgresStore : public IStore
 {
 public:
@@ -58,8 +60,16 @@ private:
     void FlushPipeline();
     // Runs ASQL with AParams as a statement prepared once per connection; the result is good.
     pg_result *Execute(const QString &ASQL, const QVariantList &AParams);
-    // Runs a statement without parameters; the result is good.
-    pg_result *ExecuteText(const char *ASQL);
+    // Runs a statement without parameters; the result is good. AWaitMs: how long the server
+    // may rightly sit on it (a lock wait), on top of the silence it is allowed.
+    pg_result *ExecuteText(const char *ASQL, int AWaitMs = 0);
+    // Sends what libpq holds and waits until a result is read whole; raises when the server sends
+    // nothing for the silence limit and AWaitMs more.
+    void Await(int AWaitMs = 0);
+    // The results of what was sent, as PQexec gives them: the first error, else the last one.
+    pg_result *Collect(int AWaitMs = 0);
+    // Gives the connection up after the server went silent, and says so.
+    [[noreturn]] void RaiseSilence(int AWaitMs);
     // Raises the error of AResult (freed), or of the connection when it is null.
     [[noreturn]] void RaiseError(pg_result *AResult);
     // The connection's settings for this program, after connecting and reconnecting.
@@ -69,8 +79,11 @@ private:
     TDatabaseUrl FUrl;
     std::unordered_map<QString, TPrepared> FPrepared;
     int FPending = 0; // rows sent in pipeline mode whose answers are unread
+    int FSilenceSeconds = 60;
     bool FInTransaction = false;
     bool FWrote = false;
+    bool FCommitting = false; // the commit is sent: a lost answer leaves its outcome unknown
+    bool FGivenUp = false; // went silent: the next statement connects again
     // The changes this connection has counted up: those of others are the rest.
     qint64 FOwnChanges = 0;
 };

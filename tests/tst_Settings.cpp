@@ -273,6 +273,32 @@ private Q_SLOTS:
         QVERIFY(ReadFile(GetSettingsFileName()).contains("DBPassword=\n")); // other keys kept
     }
 
+    // A missing, empty, non-numeric or non-positive limit would leave a command waiting forever or
+    // giving up at once: each falls back to the default.
+    void serverTimeout_data()
+    {
+        QTest::addColumn<QByteArray>("Settings");
+        QTest::addColumn<int>("Seconds");
+        QTest::newRow("missing") << QByteArray() << 60;
+        QTest::newRow("empty") << QByteArray("[Config]\nDBServerTimeout=\n") << 60;
+        QTest::newRow("seconds") << QByteArray("[Config]\nDBServerTimeout=2\n") << 2;
+        QTest::newRow("blanks") << QByteArray("[config]\ndbservertimeout = 300 \n") << 300;
+        QTest::newRow("zero") << QByteArray("[Config]\nDBServerTimeout=0\n") << 60;
+        QTest::newRow("negative") << QByteArray("[Config]\nDBServerTimeout=-5\n") << 60;
+        QTest::newRow("fraction") << QByteArray("[Config]\nDBServerTimeout=1.5\n") << 60;
+        QTest::newRow("words") << QByteArray("[Config]\nDBServerTimeout=a minute\n") << 60;
+        QTest::newRow("beyond a day") << QByteArray("[Config]\nDBServerTimeout=9999999999\n") << 60;
+        QTest::newRow("a day") << QByteArray("[Config]\nDBServerTimeout=100000\n") << 86400;
+    }
+
+    void serverTimeout()
+    {
+        QFETCH(QByteArray, Settings);
+        if (!Settings.isEmpty())
+            WriteSettings(Settings);
+        QTEST(GetDBServerTimeout(), "Seconds");
+    }
+
     void dataFolder()
     {
         SetDataFolderOverride(QString());

@@ -4,11 +4,17 @@
 #include <QFile>
 #include <QProcess>
 
+#include <cstring>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <vector>
 
 int FreePort()
 {
@@ -140,4 +146,142 @@ bool TTestPostgresServer::CreateDatabase(const QString &AName, QString &AError)
 QString TTestPostgresServer::Url(const QString &ADatabase) const
 {
     return QStringLiteral("postgresql://%1:%2@127.0.0.1:%3/%4").arg(User(), Password()).arg(FPort).arg(ADatabase);
+}
+
+namespace {
+
+// Writes all of AData; false when the other side is gone.
+bool SendAll(int AFd, const char *AData, ssize_t ASize)
+{
+    while (ASize > 0) {
+        const ssize_t Sent = ::send(AFd, AData, size_t(ASize), MSG_NOSIGNAL);
+        if (Sent <= 0)
+            return false;
+        AData += Sent;
+        ASize -= Sent;
+    }
+    return true;
+}
+
+int ConnectTo(int APort)
+{
+    const int Fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in Address{};
+    Address.sin_family = AF_INET;
+    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    Address.sin_port = htons(uint16_t(APort));
+    if (Fd >= 0 && ::connect(Fd, reinterpret_cast<sockaddr *>(&Address), sizeof(Address)) == 0)
+        return Fd;
+    if (Fd >= 0)
+        ::close(Fd);
+    return -1;
+}
+
+} // namespace
+
+TTestServerProxy::~TTestServerProxy()
+{
+    FStop = true;
+    if (FThread.joinable())
+        FThread.join();
+    if (FListener >= 0)
+        ::close(FListener);
+}
+
+bool TTestServerProxy::Start(QString &AError)
+{
+    FListener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in Address{};
+    Address.sin_family = AF_INET;
+    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t Size = sizeof(Address);
+    if (FListener < 0 || ::bind(FListener, reinterpret_cast<sockaddr *>(&Address), sizeof(Address)) != 0
+        || ::listen(FListener, 16) != 0
+        || ::getsockname(FListener, reinterpret_cast<sockaddr *>(&Address), &Size) != 0) {
+        AError = QStringLiteral("the proxy cannot listen: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    FPort = ntohs(Address.sin_port);
+    FThread = std::thread([this] { Run(); });
+    return true;
+}
+
+void TTestServerProxy::Run()
+{
+    struct TLink
+    {
+        int Client, Server;
+        QByteArray Sent; // the client's bytes not yet matched against the trigger
+    };
+    std::vector<TLink> Links;
+    std::vector<int> Held; // accepted while silent: never answered
+    bool Silent = false;
+    const auto Close = [](TLink &ALink) {
+        ::close(ALink.Client);
+        ::close(ALink.Server);
+        ALink.Client = ALink.Server = -1;
+    };
+    while (!FStop) {
+        std::vector<pollfd> Fds{{FListener, POLLIN, 0}};
+        const size_t Polled = Silent ? 0 : Links.size();
+        for (size_t I = 0; I < Polled; ++I) {
+            Fds.push_back({Links[I].Client, POLLIN, 0});
+            Fds.push_back({Links[I].Server, POLLIN, 0});
+        }
+        if (::poll(Fds.data(), Fds.size(), 50) <= 0)
+            continue;
+        if (Fds[0].revents & POLLIN) {
+            const int Client = ::accept(FListener, nullptr, nullptr);
+            if (Client >= 0 && FTrigger && FTrigger->isEmpty() && !FCut)
+                Silent = FTriggered = true;
+            if (Client >= 0 && Silent) {
+                Held.push_back(Client);
+            } else if (Client >= 0) {
+                const int Server = ConnectTo(FTargetPort);
+                if (Server >= 0)
+                    Links.push_back({Client, Server, {}});
+                else
+                    ::close(Client);
+            }
+        }
+        char Buffer[65536];
+        for (size_t I = 0; I < Polled && !Silent; ++I) {
+            TLink &Link = Links[I];
+            const pollfd &FromClient = Fds[1 + 2 * I], &FromServer = Fds[2 + 2 * I];
+            if (FromClient.revents & (POLLIN | POLLHUP | POLLERR)) {
+                const ssize_t Read = ::read(Link.Client, Buffer, sizeof(Buffer));
+                if (Read <= 0 || !SendAll(Link.Server, Buffer, Read)) {
+                    Close(Link);
+                    continue;
+                }
+                if (FTrigger && !FTriggered) {
+                    Link.Sent.append(Buffer, Read);
+                    const bool Found = Link.Sent.contains(*FTrigger);
+                    Link.Sent = Link.Sent.right(FTrigger->size());
+                    if (Found) {
+                        FTriggered = true;
+                        Silent = !FCut;
+                        if (FCut) {
+                            Close(Link);
+                            continue;
+                        }
+                    }
+                }
+            }
+            if (!Silent && (FromServer.revents & (POLLIN | POLLHUP | POLLERR))) {
+                const ssize_t Read = ::read(Link.Server, Buffer, sizeof(Buffer));
+                if (Read > 0 && FDelay > 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(FDelay));
+                    ++FDelayed;
+                }
+                if (Read <= 0 || !SendAll(Link.Client, Buffer, Read))
+                    Close(Link);
+            }
+        }
+        std::erase_if(Links, [](const TLink &ALink) { return ALink.Client < 0; });
+    }
+    for (TLink &Link : Links)
+        Close(Link);
+    for (const int Client : Held)
+        ::close(Client);
 }

@@ -4,8 +4,13 @@
 // free port of 127.0.0.1 and stopped and removed when the object goes. The server refuses to run
 // as root: a test run as root runs it as the unprivileged system user "postgres".
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <optional>
+#include <thread>
 
 // A port of 127.0.0.1 that nothing listens on now; 0 when the system gives none.
 int FreePort();
@@ -38,4 +43,51 @@ private:
     QString FBin;
     int FPort = 0;
     bool FStarted = false;
+};
+
+// A TCP proxy on a free port of 127.0.0.1 in front of a server's port, run by a thread of its own
+// while the object lives. It forwards both ways; once a client has sent the trigger's bytes it
+// passes that part on and then either nothing more either way, to anyone, as a stopped server
+// does whose kernel still holds the connections, or it cuts that client's connection, as a
+// network or a server that went down does. It can also hold each answer back for a while.
+class TTestServerProxy
+{
+public:
+    explicit TTestServerProxy(int ATargetPort) : FTargetPort(ATargetPort) {}
+    ~TTestServerProxy();
+    TTestServerProxy(const TTestServerProxy &) = delete;
+    TTestServerProxy &operator=(const TTestServerProxy &) = delete;
+
+    // Before Start: silent from the bytes ATrigger on; empty: from the first byte.
+    void SilenceAt(const QByteArray &ATrigger) { FTrigger = ATrigger; }
+    // Before Start: the connection is closed after the bytes ATrigger.
+    void CutAt(const QByteArray &ATrigger)
+    {
+        FTrigger = ATrigger;
+        FCut = true;
+    }
+    // Before Start: each piece of an answer waits AMilliseconds before it goes on.
+    void DelayAnswers(int AMilliseconds) { FDelay = AMilliseconds; }
+    // Listens; false with what failed in AError.
+    bool Start(QString &AError);
+
+    int Port() const { return FPort; }
+    // Whether the trigger came.
+    bool Triggered() const { return FTriggered; }
+    // The pieces of answers held back so far.
+    int DelayedAnswers() const { return FDelayed; }
+
+private:
+    void Run();
+
+    const int FTargetPort;
+    std::optional<QByteArray> FTrigger;
+    bool FCut = false;
+    int FDelay = 0;
+    int FListener = -1;
+    int FPort = 0;
+    std::atomic<bool> FStop{false};
+    std::atomic<bool> FTriggered{false};
+    std::atomic<int> FDelayed{0};
+    std::thread FThread;
 };
