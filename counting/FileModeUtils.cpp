@@ -15,8 +15,8 @@
 bool IsSharedFolder(const QString &AFolder)
 {
     struct stat St;
-    return ::stat(QFile::encodeName(AFolder).constData(), &St) == 0 && S_ISDIR(St.st_mode)
-        && (St.st_mode & S_ISGID) && (St.st_mode & S_IWGRP);
+    return ::stat(QFile::encodeName(AFolder).constData(), &St) == 0 && S_ISDIR(St.st_mode) && (St.st_mode & S_ISGID)
+        && (St.st_mode & S_IWGRP);
 }
 
 mode_t DataFileMode(const QString &AFileName)
