@@ -6,6 +6,7 @@
 #include <QSaveFile>
 
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -150,7 +151,8 @@ bool IniWriteString(const QString &AFileName, const QString &ASection, const QSt
     return IniWriteStrings(AFileName, ASection, {{AKey, AValue}});
 }
 
-bool IniWriteStrings(const QString &AFileName, const QString &ASection, const TIniValues &AValues)
+bool IniWriteStrings(const QString &AFileName, const QString &ASection, const TIniValues &AValues, TIniModeRule ARule,
+                     mode_t AMode)
 {
     // A line break would split the entry and plant text of its own in the file.
     const auto HasBreak = [](const QString &S) { return S.contains(u'\n') || S.contains(u'\r'); };
@@ -160,7 +162,8 @@ bool IniWriteStrings(const QString &AFileName, const QString &ASection, const TI
         if (HasBreak(Key) || HasBreak(Value))
             return false;
     QByteArray Text;
-    if (QFile::exists(AFileName)) {
+    const bool Exists = QFile::exists(AFileName);
+    if (Exists) {
         const auto Old = ReadWholeFile(AFileName);
         if (!Old)
             return false;
@@ -171,6 +174,12 @@ bool IniWriteStrings(const QString &AFileName, const QString &ASection, const TI
     QSaveFile F(AFileName);
     if (!F.open(QIODevice::WriteOnly))
         return false;
+    // The new file replaces the old one only at the commit: it never shows the values with other modes.
+    if ((ARule == TIniModeRule::imAlways || (ARule == TIniModeRule::imNewFile && !Exists))
+        && ::fchmod(F.handle(), AMode) != 0) {
+        F.cancelWriting();
+        return false;
+    }
     F.write(Text);
     return F.commit();
 }

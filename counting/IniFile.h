@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -24,7 +25,11 @@ bool IniWriteString(const QString &AFileName, const QString &ASection, const QSt
 
 // Several keys of one section, in one read and one write of the file.
 using TIniValues = std::vector<std::pair<QString, QString>>;
-bool IniWriteStrings(const QString &AFileName, const QString &ASection, const TIniValues &AValues);
+// Which file a write gives a mode of its own (before a byte is written), instead of the umask's
+// for a new file and its own for one that exists.
+enum class TIniModeRule { imNone, imNewFile, imAlways };
+bool IniWriteStrings(const QString &AFileName, const QString &ASection, const TIniValues &AValues,
+                     TIniModeRule ARule = TIniModeRule::imNone, mode_t AMode = 0);
 
 // The whole file, for several lookups with IniLookup; empty when missing or unreadable.
 QByteArray IniLoad(const QString &AFileName);

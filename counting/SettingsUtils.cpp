@@ -1,5 +1,6 @@
 #include "SettingsUtils.h"
 
+#include "FileModeUtils.h"
 #include "IniFile.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,17 @@ QString GDatabaseOverride;
 QString WithSeparator(const QString &AFolder)
 {
     return AFolder.endsWith(u'/') ? AFolder : AFolder + u'/';
+}
+
+// A password being written: a key named so, or an address with USER:PASSWORD@ after "://". A
+// wrong guess only keeps the file closer.
+bool HoldsPassword(const QString &AKey, const QString &AValue)
+{
+    if (AKey.contains(u"password", Qt::CaseInsensitive) && !AValue.isEmpty())
+        return true;
+    const qsizetype Start = AValue.indexOf(u"://");
+    const qsizetype At = AValue.lastIndexOf(u'@');
+    return Start >= 0 && At > Start && AValue.mid(Start + 3, At - Start - 3).contains(u':');
 }
 
 } // namespace
@@ -73,7 +85,17 @@ QString ReadIniString(const QString &ASection, const QString &AKey, const QStrin
 
 bool WriteIniString(const QString &ASection, const QString &AKey, const QString &AValue)
 {
-    return IniWriteString(GetSettingsFileName(), ASection, AKey, AValue);
+    return WriteIniStrings(ASection, {{AKey, AValue}});
+}
+
+bool WriteIniStrings(const QString &ASection, const TIniValues &AValues)
+{
+    const QString FileName = GetSettingsFileName();
+    bool Secret = false;
+    for (const auto &[Key, Value] : AValues)
+        Secret = Secret || HoldsPassword(Key, Value);
+    return IniWriteStrings(FileName, ASection, AValues, Secret ? TIniModeRule::imAlways : TIniModeRule::imNewFile,
+                           DataFileMode(FileName));
 }
 
 QString GetDBName()

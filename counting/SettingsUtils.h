@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IniFile.h"
+
 #include <QString>
 
 // Where the program keeps its data, and the settings file in it.
@@ -21,8 +23,11 @@ QString DataFolderOverride();
 QString GetSettingsFileName();
 
 QString ReadIniString(const QString &ASection, const QString &AKey, const QString &ADefault);
-// Failures are ignored by the callers that do not check the result.
+// Failures are ignored by the callers that do not check the result. A settings file made anew
+// gets a data file's mode (FileModeUtils.h); one that exists keeps its own, unless a password
+// (a key named so, or a server address that holds one) is written into it.
 bool WriteIniString(const QString &ASection, const QString &AKey, const QString &AValue);
+bool WriteIniStrings(const QString &ASection, const TIniValues &AValues);
 
 QString GetDBName();
 void SetDBName(const QString &AName);

@@ -1,9 +1,9 @@
 #include "VaultprepUtils.h"
 
+#include "FileModeUtils.h"
 #include "IniFile.h"
 #include "SettingsUtils.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <cstdio>
@@ -23,11 +23,11 @@ bool WriteInstallKey(const QString &AProgramFolder, const QString &AKey, const Q
 
 bool CopyTemplateFiles(const QString &AProgramFolder, const QString &ADataFolder)
 {
-    QFile::copy(AProgramFolder + QStringLiteral("QMK.dat"), ADataFolder + QStringLiteral("QMK.ini"));
+    CopyDataFile(AProgramFolder + QStringLiteral("QMK.dat"), ADataFolder + QStringLiteral("QMK.ini"));
     // The spare copy that takes the place of a missing database file.
-    QFile::copy(AProgramFolder + QStringLiteral("QMK.dll"), ADataFolder + QStringLiteral("QMK.abf"));
+    CopyDataFile(AProgramFolder + QStringLiteral("QMK.dll"), ADataFolder + QStringLiteral("QMK.abf"));
     const QString Database = ADataFolder + QStringLiteral("QMK.mdb");
-    return QFile::exists(Database) || QFile::copy(AProgramFolder + QStringLiteral("QMK.dll"), Database);
+    return QFile::exists(Database) || CopyDataFile(AProgramFolder + QStringLiteral("QMK.dll"), Database);
 }
 
 bool WriteDBFolder(const QString &AProgramFolder, const QString &APath)
@@ -44,7 +44,9 @@ void RunVaultprep()
 {
     const QString ProgramFolder = GetProgramFolder();
     const QString DataFolder = GetCommonDocumentsFolder() + QStringLiteral("/Morvane/QMKPy/");
-    if (!QDir().mkpath(DataFolder) && !WriteError(ProgramFolder, QStringLiteral("Create database folder failure")))
+    // Install.ini gives the folder to every user: a new one is shared by the installer's group.
+    if (!MakeDataFolder(DataFolder, CSharedFolderMode)
+        && !WriteError(ProgramFolder, QStringLiteral("Create database folder failure")))
         return;
     if (CopyTemplateFiles(ProgramFolder, DataFolder))
         WriteDBFolder(ProgramFolder, DataFolder);

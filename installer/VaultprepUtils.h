@@ -6,7 +6,8 @@
 // the folder in "Install.ini" in its own folder.
 
 // Copies "QMK.dat" to data folder + "QMK.ini" and "QMK.dll" to "QMK.mdb" (and to the spare copy
-// "QMK.abf"), never replacing a file; true when the database is in place.
+// "QMK.abf"), never replacing a file, as data files (FileModeUtils.h); true when the database is in
+// place.
 bool CopyTemplateFiles(const QString &AProgramFolder, const QString &ADataFolder);
 // Write one key of section "Install" of "Install.ini"; false when the file cannot be written.
 bool WriteDBFolder(const QString &AProgramFolder, const QString &APath);

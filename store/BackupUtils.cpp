@@ -2,6 +2,7 @@
 
 #include "DatabaseUrlUtils.h"
 #include "ErrorUtils.h"
+#include "FileModeUtils.h"
 #include "MainDM.h"
 #include "SettingsUtils.h"
 
@@ -71,7 +72,7 @@ bool BackupDatabase(const QString &AFileName, QString *AError)
         // copied, and a transaction a crashed writer left behind has been rolled back.
         Module.ExecQuery(QStringLiteral("Begin"));
         Module.OpenQuery(QStringLiteral("Select count(*) From sqlite_master"))->Next();
-        const bool Copied = QFile::copy(Database, AFileName);
+        const bool Copied = CopyDataFile(Database, AFileName);
         Module.Rollback();
         if (!Copied)
             return Fail(AError, QStringLiteral("\"%1\" cannot be written").arg(AFileName));
@@ -90,7 +91,7 @@ bool RestoreDatabase(const QString &AFileName, QString *AError, const QDateTime 
     const QString Target = GetDataFolder() + Name;
     if (QFileInfo::exists(Target))
         return Fail(AError, QStringLiteral("the file \"%1\" exists").arg(Target));
-    if (!QFile::copy(AFileName, Target))
+    if (!CopyDataFile(AFileName, Target))
         return Fail(AError, QStringLiteral("\"%1\" cannot be copied to \"%2\"").arg(AFileName, Target));
     QString Reason;
     {

@@ -2,11 +2,12 @@
 
 #include "DatabaseUrlUtils.h"
 #include "ErrorUtils.h"
+#include "FileModeUtils.h"
 #include "PostgresStoreClasses.h"
 #include "SQLCipherStoreClasses.h"
 #include "SettingsUtils.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
@@ -390,7 +391,7 @@ void TMainDataModule::CreateDatabase(const QString &AFileName, const QString &AP
     };
     if (QFileInfo::exists(AFileName))
         Fail(QStringLiteral("the file exists"));
-    if (!QDir().mkpath(QFileInfo(AFileName).absolutePath()))
+    if (!MakeDataFolder(QFileInfo(AFileName).absolutePath()))
         Fail(QStringLiteral("its folder cannot be created"));
     TMainDataModule Module;
     if (!Module.OpenFile(AFileName, APassword, true))

@@ -1,6 +1,7 @@
 #include "QMKManagerClasses.h"
 
 #include "ErrorUtils.h"
+#include "FileModeUtils.h"
 #include "GUIDUtils.h"
 #include "SettingsUtils.h"
 #include "TextUtils.h"
@@ -107,7 +108,7 @@ TQMKManager::TQMKManager(TDatabaseErrors AErrors) : FDatabaseErrors(AErrors)
     if (!OnServer && !QFile::exists(FileName)) {
         const QString Spare = GetDataFolder() + QStringLiteral("QMK.abf");
         if (QFile::exists(Spare))
-            QFile::copy(Spare, FileName);
+            CopyDataFile(Spare, FileName);
         else
             TMainDataModule::CreateDatabase(FileName, GetDBPassword());
     }

@@ -1,6 +1,7 @@
 #include "SQLCipherStoreClasses.h"
 
 #include "ErrorUtils.h"
+#include "FileModeUtils.h"
 #include "MainDM.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #define SQLITE_HAS_CODEC
 #include <sqlcipher/sqlite3.h>
 
+#include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 #include <vector>
@@ -120,6 +122,11 @@ bool TSQLCipherStore::Open(const QString &AFileName, const QString &APassword, b
     Close();
     if (!ACreate && !QFileInfo::exists(AFileName)) {
         AError = QStringLiteral("the file does not exist");
+        return false;
+    }
+    // SQLite would make the file with the umask's mode; an empty file is a new database to it.
+    if (ACreate && !QFileInfo::exists(AFileName) && !CreateDataFile(AFileName) && errno != EEXIST) {
+        AError = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
     const int Rc = sqlite3_open_v2(QFile::encodeName(AFileName).constData(), &FConnection,
@@ -279,7 +286,7 @@ QString TSQLCipherStore::KeepCopy(int AVersion)
     QString Copy = QStringLiteral("%1.v%2.bak").arg(FFileName).arg(AVersion);
     for (int N = 2; QFileInfo::exists(Copy); ++N)
         Copy = QStringLiteral("%1.v%2-%3.bak").arg(FFileName).arg(AVersion).arg(N);
-    if (!QFile::copy(FFileName, Copy))
+    if (!CopyDataFile(FFileName, Copy))
         throw EQMKError(QStringLiteral("Cannot keep a copy of the database as \"%1\"").arg(Copy));
     return Copy;
 }

@@ -3,10 +3,14 @@
 #include "IniFile.h"
 #include "QMKManagerClasses.h"
 #include "SettingsUtils.h"
+#include "TestFolderUtils.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -75,7 +79,31 @@ private:
 
     QString DataFolder() const { return Path(QStringLiteral("xdg/Morvane/QMKPy/")); }
 
+    // The command line on AData, started in the temporary folder.
+    int Quillmark(const QString &AData, const QStringList &AArgs, QByteArray *AOut, QByteArray *AErr)
+    {
+        QProcess P;
+        P.setWorkingDirectory(FTemp->path());
+        P.start(QStringLiteral(QMK_QUILLMARK), QStringList{QStringLiteral("--data-folder"), AData} + AArgs);
+        P.waitForFinished(60000);
+        *AOut = P.readAllStandardOutput();
+        *AErr = P.readAllStandardError();
+        return P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
+    }
+
+    static void SetMode(const QString &APath, mode_t AMode)
+    {
+        QCOMPARE(::chmod(QFile::encodeName(APath).constData(), AMode), 0);
+    }
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // The usual mask, which leaves new files readable by every user; the programs started
+        // here inherit it.
+        ::umask(022);
+    }
+
     void init()
     {
         FTemp = std::make_unique<QTemporaryDir>();
@@ -99,6 +127,12 @@ private Q_SLOTS:
                  QStringLiteral("\"// TODO: \""));
         QCOMPARE(ReadIniString(QStringLiteral("HTML"), QStringLiteral("ToDo"), QStringLiteral("none")),
                  QStringLiteral("none"));
+        // Install.ini gives the folder to every user: the installer's group shares it, files made in
+        // it take that group (setgid), and no other user reads them.
+        QCOMPARE(FileMode(DataFolder()), u"2770"_s);
+        QCOMPARE(QFileInfo(DataFolder()).groupId(), uint(::getegid()));
+        for (const char *Name : {"QMK.ini", "QMK.mdb", "QMK.abf"})
+            QCOMPARE(FileMode(DataFolder() + QString::fromLatin1(Name)), u"0660"_s);
         // The installed database and its spare copy have today's layout: nothing to migrate.
         for (const char *Name : {"QMK.mdb", "QMK.abf"}) {
             TMainDataModule Module;
@@ -107,8 +141,10 @@ private Q_SLOTS:
         }
         TQMKManager().NewProject(QStringLiteral("Stored"), Path(QStringLiteral("src")), QString());
 
-        // A later run changes nothing of the data, keeps the rest of Install.ini and writes the
-        // folder again.
+        // A later run changes nothing of the data, not even modes its owner chose, keeps the rest
+        // of Install.ini and writes the folder again.
+        SetMode(DataFolder(), 02750);
+        SetMode(DataFolder() + QStringLiteral("QMK.ini"), 0640);
         const QByteArray Database = Hash(DataFolder() + QStringLiteral("QMK.mdb"));
         const QByteArray Settings = Hash(DataFolder() + QStringLiteral("QMK.ini"));
         QFile Ini(Program + QStringLiteral("/Install.ini"));
@@ -118,12 +154,44 @@ private Q_SLOTS:
         QCOMPARE(Run(Program + QStringLiteral("/Vaultprep")), 0);
         QCOMPARE(Hash(DataFolder() + QStringLiteral("QMK.mdb")), Database);
         QCOMPARE(Hash(DataFolder() + QStringLiteral("QMK.ini")), Settings);
+        QCOMPARE(FileMode(DataFolder()), u"2750"_s);
+        QCOMPARE(FileMode(DataFolder() + QStringLiteral("QMK.ini")), u"0640"_s);
         QCOMPARE(InstallKey(Program, "DBFolder"), DataFolder());
         QCOMPARE(InstallKey(Program, "Error"), QStringLiteral("Create database file failure")); // kept
         QCOMPARE(IniReadString(Program + QStringLiteral("/Install.ini"), QStringLiteral("Setup"),
                                QStringLiteral("Language"), QString()),
                  QStringLiteral("en"));
         QCOMPARE(ProjectNames(), QStringList{u"Stored"_s});
+    }
+
+    // What the programs make in the shared folder stays usable by its group; a backup made
+    // elsewhere is its owner's alone.
+    void sharedFolderFiles()
+    {
+        QCOMPARE(Run(ProgramFolder(QStringLiteral(QMK_VAULTPREP)) + QStringLiteral("/Vaultprep")), 0);
+        QCOMPARE(FileMode(DataFolder()), u"2770"_s);
+        const auto Mode = [&](const QString &AName) { return FileMode(DataFolder() + AName); };
+        // A missing database is made again from the spare copy.
+        QVERIFY(QFile::remove(DataFolder() + u"QMK.mdb"_s));
+        TQMKManager().NewProject(u"Shared"_s, Path(u"src"_s), QString());
+        QCOMPARE(Mode(u"QMK.mdb"_s), u"0660"_s);
+        QVERIFY(BackupDatabase(DataFolder() + u"team.bak"_s));
+        QCOMPARE(Mode(u"team.bak"_s), u"0660"_s);
+        QVERIFY(BackupDatabase(Path(u"mine.bak"_s)));
+        QCOMPARE(FileMode(Path(u"mine.bak"_s)), u"0600"_s);
+        QVERIFY(RestoreDatabase(Path(u"mine.bak"_s), nullptr, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))));
+        QCOMPARE(Mode(u"QMK20260102030405.mdb"_s), u"0660"_s);
+        TMainDataModule::CreateDatabase(DataFolder() + u"made.mdb"_s, GetDBPassword()); // as store copy does
+        QCOMPARE(Mode(u"made.mdb"_s), u"0660"_s);
+        // A database of an older layout: the copy kept before it is brought up to date.
+        QVERIFY(QFile::copy(QStringLiteral(QMK_TEST_DATA "/QMK-schema1.mdb"), DataFolder() + u"old.mdb"_s));
+        SetDBName(u"old.mdb"_s);
+        QCOMPARE(TQMKManager().DataModule().SchemaVersion(), TMainDataModule::CSchemaVersion);
+        QCOMPARE(Mode(u"old.mdb.v1.bak"_s), u"0660"_s);
+        // A server's password written into a settings file that every user could read.
+        SetMode(DataFolder() + u"QMK.ini"_s, 0644);
+        QVERIFY(SetDBServer(u"postgresql://team:secret@db.example.org/history"_s));
+        QCOMPARE(Mode(u"QMK.ini"_s), u"0660"_s);
     }
 
     void installerFailures_data()
@@ -221,13 +289,7 @@ private Q_SLOTS:
     {
         TQMKManager().NewProject(QStringLiteral("P"), Path(QStringLiteral("src")), QString());
         const auto Quillmark = [&](const QStringList &AArgs, QByteArray *AOut, QByteArray *AErr) {
-            QProcess P;
-            P.setWorkingDirectory(FTemp->path());
-            P.start(QStringLiteral(QMK_QUILLMARK), QStringList{QStringLiteral("--data-folder"), DataFolder()} + AArgs);
-            P.waitForFinished(60000);
-            *AOut = P.readAllStandardOutput();
-            *AErr = P.readAllStandardError();
-            return P.exitCode();
+            return this->Quillmark(DataFolder(), AArgs, AOut, AErr);
         };
         QByteArray Out, Err;
         QCOMPARE(Quillmark({QStringLiteral("backup")}, &Out, &Err), 0);
@@ -241,6 +303,31 @@ private Q_SLOTS:
         QCOMPARE(Quillmark({QStringLiteral("restore"), Made[0]}, &Out, &Err), 0);
         QCOMPARE(Out, QByteArray(CRestoreSucceeded) + '\n');
         QVERIFY(GetDBName() != QStringLiteral("QMK.mdb"));
+    }
+
+    // The command line's first start on a data folder of its own, and the files it makes later: the
+    // user's alone.
+    void commandLineFileModes()
+    {
+        const QString Data = Path(u"fresh/data/"_s);
+        QVERIFY(QDir().mkpath(Path(u"src"_s)));
+        QByteArray Out, Err;
+        QVERIFY2(Quillmark(Data, {u"project"_s, u"new"_s, u"P"_s, Path(u"src"_s)}, &Out, &Err) == 0, Err.constData());
+        QCOMPARE(FileMode(Data), u"0700"_s);
+        QCOMPARE(FileMode(Data + u"QMK.mdb"_s), u"0600"_s);
+        QVERIFY2(Quillmark(Data, {u"backup"_s, u"copy.bak"_s}, &Out, &Err) == 0, Err.constData());
+        QCOMPARE(FileMode(Path(u"copy.bak"_s)), u"0600"_s);
+        QVERIFY2(Quillmark(Data, {u"store"_s, u"copy"_s, u"--to"_s, Path(u"moved/QMK.mdb"_s)}, &Out, &Err) == 0,
+                 Err.constData());
+        QCOMPARE(FileMode(Path(u"moved"_s)), u"0700"_s);
+        QCOMPARE(FileMode(Path(u"moved/QMK.mdb"_s)), u"0600"_s);
+        // A restore makes the settings file, to name the restored database.
+        QVERIFY(!QFile::exists(Data + u"QMK.ini"_s));
+        QVERIFY2(Quillmark(Data, {u"restore"_s, u"copy.bak"_s}, &Out, &Err) == 0, Err.constData());
+        const QStringList Restored = QDir(Data).entryList({u"QMK2*.mdb"_s});
+        QCOMPARE(Restored.size(), 1);
+        QCOMPARE(FileMode(Data + Restored[0]), u"0600"_s);
+        QCOMPARE(FileMode(Data + u"QMK.ini"_s), u"0600"_s);
     }
 
     void compaction()

@@ -8,11 +8,14 @@
 #include "PythonCounterClasses.h"
 #include "SettingsUtils.h"
 #include "SourceFileDSClasses.h"
+#include "TestFolderUtils.h"
 #include "TextUtils.h"
 
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +64,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        ::umask(022); // the usual one, which leaves new files readable by every user
         QVERIFY(FTemp.isValid());
         FDataFolder = FTemp.filePath(QStringLiteral("data")) + u'/';
         QVERIFY(QDir().mkpath(FDataFolder));
@@ -297,6 +301,45 @@ private Q_SLOTS:
         if (!Settings.isEmpty())
             WriteSettings(Settings);
         QTEST(GetDBServerTimeout(), "Seconds");
+    }
+
+    // A settings file made anew is its owner's, or its group's in a shared folder (setgid, group
+    // may write); one that was there keeps its mode until a server's password is written into it.
+    void settingsFileModes_data()
+    {
+        QTest::addColumn<bool>("shared");
+        QTest::addColumn<int>("before"); // the mode of the file that was there, -1: none
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("after");
+        const QString Plain = u"postgresql://team@db.example.org/history"_s;
+        const QString Secret = u"postgresql://team:s3cret@db.example.org/history"_s;
+        QTest::newRow("new file") << false << -1 << Plain << u"0600"_s;
+        QTest::newRow("new file, shared folder") << true << -1 << Plain << u"0660"_s;
+        QTest::newRow("no password") << false << 0644 << Plain << u"0644"_s;
+        QTest::newRow("emptied") << false << 0644 << QString() << u"0644"_s;
+        QTest::newRow("password") << false << 0644 << Secret << u"0600"_s;
+        QTest::newRow("password, group may write") << false << 0664 << Secret << u"0600"_s;
+        QTest::newRow("password, shared folder") << true << 0644 << Secret << u"0660"_s;
+        QTest::newRow("password, shared folder, group may not write") << true << 0640 << Secret << u"0660"_s;
+    }
+
+    void settingsFileModes()
+    {
+        QFETCH(bool, shared);
+        QFETCH(int, before);
+        QFETCH(QString, server);
+        QFETCH(QString, after);
+        QTemporaryDir Folder(FTemp.filePath(QStringLiteral("modes-XXXXXX")));
+        QVERIFY(Folder.isValid());
+        QCOMPARE(::chmod(QFile::encodeName(Folder.path()).constData(), shared ? 02770 : 0700), 0);
+        SetDataFolderOverride(Folder.path());
+        if (before >= 0) {
+            WriteSettings("[Config]\nDBName=QMK.mdb\n");
+            QCOMPARE(::chmod(QFile::encodeName(GetSettingsFileName()).constData(), mode_t(before)), 0);
+        }
+        QVERIFY(SetDBServer(server));
+        QCOMPARE(GetDBServer(), server);
+        QCOMPARE(FileMode(GetSettingsFileName()), after);
     }
 
     void dataFolder()

@@ -35,6 +35,7 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -710,6 +711,11 @@ void TSettingsDialogTest::databasePageJoinsPasswordOnOk()
     TDialogAnswers Answers;
     if (!Stored.isEmpty())
         QVERIFY(SetDBServer(Stored));
+    // A settings file that every user may read: the password must not stay there for them.
+    const QString Settings = GetSettingsFileName();
+    if (!QFile::exists(Settings))
+        WriteTestFile(Settings, "[Config]\n");
+    QCOMPARE(::chmod(QFile::encodeName(Settings).constData(), 0644), 0);
     TOptionForm Form;
     Form.InitialInstance(QStringLiteral("DatabaseOptionFrame"));
     Form.show();
@@ -720,6 +726,7 @@ void TSettingsDialogTest::databasePageJoinsPasswordOnOk()
     QVERIFY2(Answers.Requests.isEmpty(), qPrintable(Answers.Texts().join(u" | "_s)));
     QCOMPARE(Form.result(), int(QDialog::Accepted));
     QCOMPARE(ReadIniString(u"Config"_s, u"DBServer"_s, CMissing), Saved);
+    QCOMPARE(FileMode(Settings), Saved.isEmpty() || Password.isEmpty() ? u"0644"_s : u"0600"_s);
     // The store reads back the password as typed.
     if (!Saved.isEmpty())
         QCOMPARE(TDatabaseUrl::Parse(GetDBServer()).Password, Password);

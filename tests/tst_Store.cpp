@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <sys/stat.h>
 
 #define SQLITE_HAS_CODEC
 #include <sqlcipher/sqlite3.h>
@@ -56,6 +57,11 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        ::umask(022); // the usual one, which would leave new files readable by everyone
+    }
+
     void init()
     {
         FTemp = std::make_unique<QTemporaryDir>();
@@ -238,6 +244,7 @@ private Q_SLOTS:
         const QString Original = QStringLiteral(QMK_TEST_DATA "/QMK-schema1.mdb");
         QVERIFY(QDir().mkpath(FData));
         QVERIFY(QFile::copy(Original, FData + u"QMK.mdb"_s));
+        QCOMPARE(::chmod(QFile::encodeName(FData + u"QMK.mdb"_s).constData(), 0644), 0);
         {
             TQMKManager M;
             QCOMPARE(M.DataModule().SchemaVersion(), TMainDataModule::CSchemaVersion);
@@ -252,6 +259,9 @@ private Q_SLOTS:
         QFile Kept(FData + u"QMK.mdb.v1.bak"_s), Source(Original);
         QVERIFY(Kept.open(QIODevice::ReadOnly) && Source.open(QIODevice::ReadOnly));
         QVERIFY(Kept.readAll() == Source.readAll());
+        // The copy holds the whole history: for its owner alone. The file itself keeps its mode.
+        QCOMPARE(FileMode(FData + u"QMK.mdb"_s), u"0644"_s);
+        QCOMPARE(FileMode(Kept.fileName()), u"0600"_s);
         // Up to date now: no second copy.
         TQMKManager Again;
         QCOMPARE(QDir(FData).entryList(QDir::Files), (QStringList{u"QMK.mdb"_s, u"QMK.mdb.v1.bak"_s}));

@@ -94,7 +94,7 @@ void SaveColumnWidths(const QString &ASection, TGridView *AView)
     TIniValues Values;
     for (int Column = 0; Column < AView->ColumnCount(); ++Column)
         Values.emplace_back(AView->Column(Column).Name, QString::number(AView->ColumnWidth(Column)));
-    IniWriteStrings(GetSettingsFileName(), ASection, Values);
+    WriteIniStrings(ASection, Values);
 }
 
 QString SelectExportFile(const QString &AFilter, const QString &AExt, const QString &ADefaultFileName,

@@ -174,3 +174,11 @@ int OpenDescriptorCount()
 {
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
 }
+
+QString FileMode(const QString &APath)
+{
+    struct stat St;
+    if (::stat(QFile::encodeName(APath).constData(), &St) != 0)
+        return {};
+    return QString::asprintf("%04o", unsigned(St.st_mode & 07777));
+}

@@ -72,3 +72,8 @@ private:
 
 // The number of file descriptors this process has open.
 int OpenDescriptorCount();
+
+// The permission bits of APath as chmod takes them, in four octal digits ("0600", "2770" with the
+// setgid bit); empty when it cannot be read. Root reads any file whatever its mode: tests look at
+// the mode itself.
+QString FileMode(const QString &APath);
