@@ -406,6 +406,14 @@ QString TQMKManager::StoredNewestVersionID()
     return Query->Next() ? Query->AsString("ID") : QString();
 }
 
+TDateTime TQMKManager::StoredNewestCountTime()
+{
+    auto Query = FDataModule.OpenQuery(QStringLiteral("Select CountTime From ProjectVersion Where IsDelete = 0 And "
+                                                      "ProjectID = ? Order By CountTime Desc Limit 1"),
+                                       {FProject.ID()});
+    return Query->Next() ? Query->AsDateTime("CountTime") : 0;
+}
+
 void TQMKManager::InsertVersionRow(const TProjectVersion &V)
 {
     FDataModule.ExecQuery(
@@ -419,7 +427,16 @@ void TQMKManager::InsertVersionRow(const TProjectVersion &V)
 
 void TQMKManager::InsertLastVersion(std::unique_ptr<TProjectVersion> V)
 {
-    V->SetCountTime(Now());
+    const TDateTime Time = Now();
+    if (V->CountTime() <= 0 || V->CountTime() > Time) {
+        V->SetCountTime(Time);
+    } else {
+        // Versions keep the order they are stored in: one that another program began later and
+        // stored meanwhile stays older.
+        const TDateTime Newest = StoredNewestCountTime();
+        if (Newest >= V->CountTime() && Newest <= Time)
+            V->SetCountTime(Newest + 1 / 86400000.0);
+    }
     InsertVersionRow(*V);
     FUncommittedLastVersion = !V->Name().isEmpty();
     if (FUncommittedLastVersion)

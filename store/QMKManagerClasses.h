@@ -93,7 +93,9 @@ public:
     // this check and the commit.
     void NameNewVersion(TProjectVersion &AProjectVersion, const QString &AName, const QString &AComment);
     // Stores the version row and makes the version the newest; the list takes it over. A named
-    // version also becomes the project's last version.
+    // version also becomes the project's last version. Its count time is now, or the earlier one
+    // it has (a count's is when it began); a version another program stored meanwhile with a count
+    // time between that and now stays older: the count time is then one millisecond after it.
     void InsertLastVersion(std::unique_ptr<TProjectVersion> AProjectVersion);
     // Stores a version imported from a repository, with its count time, commit and files, in one
     // transaction; named AOtherName when another live version of the project has its name (and
@@ -156,6 +158,8 @@ private:
     void CheckVersionNameIsFree(const QString &AName, const QString &AVersionID);
     // The newest live version of the current project as stored now; empty when it has none.
     QString StoredNewestVersionID();
+    // Its count time; 0 when it has none.
+    TDateTime StoredNewestCountTime();
     // The last version as the project's row keeps it.
     void StoreProjectLastVersion(const QString &AProjectID, const QString &AName, int AFileNumber, TDateTime ATime);
     // The current project's last version, file number and count time from the newest version held.
