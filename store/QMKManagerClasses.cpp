@@ -620,15 +620,20 @@ void TQMKManager::UpdateProjectVersion(const TProjectVersion &V)
 
 void TQMKManager::UpdateProjectVersionName(const TProjectVersion &V)
 {
-    FDataModule.ExecQuery(QStringLiteral("Update ProjectVersion Set Name = ? Where ID = ?"), {V.Name(), V.ID()});
     TProjectVersion *Own = FProjectVersionList.FindItemByID(V.ID());
+    InTransaction([&] {
+        CheckVersionNameIsFree(V.Name(), V.ID());
+        FDataModule.ExecQuery(QStringLiteral("Update ProjectVersion Set Name = ? Where ID = ?"), {V.Name(), V.ID()});
+        if (Own) {
+            const TProjectVersion *Last = LastVersion();
+            FDataModule.ExecQuery(QStringLiteral("Update Project Set LastVersion = ? Where ID = ?"),
+                                  {Last == Own ? V.Name() : Last->Name(), Last->ProjectID()});
+        }
+    });
     if (!Own)
         return;
     Own->SetName(V.Name());
-    const TProjectVersion *Last = LastVersion();
-    FDataModule.ExecQuery(QStringLiteral("Update Project Set LastVersion = ? Where ID = ?"),
-                          {Last->Name(), Last->ProjectID()});
-    FProject.SetLastVersion(Last->Name()); // the next proposed name follows the newest version
+    FProject.SetLastVersion(LastVersion()->Name()); // the next proposed name follows the newest version
 }
 
 void TQMKManager::DeleteProjectVersionByID(const TProjectVersion &V)

@@ -118,6 +118,7 @@ public:
     // Stores the name and comment; raises "This version exists" when another live version of the
     // project has the name by the time it is stored.
     void UpdateProjectVersion(const TProjectVersion &AProjectVersion);
+    // Stores the name, refused as UpdateProjectVersion refuses a taken one.
     void UpdateProjectVersionName(const TProjectVersion &AProjectVersion);
     // Refused with "This is the last one version, it can't be deleted!" for the only version.
     void DeleteProjectVersionByID(const TProjectVersion &AProjectVersion);

@@ -710,6 +710,29 @@ private Q_SLOTS:
             QCOMPARE(Fresh.Project().LastVersion(), QStringLiteral("v3"));
             QCOMPARE(Fresh.ProjectVersionList().Items(2)->Name(), QStringLiteral("first"));
         }
+        // A name another version has, in any letter case, is refused and changes nothing; the
+        // version's own name in other letters is its to take.
+        for (const QString &Taken : {u"v3"_s, u"V2"_s, u" FIRST "_s}) {
+            TProjectVersion Renamed;
+            Renamed.Clone(*M.ProjectVersionList().Items(Taken == u"v3"_s ? 2 : 0));
+            Renamed.SetName(Taken);
+            QVERIFY_THROWS_EXCEPTION(EVersionExists, M.UpdateProjectVersionName(Renamed));
+        }
+        QCOMPARE(M.ProjectVersionList().Items(0)->Name(), u"v3"_s);
+        QCOMPARE(M.ProjectVersionList().Items(2)->Name(), u"first"_s);
+        {
+            TQMKManager Fresh;
+            QCOMPARE(Fresh.Project().LastVersion(), u"v3"_s);
+            QCOMPARE(Fresh.ProjectVersionList().Items(0)->Name(), u"v3"_s);
+            QCOMPARE(Fresh.ProjectVersionList().Items(2)->Name(), u"first"_s);
+        }
+        TProjectVersion OwnName;
+        OwnName.Clone(*M.ProjectVersionList().Items(0));
+        OwnName.SetName(u"V3"_s);
+        M.UpdateProjectVersionName(OwnName);
+        QCOMPARE(M.Project().LastVersion(), u"V3"_s);
+        OwnName.SetName(u"v3"_s);
+        M.UpdateProjectVersionName(OwnName);
 
         // Deleting the newest makes the second newest the newest, in memory and stored.
         TProjectVersion Newest;

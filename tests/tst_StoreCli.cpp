@@ -562,6 +562,10 @@ private Q_SLOTS:
         QTest::newRow("rename: unknown version")
             << QStringList{u"version"_s, u"rename"_s, u"nope"_s, u"n"_s} << 1 << u"nope"_s;
         QTest::newRow("rename: shared name") << QStringList{u"version"_s, u"rename"_s, u"v1"_s, u"n"_s} << 1 << Twins;
+        QTest::newRow("rename: taken name")
+            << QStringList{u"version"_s, u"rename"_s, u"V2"_s, u"v1"_s} << 1 << u"This version exists"_s;
+        QTest::newRow("rename: taken name in other case")
+            << QStringList{u"version"_s, u"rename"_s, u"V2"_s, u" V1 "_s} << 1 << u"This version exists"_s;
         QTest::newRow("edit: unknown version")
             << QStringList{u"version"_s, u"edit"_s, u"nope"_s, u"--comment"_s, u"c"_s} << 1 << u"nope"_s;
         QTest::newRow("edit: shared name")

@@ -258,13 +258,16 @@ void TCodeLineReportSectionForm::RenameActionExecute()
         return;
     TRenameForm Form(DialogParent());
     Form.InitialInstance(Version->Name());
-    if (Form.exec() != QDialog::Accepted)
-        return;
-    // The list shows the new name only once it is stored.
+    // Stored from the dialog, which stays open for another name when this one is taken. The list
+    // shows the new name only once it is stored.
     TProjectVersion Renamed;
     Renamed.Clone(*Version);
-    Renamed.SetName(Form.NewName());
-    QMKManager().UpdateProjectVersionName(Renamed);
+    Form.SetStore([&Renamed](const QString &AName) {
+        Renamed.SetName(AName);
+        QMKManager().UpdateProjectVersionName(Renamed);
+    });
+    if (Form.exec() != QDialog::Accepted)
+        return;
     TGridUpdate Update(VersionTable);
     Version->SetName(Renamed.Name());
 }
