@@ -582,7 +582,19 @@ QString TQMKManager::GetNextDefaultVersionName() const
     qsizetype Start = Last.size();
     while (Start > 0 && Last[Start - 1] >= u'0' && Last[Start - 1] <= u'9')
         --Start;
-    return Last.left(Start) + QString::number(qint64(StrToIntOrZero(Last.mid(Start))) + 1);
+    // The trailing number plus one, in decimal digits however many there are, without leading zeros.
+    QString Number = Last.mid(Start);
+    qsizetype Digit = Number.size();
+    while (Digit > 0 && Number[Digit - 1] == u'9')
+        Number[--Digit] = u'0';
+    if (Digit > 0)
+        Number[Digit - 1] = QChar(Number[Digit - 1].unicode() + 1);
+    else
+        Number.prepend(u'1');
+    qsizetype Zeros = 0;
+    while (Zeros + 1 < Number.size() && Number[Zeros] == u'0')
+        ++Zeros;
+    return Last.left(Start) + Number.mid(Zeros);
 }
 
 bool TQMKManager::ExistProjectVersion(const QString &AName, const QString &AVersionID)

@@ -113,6 +113,8 @@ public:
     // One file row for each content, language and counting rules the current project imported
     // from a repository, as stored (the counts, fingerprint, size, content id and rules).
     void ReadImportedContent(const std::function<void(const TSourceFile &)> &AReceive);
+    // The project's last version name with its trailing decimal number increased by one, however
+    // many digits it has (leading zeros dropped), or with "1" appended when it ends in none.
     QString GetNextDefaultVersionName() const;
     bool ExistProjectVersion(const QString &AName, const QString &AVersionID);
     // Stores the name and comment; raises "This version exists" when another live version of the

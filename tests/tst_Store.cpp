@@ -666,7 +666,9 @@ private Q_SLOTS:
         QTest::newRow("no digits") << "Release"
                                    << "Release1";
         QTest::newRow("beyond 32 bits") << "x99999999999"
-                                        << "x1";
+                                        << "x100000000000";
+        QTest::newRow("beyond 64 bits") << "99999999999999999999"
+                                        << "100000000000000000000";
         QTest::newRow("largest int") << "2147483647"
                                      << "2147483648";
     }

@@ -487,6 +487,14 @@ private Q_SLOTS:
                               << "2025";
         QTest::newRow("past the int range") << "v2147483647"
                                             << "v2147483648";
+        QTest::newRow("ten digits") << "9999999999"
+                                    << "10000000000";
+        QTest::newRow("past 64 bits") << "v1.99999999999999999999"
+                                      << "v1.100000000000000000000";
+        QTest::newRow("long, leading zeros") << "r00012345678901234567899"
+                                             << "r12345678901234567900";
+        QTest::newRow("only zeros") << "b000"
+                                    << "b1";
     }
 
     void defaultVersionName()
