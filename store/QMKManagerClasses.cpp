@@ -428,15 +428,13 @@ void TQMKManager::InsertVersionRow(const TProjectVersion &V)
 void TQMKManager::InsertLastVersion(std::unique_ptr<TProjectVersion> V)
 {
     const TDateTime Time = Now();
-    if (V->CountTime() <= 0 || V->CountTime() > Time) {
+    if (V->CountTime() <= 0 || V->CountTime() > Time)
         V->SetCountTime(Time);
-    } else {
-        // Versions keep the order they are stored in: one that another program began later and
-        // stored meanwhile stays older.
-        const TDateTime Newest = StoredNewestCountTime();
-        if (Newest >= V->CountTime() && Newest <= Time)
-            V->SetCountTime(Newest + 1 / 86400000.0);
-    }
+    // Versions keep the order they are stored in: one stored in the same millisecond, or begun
+    // later by another program and stored meanwhile, stays older.
+    const qint64 Newest = DateTimeToMSecs(StoredNewestCountTime());
+    if (Newest >= DateTimeToMSecs(V->CountTime()) && Newest <= DateTimeToMSecs(Time))
+        V->SetCountTime(double(Newest + 1) / 86400000.0);
     InsertVersionRow(*V);
     FUncommittedLastVersion = !V->Name().isEmpty();
     if (FUncommittedLastVersion)

@@ -94,8 +94,8 @@ public:
     void NameNewVersion(TProjectVersion &AProjectVersion, const QString &AName, const QString &AComment);
     // Stores the version row and makes the version the newest; the list takes it over. A named
     // version also becomes the project's last version. Its count time is now, or the earlier one
-    // it has (a count's is when it began); a version another program stored meanwhile with a count
-    // time between that and now stays older: the count time is then one millisecond after it.
+    // it has (a count's is when it began); a stored version whose count time lies between that and
+    // now stays older: the count time is then one millisecond after it.
     void InsertLastVersion(std::unique_ptr<TProjectVersion> AProjectVersion);
     // Stores a version imported from a repository, with its count time, commit and files, in one
     // transaction; named AOtherName when another live version of the project has its name (and
