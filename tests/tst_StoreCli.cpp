@@ -188,7 +188,12 @@ private Q_SLOTS:
         QVERIFY(Ok(Run(FMain.Data, {u"recount"_s, u"--name"_s, u"V2"_s, u"--comment"_s, u"first"_s})));
         QVERIFY(Ok(Run(FMain.Data, {u"recount"_s, u"--force"_s, u"--name"_s, u"x"_s})));
         QVERIFY(Ok(Run(FMain.Data, {u"recount"_s, u"--force"_s, u"--name"_s, u"v1"_s})));
-        QVERIFY(Ok(Run(FMain.Data, {u"version"_s, u"rename"_s, u"x"_s, u"v1"_s})));
+        {
+            // Two versions of one name, as a rename could leave them before it checked the name.
+            TMainDataModule Module;
+            OpenStore(Module, FMain.Data);
+            QCOMPARE(Module.ExecQuery(u"Update ProjectVersion Set Name = 'v1' Where Name = 'x'"_s), 1);
+        }
         Write(FMain.Dir + QStringLiteral("/a.py"), Lines(2));
         const QJsonArray Main = Versions(FMain.Data);
         QCOMPARE(Values(Main), (QStringList{u"v1"_s, u"v1"_s, u"V2"_s}));
@@ -909,14 +914,16 @@ private Q_SLOTS:
         QCOMPARE(Values(List), (QStringList{u"r3"_s, u"R2"_s, u"r1"_s}));
         QCOMPARE(List[1].toObject().value(QStringLiteral("Comment")).toString(), Comment);
 
-        // Rename checks nothing; the shared name then needs an ID.
-        QVERIFY(Ok(Run(F.Data, {u"version"_s, u"rename"_s, u"r1"_s, u"R2"_s})));
-        QCOMPARE(Values(Versions(F.Data)), (QStringList{u"r3"_s, u"R2"_s, u"R2"_s}));
-        R = Run(F.Data, {u"files"_s, u"R2"_s});
+        // Rename refuses a name another version has, in any letter case; the version's own name in
+        // other letters is its to take, and a version is found by its ID too.
+        R = Run(F.Data, {u"version"_s, u"rename"_s, u"r1"_s, u"r2"_s});
         QCOMPARE(R.ExitCode, 1);
+        QVERIFY2(R.Err.contains("This version exists"), R.Err.constData());
+        QCOMPARE(Values(Versions(F.Data)), (QStringList{u"r3"_s, u"R2"_s, u"r1"_s}));
         const QString OldID = Versions(F.Data)[2].toObject().value(QStringLiteral("ID")).toString();
-        QVERIFY2(R.Err.contains(OldID.toUtf8()), R.Err.constData());
-        QVERIFY(Ok(Run(F.Data, {u"version"_s, u"rename"_s, OldID, u"r1"_s})));
+        QVERIFY(Ok(Run(F.Data, {u"version"_s, u"rename"_s, OldID, u"R1"_s})));
+        QCOMPARE(Values(Versions(F.Data)), (QStringList{u"r3"_s, u"R2"_s, u"R1"_s}));
+        QVERIFY(Ok(Run(F.Data, {u"version"_s, u"rename"_s, u"R1"_s, u"r1"_s})));
         QCOMPARE(Values(Versions(F.Data)), (QStringList{u"r3"_s, u"R2"_s, u"r1"_s}));
 
         // Deleting the newest: the next one is the newest, for the list and for default names.
