@@ -5,6 +5,7 @@
 #include "GUIDUtils.h"
 #include "PeriodUtils.h"
 #include "QMKManagerClasses.h"
+#include "ReportColumnsUtils.h"
 #include "SettingsUtils.h"
 #include "TestCountUtils.h"
 #include "TestFolderUtils.h"
@@ -680,6 +681,49 @@ private Q_SLOTS:
         TQMKManager M;
         M.Project().SetLastVersion(last);
         QCOMPARE(M.GetNextDefaultVersionName(), next);
+    }
+
+    // A version's totals are 64 bits: summed over files, stored, read back and compared past 2^31.
+    void totalsBeyond32Bits()
+    {
+        const QString P = Tree(u"big"_s);
+        QVERIFY(QDir().mkpath(P));
+        TQMKManager M;
+        M.NewProject(u"Big"_s, P, QString());
+        TSourceFile F; // a file no larger than an int holds
+        F.SetNominalLines(2000000000);
+        F.SetSourceLines(1500000000);
+        F.SetCommentLines(300000000);
+        F.SetToDoLines(7);
+        F.SetBlankLines(200000000);
+        F.SetMixedLines(1);
+        const auto Store = [&](int AFiles, const QString &AName) {
+            std::unique_ptr<TProjectVersion> V = M.NewVersion();
+            for (int I = 0; I < AFiles; ++I)
+                V->AddLines(F);
+            V->SetFileNumber(AFiles);
+            V->SetName(AName);
+            M.InTransaction([&] { M.InsertLastVersion(std::move(V)); });
+        };
+        Store(1, u"one"_s);
+        Store(3, u"three"_s);
+        Store(2, u"two"_s);
+        const auto Totals = [](const auto &ARow) {
+            return QList<qint64>{ARow.NominalLines(), ARow.SourceLines(), ARow.CommentLines(),
+                                 ARow.ToDoLines(),    ARow.BlankLines(),  ARow.MixedLines()};
+        };
+        TQMKManager Fresh; // as stored
+        QCOMPARE(Fresh.ProjectVersionList().Count(), 3);
+        QCOMPARE(Totals(*Fresh.ProjectVersionList().Items(1)),
+                 (QList<qint64>{6000000000, 4500000000, 900000000, 21, 600000000, 3}));
+        QCOMPARE(Totals(*Fresh.LastVersion()), (QList<qint64>{4000000000, 3000000000, 600000000, 14, 400000000, 2}));
+        TVersionIncrementalList Increments;
+        Fresh.RefreshVersionIncrementalList(Increments, 0, 0, QString(), QString());
+        QCOMPARE(Increments.Count(), 3);
+        QCOMPARE(Totals(*Increments.Items(1)), (QList<qint64>{4000000000, 3000000000, 600000000, 14, 400000000, 2}));
+        QCOMPARE(Totals(*Increments.Items(2)),
+                 (QList<qint64>{-2000000000, -1500000000, -300000000, -7, -200000000, -1}));
+        QCOMPARE(VersionIncrementalReportValue(*Increments.Items(1), 1).toLongLong(), 4000000000);
     }
 
     void versionsLifecycle()

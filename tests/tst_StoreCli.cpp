@@ -891,6 +891,44 @@ private Q_SLOTS:
         QCOMPARE(Column(Kept, "FileNumber"), (QList<int>{0, 1}));
     }
 
+    // Totals past 2^31 (an import of a large history) come out whole in the tables and the JSON.
+    void totalsBeyond32Bits()
+    {
+        const TFixture F = NewProject();
+        Write(F.Dir + QStringLiteral("/a.py"), Lines(10));
+        QVERIFY(Ok(Run(F.Data, {u"recount"_s, u"--name"_s, u"small"_s})));
+        Write(F.Dir + QStringLiteral("/b.py"), Lines(5));
+        QVERIFY(Ok(Run(F.Data, {u"recount"_s, u"--name"_s, u"huge"_s})));
+        {
+            TMainDataModule Module;
+            OpenStore(Module, F.Data);
+            QCOMPARE(Module.ExecQuery(u"Update ProjectVersion Set NominalLines = ?, SourceLines = ?, BlankLines = ? "
+                                      "Where Name = 'huge'"_s,
+                                      {qint64(2200000000), qint64(4294967296), qint64(2147483648)}),
+                     1);
+        }
+        const QJsonObject Huge = Versions(F.Data)[0].toObject();
+        QCOMPARE(Huge.value(u"Name"_s).toString(), u"huge"_s);
+        QCOMPARE(Huge.value(u"NominalLines"_s).toInteger(), 2200000000);
+        QCOMPARE(Huge.value(u"SourceLines"_s).toInteger(), 4294967296);
+        QCOMPARE(Huge.value(u"BlankLines"_s).toInteger(), 2147483648);
+        QCOMPARE(Json(F.Data, {u"files"_s}).value(u"version"_s).toObject().value(u"NominalLines"_s).toInteger(),
+                 2200000000);
+        const QJsonObject Increment = Json(F.Data, {u"increments"_s}).value(u"increments"_s).toArray().at(1).toObject();
+        QCOMPARE(Increment.value(u"NominalLines"_s).toInteger(), 2200000000 - 10);
+        QCOMPARE(Increment.value(u"SourceLines"_s).toInteger(), 4294967296 - 10);
+
+        const TRun Table = Run(F.Data, {u"versions"_s});
+        QVERIFY(Ok(Table));
+        QVERIFY2(Table.Out.contains("2,200,000,000") && Table.Out.contains("4,294,967,296")
+                     && Table.Out.contains("2,147,483,648"),
+                 Table.Out.constData());
+        const TRun Increments = Run(F.Data, {u"increments"_s});
+        QVERIFY(Ok(Increments));
+        QVERIFY2(Increments.Out.contains("+2199999990") && Increments.Out.contains("+4294967286"),
+                 Increments.Out.constData());
+    }
+
     void versionEdits()
     {
         const TFixture F = NewProject();

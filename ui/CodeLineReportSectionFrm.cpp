@@ -223,10 +223,10 @@ void TCodeLineReportSectionForm::ShowFooterRatios()
     const TProjectVersion *V = SelectedVersion();
     if (!V || V->NominalLines() <= 0)
         return;
-    const int Lines[] = {V->SourceLines(), V->CommentLines(), V->ToDoLines(), V->BlankLines(), V->MixedLines()};
+    const qint64 Lines[] = {V->SourceLines(), V->CommentLines(), V->ToDoLines(), V->BlankLines(), V->MixedLines()};
     for (int I = 0; I < 5; ++I)
         SourceFileTable->SetFooterText(CRatioFooters[I],
-                                       FormatNumber(double(Lines[I]) / V->NominalLines() * 100, CRatioFormat));
+                                       FormatNumber(double(Lines[I]) / double(V->NominalLines()) * 100, CRatioFormat));
 }
 
 bool TCodeLineReportSectionForm::eventFilter(QObject *AWatched, QEvent *AEvent)
