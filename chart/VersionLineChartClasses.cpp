@@ -171,7 +171,7 @@ void TVersionLineChartView::SetVersions(const QList<const TProjectVersion *> &AV
         QList<QPointF> Points;
         Points.reserve(qsizetype(FVersions.size()));
         for (size_t X = 0; X < FVersions.size(); ++X) {
-            const double Value = FVersions[X].Lines[int(Kind)];
+            const double Value = double(FVersions[X].Lines[int(Kind)]);
             Points << QPointF(double(X), Value);
             Low = qMin(Low, Value);
             High = qMax(High, Value);
@@ -448,7 +448,7 @@ QString TVersionLineChartView::PointToolTip(int AIndex, TLineKind AKind) const
     if (!P.Comment.trimmed().isEmpty())
         Lines << QStringLiteral("Comment: %1").arg(P.Comment.trimmed());
     Lines << QStringLiteral("%1: %2").arg(QString::fromLatin1(LineKindInfo(AKind).Title),
-                                          FormatNumber(P.Lines[int(AKind)], QStringLiteral(",0")));
+                                          FormatNumber(double(P.Lines[int(AKind)]), QStringLiteral(",0")));
     return Lines.join(u'\n');
 }
 
@@ -472,8 +472,8 @@ QString TVersionLineChartView::ToolTipAt(const QPoint &APos) const
     int BestIndex = -1;
     for (int Index = First; Index <= Last; ++Index)
         for (int I = 0; I < FSeries.size(); ++I) {
-            const QPointF At = LineChart->mapToPosition(QPointF(Index, FVersions[size_t(Index)].Lines[int(FKinds[I])]),
-                                                        FSeries[I]);
+            const QPointF At = LineChart->mapToPosition(
+                QPointF(Index, double(FVersions[size_t(Index)].Lines[int(FKinds[I])])), FSeries[I]);
             const double Distance = std::hypot(At.x() - InChart.x(), At.y() - InChart.y());
             if (Distance <= Best) {
                 Best = Distance;

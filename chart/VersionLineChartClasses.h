@@ -31,7 +31,7 @@ struct TLineKindInfo
     const char *Title; // the series' title, as in the type list
     const char *Word; // its name on the command line
     QRgb Color;
-    const int &(TProjectVersion::*Lines)() const;
+    const qint64 &(TProjectVersion::*Lines)() const;
 };
 const TLineKindInfo &LineKindInfo(TLineKind AKind);
 // The kind AWord names (letter case ignored); false for none.
@@ -116,7 +116,7 @@ private:
         TDateTime CountTime;
         QString Comment;
         TNameRank Rank;
-        int Lines[CLineKindCount];
+        qint64 Lines[CLineKindCount];
     };
     void UpdateAxisMode(double APlotWidth);
     void SetAllNames(bool AAllNames);

@@ -171,8 +171,9 @@ int CommandVersions(const QStringList &AArgs, TCliContext &AContext)
                                    QStringLiteral("Comments")}};
     for (const auto &V : List)
         Rows.push_back({DateTimeToText(V->CountTime()), V->Name(), Fmt(V->FileNumber(), CCount),
-                        Fmt(V->NominalLines(), CCount), Fmt(V->SourceLines(), CCount), Fmt(V->CommentLines(), CCount),
-                        Fmt(V->ToDoLines(), CCount), Fmt(V->BlankLines(), CCount), Fmt(V->MixedLines(), CCount),
+                        Fmt(double(V->NominalLines()), CCount), Fmt(double(V->SourceLines()), CCount),
+                        Fmt(double(V->CommentLines()), CCount), Fmt(double(V->ToDoLines()), CCount),
+                        Fmt(double(V->BlankLines()), CCount), Fmt(double(V->MixedLines()), CCount),
                         OneLine(V->Comment())});
     Rows.push_back({Fmt(List.Count(), QStringLiteral(",0 Version(s)"))});
     WriteTable(AContext.Out, Rows, {true, true, false, false, false, false, false, false, false, true});
@@ -195,7 +196,7 @@ int CommandFiles(const QStringList &AArgs, TCliContext &AContext)
     // The footer ratios come from the version's own totals, not from the files' ratios.
     const double Totals[5] = {double(V.SourceLines()), double(V.CommentLines()), double(V.ToDoLines()),
                               double(V.BlankLines()), double(V.MixedLines())};
-    const auto FooterRatio = [&](int AKind) { return Totals[AKind] / V.NominalLines() * 100; };
+    const auto FooterRatio = [&](int AKind) { return Totals[AKind] / double(V.NominalLines()) * 100; };
 
     if (Output.Kind != TReportFileKind::rkNone) {
         const auto &Columns = CodeLineReportColumns();
@@ -380,10 +381,11 @@ int CommandIncrements(const QStringList &AArgs, TCliContext &AContext)
                                    QStringLiteral("Mixed Lines"), QStringLiteral("File Number"),
                                    QStringLiteral("Count Time"), QStringLiteral("Comments")}};
     for (const auto &R : List)
-        Rows.push_back({R->Name(), Fmt(R->NominalLines(), CIncrement), Fmt(R->SourceLines(), CIncrement),
-                        Fmt(R->CommentLines(), CIncrement), Fmt(R->ToDoLines(), CIncrement),
-                        Fmt(R->BlankLines(), CIncrement), Fmt(R->MixedLines(), CIncrement),
-                        Fmt(R->FileNumber(), CIncrement), DateTimeToText(R->CountTime()), OneLine(R->Comment())});
+        Rows.push_back({R->Name(), Fmt(double(R->NominalLines()), CIncrement),
+                        Fmt(double(R->SourceLines()), CIncrement), Fmt(double(R->CommentLines()), CIncrement),
+                        Fmt(double(R->ToDoLines()), CIncrement), Fmt(double(R->BlankLines()), CIncrement),
+                        Fmt(double(R->MixedLines()), CIncrement), Fmt(R->FileNumber(), CIncrement),
+                        DateTimeToText(R->CountTime()), OneLine(R->Comment())});
     Rows.push_back({Fmt(List.Count(), QStringLiteral(",0 Version(s)"))});
     WriteTable(AContext.Out, Rows, {true, false, false, false, false, false, false, false, true, true});
     return 0;

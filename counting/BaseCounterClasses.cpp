@@ -76,6 +76,17 @@ bool TCounterRegistry::HasCurrentRules(const TSourceFile &ASourceFile) const
     return !Item || Item->Counter()->RulesKey() == ASourceFile.CountRules();
 }
 
+std::unique_ptr<TCounterRegistry> TCounterRegistry::Snapshot() const
+{
+    auto Copy = std::make_unique<TCounterRegistry>();
+    for (int I = 0; I < FCounterList.Count(); ++I)
+        if (std::unique_ptr<IBaseCounter> Counter = FCounterList.Items(I)->Counter()->Clone()) {
+            Copy->FOwnedCounters.push_back(std::move(Counter));
+            Copy->AddCounter(Copy->FOwnedCounters.back().get());
+        }
+    return Copy;
+}
+
 const IBaseCounter *TCounterRegistry::CounterOf(QStringView AFileName) const
 {
     const TBaseCounter *Entry = FCounterList.FindItemByExt(ExtractFileExt(AFileName));

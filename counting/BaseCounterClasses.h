@@ -37,6 +37,9 @@ public:
     // Replaces the markers by those read from AText (see ReadToDoList) and saves them in the
     // settings file; raises as SetExts does.
     virtual void SetToDos(const QString &AText) = 0;
+    // A counter that counts as this one does now, to count on another thread while this one's
+    // settings may change; null for one that cannot be copied.
+    virtual std::unique_ptr<IBaseCounter> Clone() const { return nullptr; }
 };
 
 // One registry entry; it does not own its counter.
@@ -93,6 +96,9 @@ public:
     // Whether a stored record's figures were made by the rules that the counter of its language has
     // now; a record of a language without a counter has nothing to compare with and passes.
     bool HasCurrentRules(const TSourceFile &ASourceFile) const;
+    // A registry of copies of the counters as they are now (see IBaseCounter::Clone), in the same
+    // order; a counter that cannot be copied is left out.
+    std::unique_ptr<TCounterRegistry> Snapshot() const;
 
 private:
     TBaseCounterList FCounterList;

@@ -68,3 +68,13 @@ TDateTime FileTimeToDateTime(qint64 ASecondsSinceEpoch)
     return EncodeDateTime(Local.tm_year + 1900, Local.tm_mon + 1, Local.tm_mday, Local.tm_hour, Local.tm_min,
                           Local.tm_sec & ~1);
 }
+
+qint64 DateTimeToSeconds(TDateTime AValue)
+{
+    return std::llround(AValue * 86400.0);
+}
+
+qint64 DateTimeToMSecs(TDateTime AValue)
+{
+    return std::llround(AValue * 86400000.0);
+}

@@ -52,6 +52,7 @@ public:
     bool HasLineComments() const override { return !FMarkers.LineComment.empty(); }
     const QStringList &GetToDos() const override { return FToDos; }
     void SetToDos(const QString &AText) override;
+    std::unique_ptr<IBaseCounter> Clone() const override { return std::make_unique<TMarkerCounter>(*this); }
 
 protected:
     // Reads the extension list and the TODO markers from the settings file (ADefaultExts and

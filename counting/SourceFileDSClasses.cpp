@@ -2,10 +2,13 @@
 
 #include <cmath>
 
-bool TSourceFile::IsSameFile(const TSourceFile &AFile) const
+TFileMatch TSourceFile::MatchFile(const TSourceFile &AFile, TDateTime ACountTime) const
 {
-    return FFileName == AFile.FFileName && FFileSize == AFile.FFileSize
-        && std::fabs(FFileLastWriteTime - AFile.FFileLastWriteTime) < 0.0006;
+    const qint64 Seconds = DateTimeToSeconds(FFileLastWriteTime);
+    if (FFileName != AFile.FFileName || FFileSize != AFile.FFileSize
+        || Seconds != DateTimeToSeconds(AFile.FFileLastWriteTime))
+        return TFileMatch::fmOther;
+    return DateTimeToMSecs(ACountTime) - Seconds * 1000 > 2000 ? TFileMatch::fmSame : TFileMatch::fmUnsettled;
 }
 
 double RoundRatio(double AValue)
@@ -29,21 +32,31 @@ void TSourceFile::ComputeRatios()
     FMixedLinesRatio = LinesRatio(FMixedLines, FNominalLines);
 }
 
-TSourceFile *TSourceFileList::FindSameFile(const TSourceFile &ASourceFile) const
+TSourceFile *TSourceFileList::FindSameFile(const TSourceFile &ASourceFile, TDateTime ACountTime) const
 {
     for (const auto &Item : *this)
-        if (Item->IsSameFile(ASourceFile))
+        if (Item->IsSameFile(ASourceFile, ACountTime))
             return Item.get();
     return nullptr;
 }
 
-bool TSourceFileList::HasDifferentFile(const TSourceFileList &ASourceFileList) const
+bool TSourceFileList::HasDifferentFile(const TSourceFileList &AScanned, TDateTime ACountTime,
+                                       const TSettle &ASettle) const
 {
-    if (Count() != ASourceFileList.Count())
+    if (Count() != AScanned.Count())
         return true;
     const TSourceFileIndex Index(*this);
-    for (const auto &Item : ASourceFileList)
-        if (!Index.FindSameFile(*Item))
+    std::vector<std::pair<const TSourceFile *, const TSourceFile *>> Unsettled;
+    for (const auto &Item : AScanned) {
+        TFileMatch Match;
+        const TSourceFile *Stored = Index.Match(*Item, ACountTime, Match);
+        if (!Stored)
+            return true;
+        if (Match == TFileMatch::fmUnsettled)
+            Unsettled.emplace_back(Stored, Item.get());
+    }
+    for (const auto &[Stored, Found] : Unsettled)
+        if (!ASettle || !ASettle(*Stored, *Found))
             return true;
     return false;
 }
@@ -54,13 +67,30 @@ TSourceFileIndex::TSourceFileIndex(const TSourceFileList &AList)
         FByName[AList.Items(I)->FileName()].push_back(AList.Items(I));
 }
 
-TSourceFile *TSourceFileIndex::FindSameFile(const TSourceFile &ASourceFile) const
+TSourceFile *TSourceFileIndex::FindSameFile(const TSourceFile &ASourceFile, TDateTime ACountTime) const
 {
+    TFileMatch Match;
+    TSourceFile *Item = this->Match(ASourceFile, ACountTime, Match);
+    return Match == TFileMatch::fmSame ? Item : nullptr;
+}
+
+TSourceFile *TSourceFileIndex::Match(const TSourceFile &ASourceFile, TDateTime ACountTime, TFileMatch &AMatch) const
+{
+    AMatch = TFileMatch::fmOther;
     const auto It = FByName.constFind(ASourceFile.FileName());
     if (It == FByName.constEnd())
         return nullptr;
-    for (TSourceFile *Item : *It)
-        if (Item->IsSameFile(ASourceFile))
+    TSourceFile *Unsettled = nullptr;
+    for (TSourceFile *Item : *It) {
+        const TFileMatch Match = Item->MatchFile(ASourceFile, ACountTime);
+        if (Match == TFileMatch::fmSame) {
+            AMatch = Match;
             return Item;
-    return nullptr;
+        }
+        if (Match == TFileMatch::fmUnsettled && !Unsettled)
+            Unsettled = Item;
+    }
+    if (Unsettled)
+        AMatch = TFileMatch::fmUnsettled;
+    return Unsettled;
 }

@@ -6,7 +6,17 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <vector>
+
+// How a stored record stands to a file as found now.
+enum class TFileMatch {
+    fmOther, // another name, size or write time: the file changed
+    fmSame, // the record's file, unchanged
+    // Name, size and write time agree, but the file was written so shortly before the count or after it
+    // that a change after the count read it may have kept them: only its content can tell.
+    fmUnsettled,
+};
 
 // Statistics of one source file in one version.
 class TSourceFile
@@ -37,8 +47,16 @@ class TSourceFile
 
 public:
     void Clone(const TSourceFile &ASourceFile) { *this = ASourceFile; }
-    // Same name (case significant), same size, write times less than 0.0006 days apart.
-    bool IsSameFile(const TSourceFile &AFile) const;
+    // How AFile, as found now, stands to this record of a version counted at ACountTime. The same
+    // file has the same name (case significant), the same size and the same write time in whole
+    // seconds, and that time lies more than two seconds before ACountTime: write times go in
+    // two-second steps, so a file written later may have been written again within its step after
+    // the count read it (such a file is unsettled).
+    TFileMatch MatchFile(const TSourceFile &AFile, TDateTime ACountTime) const;
+    bool IsSameFile(const TSourceFile &AFile, TDateTime ACountTime) const
+    {
+        return MatchFile(AFile, ACountTime) == TFileMatch::fmSame;
+    }
     // The five ratios from the counts; they stay as they are when the file has no lines.
     void ComputeRatios();
 };
@@ -54,8 +72,13 @@ public:
     const QString &BasePath() const { return FBasePath; }
     void SetBasePath(const QString &AValue) { FBasePath = AValue; }
 
-    TSourceFile *FindSameFile(const TSourceFile &ASourceFile) const;
-    bool HasDifferentFile(const TSourceFileList &ASourceFileList) const;
+    // The lists are the files of a version counted at ACountTime (see TSourceFile::MatchFile).
+    TSourceFile *FindSameFile(const TSourceFile &ASourceFile, TDateTime ACountTime) const;
+    // Whether the files found now, AScanned, differ from these. An unsettled file differs unless
+    // ASettle, given this list's record and the file found, reads it and finds it the same; it is
+    // asked only once nothing else differs.
+    using TSettle = std::function<bool(const TSourceFile &AStored, const TSourceFile &AFound)>;
+    bool HasDifferentFile(const TSourceFileList &AScanned, TDateTime ACountTime, const TSettle &ASettle = {}) const;
 
 private:
     QString FBasePath;
@@ -67,7 +90,10 @@ class TSourceFileIndex
 {
 public:
     explicit TSourceFileIndex(const TSourceFileList &AList);
-    TSourceFile *FindSameFile(const TSourceFile &ASourceFile) const;
+    TSourceFile *FindSameFile(const TSourceFile &ASourceFile, TDateTime ACountTime) const;
+    // The first record of the file's name that is the same, else the first unsettled one, else
+    // null; AMatch tells which.
+    TSourceFile *Match(const TSourceFile &ASourceFile, TDateTime ACountTime, TFileMatch &AMatch) const;
 
 private:
     QHash<QString, std::vector<TSourceFile *>> FByName;

@@ -87,13 +87,15 @@ public:
         return QString::fromUtf8(PQgetvalue(FResult, FRow, C), PQgetlength(FResult, FRow, C));
     }
 
-    int AsInteger(const char *AColumn) const override
+    int AsInteger(const char *AColumn) const override { return int(AsLargeInt(AColumn)); }
+
+    qint64 AsLargeInt(const char *AColumn) const override
     {
         const int C = Column(AColumn);
         const char *Text = PQgetvalue(FResult, FRow, C);
         qint64 Value = 0;
         std::from_chars(Text, Text + PQgetlength(FResult, FRow, C), Value);
-        return int(Value);
+        return Value;
     }
 
     double AsFloat(const char *AColumn) const override

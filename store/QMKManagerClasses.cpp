@@ -407,6 +407,14 @@ QString TQMKManager::StoredNewestVersionID()
     return Query->Next() ? Query->AsString("ID") : QString();
 }
 
+TDateTime TQMKManager::StoredNewestCountTime()
+{
+    auto Query = FDataModule.OpenQuery(QStringLiteral("Select CountTime From ProjectVersion Where IsDelete = 0 And "
+                                                      "ProjectID = ? Order By CountTime Desc Limit 1"),
+                                       {FProject.ID()});
+    return Query->Next() ? Query->AsDateTime("CountTime") : 0;
+}
+
 void TQMKManager::InsertVersionRow(const TProjectVersion &V)
 {
     FDataModule.ExecQuery(
@@ -420,7 +428,14 @@ void TQMKManager::InsertVersionRow(const TProjectVersion &V)
 
 void TQMKManager::InsertLastVersion(std::unique_ptr<TProjectVersion> V)
 {
-    V->SetCountTime(Now());
+    const TDateTime Time = Now();
+    if (V->CountTime() <= 0 || V->CountTime() > Time)
+        V->SetCountTime(Time);
+    // Versions keep the order they are stored in: one stored in the same millisecond, or begun
+    // later by another program and stored meanwhile, stays older.
+    const qint64 Newest = DateTimeToMSecs(StoredNewestCountTime());
+    if (Newest >= DateTimeToMSecs(V->CountTime()) && Newest <= DateTimeToMSecs(Time))
+        V->SetCountTime(double(Newest + 1) / 86400000.0);
     InsertVersionRow(*V);
     FUncommittedLastVersion = !V->Name().isEmpty();
     if (FUncommittedLastVersion)
@@ -566,7 +581,19 @@ QString TQMKManager::GetNextDefaultVersionName() const
     qsizetype Start = Last.size();
     while (Start > 0 && Last[Start - 1] >= u'0' && Last[Start - 1] <= u'9')
         --Start;
-    return Last.left(Start) + QString::number(qint64(StrToIntOrZero(Last.mid(Start))) + 1);
+    // The trailing number plus one, in decimal digits however many there are, without leading zeros.
+    QString Number = Last.mid(Start);
+    qsizetype Digit = Number.size();
+    while (Digit > 0 && Number[Digit - 1] == u'9')
+        Number[--Digit] = u'0';
+    if (Digit > 0)
+        Number[Digit - 1] = QChar(Number[Digit - 1].unicode() + 1);
+    else
+        Number.prepend(u'1');
+    qsizetype Zeros = 0;
+    while (Zeros + 1 < Number.size() && Number[Zeros] == u'0')
+        ++Zeros;
+    return Last.left(Start) + Number.mid(Zeros);
 }
 
 bool TQMKManager::ExistProjectVersion(const QString &AName, const QString &AVersionID)
@@ -604,15 +631,20 @@ void TQMKManager::UpdateProjectVersion(const TProjectVersion &V)
 
 void TQMKManager::UpdateProjectVersionName(const TProjectVersion &V)
 {
-    FDataModule.ExecQuery(QStringLiteral("Update ProjectVersion Set Name = ? Where ID = ?"), {V.Name(), V.ID()});
     TProjectVersion *Own = FProjectVersionList.FindItemByID(V.ID());
+    InTransaction([&] {
+        CheckVersionNameIsFree(V.Name(), V.ID());
+        FDataModule.ExecQuery(QStringLiteral("Update ProjectVersion Set Name = ? Where ID = ?"), {V.Name(), V.ID()});
+        if (Own) {
+            const TProjectVersion *Last = LastVersion();
+            FDataModule.ExecQuery(QStringLiteral("Update Project Set LastVersion = ? Where ID = ?"),
+                                  {Last == Own ? V.Name() : Last->Name(), Last->ProjectID()});
+        }
+    });
     if (!Own)
         return;
     Own->SetName(V.Name());
-    const TProjectVersion *Last = LastVersion();
-    FDataModule.ExecQuery(QStringLiteral("Update Project Set LastVersion = ? Where ID = ?"),
-                          {Last->Name(), Last->ProjectID()});
-    FProject.SetLastVersion(Last->Name()); // the next proposed name follows the newest version
+    FProject.SetLastVersion(LastVersion()->Name()); // the next proposed name follows the newest version
 }
 
 void TQMKManager::DeleteProjectVersionByID(const TProjectVersion &V)

@@ -93,7 +93,9 @@ public:
     // this check and the commit.
     void NameNewVersion(TProjectVersion &AProjectVersion, const QString &AName, const QString &AComment);
     // Stores the version row and makes the version the newest; the list takes it over. A named
-    // version also becomes the project's last version.
+    // version also becomes the project's last version. Its count time is now, or the earlier one
+    // it has (a count's is when it began); a stored version whose count time lies between that and
+    // now stays older: the count time is then one millisecond after it.
     void InsertLastVersion(std::unique_ptr<TProjectVersion> AProjectVersion);
     // Stores a version imported from a repository, with its count time, commit and files, in one
     // transaction; named AOtherName when another live version of the project has its name (and
@@ -111,11 +113,14 @@ public:
     // One file row for each content, language and counting rules the current project imported
     // from a repository, as stored (the counts, fingerprint, size, content id and rules).
     void ReadImportedContent(const std::function<void(const TSourceFile &)> &AReceive);
+    // The project's last version name with its trailing decimal number increased by one, however
+    // many digits it has (leading zeros dropped), or with "1" appended when it ends in none.
     QString GetNextDefaultVersionName() const;
     bool ExistProjectVersion(const QString &AName, const QString &AVersionID);
     // Stores the name and comment; raises "This version exists" when another live version of the
     // project has the name by the time it is stored.
     void UpdateProjectVersion(const TProjectVersion &AProjectVersion);
+    // Stores the name, refused as UpdateProjectVersion refuses a taken one.
     void UpdateProjectVersionName(const TProjectVersion &AProjectVersion);
     // Refused with "This is the last one version, it can't be deleted!" for the only version.
     void DeleteProjectVersionByID(const TProjectVersion &AProjectVersion);
@@ -156,6 +161,8 @@ private:
     void CheckVersionNameIsFree(const QString &AName, const QString &AVersionID);
     // The newest live version of the current project as stored now; empty when it has none.
     QString StoredNewestVersionID();
+    // Its count time; 0 when it has none.
+    TDateTime StoredNewestCountTime();
     // The last version as the project's row keeps it.
     void StoreProjectLastVersion(const QString &AProjectID, const QString &AName, int AFileNumber, TDateTime ATime);
     // The current project's last version, file number and count time from the newest version held.

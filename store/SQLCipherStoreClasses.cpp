@@ -83,6 +83,8 @@ public:
 
     int AsInteger(const char *AColumn) const override { return int(sqlite3_column_int64(FStatement, Column(AColumn))); }
 
+    qint64 AsLargeInt(const char *AColumn) const override { return sqlite3_column_int64(FStatement, Column(AColumn)); }
+
     double AsFloat(const char *AColumn) const override { return sqlite3_column_double(FStatement, Column(AColumn)); }
 
     TDateTime AsDateTime(const char *AColumn) const override

@@ -20,6 +20,8 @@ public:
     virtual bool Next() = 0;
     virtual QString AsString(const char *AColumn) const = 0;
     virtual int AsInteger(const char *AColumn) const = 0;
+    // A whole number of 64 bits, as totals over many files need.
+    virtual qint64 AsLargeInt(const char *AColumn) const = 0;
     virtual double AsFloat(const char *AColumn) const = 0;
     virtual TDateTime AsDateTime(const char *AColumn) const = 0;
     // The value as stored: an invalid QVariant for NULL, else a whole number, a real or a text.

@@ -11,12 +11,12 @@ class TProjectVersion;
 class TVersionIncremental
 {
     QMK_PROPERTY(QString, Name)
-    QMK_PROPERTY(int, NominalLines)
-    QMK_PROPERTY(int, SourceLines)
-    QMK_PROPERTY(int, CommentLines)
-    QMK_PROPERTY(int, ToDoLines)
-    QMK_PROPERTY(int, BlankLines)
-    QMK_PROPERTY(int, MixedLines)
+    QMK_PROPERTY(qint64, NominalLines)
+    QMK_PROPERTY(qint64, SourceLines)
+    QMK_PROPERTY(qint64, CommentLines)
+    QMK_PROPERTY(qint64, ToDoLines)
+    QMK_PROPERTY(qint64, BlankLines)
+    QMK_PROPERTY(qint64, MixedLines)
     QMK_PROPERTY(int, FileNumber)
     QMK_PROPERTY(TDateTime, CountTime)
     QMK_PROPERTY(QString, Comment)

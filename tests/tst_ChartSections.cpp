@@ -879,7 +879,7 @@ void TestChartSections::hoverToolTip()
     if (Zoom)
         View->ZoomTo(Index - 10, Index + 10);
     const auto &V = *Versions[size_t(Index)];
-    const QPoint At = PointPos(View.get(), Index, Series == 0 ? V.NominalLines() : V.SourceLines(), Series);
+    const QPoint At = PointPos(View.get(), Index, double(Series == 0 ? V.NominalLines() : V.SourceLines()), Series);
     QCOMPARE(View->ToolTipAt(At), Expected);
     // A few pixels off still hits; far off does not.
     QCOMPARE(View->ToolTipAt(At + QPoint(0, 3)), Expected);

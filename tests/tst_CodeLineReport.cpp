@@ -447,11 +447,14 @@ void TestCodeLineReport::rename_data()
     QTest::addColumn<int>("Row");
     QTest::addColumn<QString>("Typed");
     QTest::addColumn<bool>("Accept");
+    QTest::addColumn<bool>("Refused"); // the name is taken: the dialog says so and stays open
     QTest::addColumn<QString>("Stored");
-    QTest::newRow("blanks around") << 1 << "  Beta  " << true << "Beta";
-    QTest::newRow("only blanks") << 0 << "   " << true << "";
-    QTest::newRow("name of another version") << 2 << "v3" << true << "v3";
-    QTest::newRow("cancelled") << 1 << "Beta" << false << "v2";
+    QTest::newRow("blanks around") << 1 << "  Beta  " << true << false << "Beta";
+    QTest::newRow("only blanks") << 0 << "   " << true << false << "";
+    QTest::newRow("own name, other case") << 1 << "V2" << true << false << "V2";
+    QTest::newRow("name of another version") << 2 << "v3" << true << true << "v1";
+    QTest::newRow("another's, other case and blanks") << 0 << " V1 " << true << true << "v3";
+    QTest::newRow("cancelled") << 1 << "Beta" << false << false << "v2";
 }
 
 void TestCodeLineReport::rename()
@@ -459,22 +462,32 @@ void TestCodeLineReport::rename()
     QFETCH(int, Row);
     QFETCH(QString, Typed);
     QFETCH(bool, Accept);
+    QFETCH(bool, Refused);
     QFETCH(QString, Stored);
     TGuiTestEnvironment Env;
     ThreeVersions(Env);
+    TDialogAnswers Answers;
     TOpenSection S;
     S.Section->VersionTable->FocusRow(Row);
     const QString OldName = S.Section->SelectedVersion()->Name();
     const QString ID = S.Section->SelectedVersion()->ID();
 
     QString ShownOld;
+    bool StayedOpen = false;
     WhenModal<TRenameForm>([&](TRenameForm *F) {
         ShownOld = F->edtOldName->text();
         F->edtNewName->setText(Typed);
         (Accept ? F->btnOK : F->btnCancel)->click();
+        StayedOpen = F->isVisible() && F->result() != QDialog::Accepted;
+        if (StayedOpen) {
+            QCOMPARE(F->edtNewName->text(), Typed);
+            F->btnCancel->click();
+        }
     });
     S.Section->RenameAction->trigger();
     QCOMPARE(ShownOld, OldName);
+    QCOMPARE(StayedOpen, Refused);
+    QCOMPARE(Answers.Texts(), Refused ? QStringList{u"This version exists"_s} : QStringList{});
     QCOMPARE(S.Section->VersionTable->DisplayText(Row, 0), Stored);
     QCOMPARE(S.Section->SelectedVersionIndex(), Row);
     QCOMPARE(QMKManager().ProjectVersionList().Items(Row)->Name(), Stored);

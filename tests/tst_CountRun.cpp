@@ -202,6 +202,9 @@ private Q_SLOTS:
         WriteTestFile(FProject + QStringLiteral("/a.py"), "x = 1\n# c\n\n");
         WriteTestFile(FProject + QStringLiteral("/lib/b.js"), "var b; // TODO: x\n");
         WriteTestFile(FProject + QStringLiteral("/notes.txt"), "not counted\n");
+        // Written long before the counts: only then can a count tell them unchanged without reading.
+        for (const char *Name : {"/a.py", "/lib/b.js", "/notes.txt"})
+            SetTime(FProject + QLatin1String(Name), -3600);
         FManager = std::make_unique<TQMKManager>();
         M().Counters().AddStandardCounters();
         M().NewProject(QStringLiteral("P"), FProject, QString());
@@ -255,11 +258,98 @@ private Q_SLOTS:
         QCOMPARE(M().ProjectVersionList().Items(0)->NominalLines(), M().ProjectVersionList().Items(1)->NominalLines());
 
         // A new write time makes it count again, and now the new content shows.
-        SetTime(FProject + QStringLiteral("/a.py"), -3600);
+        SetTime(FProject + QStringLiteral("/a.py"), -7200);
         QVERIFY(CheckModified());
         TCountThread(M(), nullptr).Execute();
         QCOMPARE(Newest(QStringLiteral("/a.py"))->SourceLines(), 0);
         QVERIFY(Newest(QStringLiteral("/a.py"))->FileMD5() != OldA.FileMD5());
+    }
+
+    // An edit that keeps the size is told by the write time, to the second (in its two-second steps).
+    void sameSizeEditIsCounted_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("2 seconds later") << 2;
+        QTest::newRow("40 seconds later") << 40;
+        QTest::newRow("40 seconds earlier") << -40;
+    }
+
+    void sameSizeEditIsCounted()
+    {
+        QFETCH(int, seconds);
+        TCountThread(M(), nullptr).Execute();
+        const TSourceFile OldA = *Newest(u"/a.py"_s);
+        const QString A = FProject + u"/a.py"_s;
+        const qint64 Old = QFileInfo(A).lastModified().toSecsSinceEpoch() & ~qint64(1);
+        WriteTestFile(A, "# = 1\n# c\n\n");
+        struct utimbuf Times = {time_t(Old + seconds), time_t(Old + seconds)};
+        QCOMPARE(::utime(QFile::encodeName(A).constData(), &Times), 0);
+        QVERIFY(CheckModified());
+        TCountThread(M(), nullptr).Execute();
+        const TSourceFile &NewA = *Newest(u"/a.py"_s);
+        QCOMPARE(NewA.SourceLines(), 0);
+        QCOMPARE(NewA.CommentLines(), 2);
+        QVERIFY(NewA.FileMD5() != OldA.FileMD5());
+        QCOMPARE(NewA.FileLastWriteTime(), GetFileLastWriteTime(A));
+        QVERIFY(!CheckModified());
+    }
+
+    // The count time is taken before any file is read, so that a file written more than two
+    // seconds before it cannot have changed after it was read; the count time that comes after all
+    // the reading could not vouch for files written while the count ran.
+    void countTimeIsWhenTheCountBegan()
+    {
+        struct TClock : ICountListener
+        {
+            TDateTime Listing = 0;
+            void InitializingStart() override { Listing = DateTimeFromQDateTime(QDateTime::currentDateTime()); }
+            void InitializingEnd(int) override
+            {
+                // The files are read from here on, in a later millisecond.
+                const qint64 Start = QDateTime::currentMSecsSinceEpoch();
+                while (QDateTime::currentMSecsSinceEpoch() <= Start + 1)
+                    std::this_thread::yield();
+            }
+            void Counting(int, const QString &) override {}
+        } Clock;
+        TCountThread(M(), &Clock).Execute();
+        const TDateTime Counted = M().LastVersion()->CountTime();
+        QVERIFY(Counted > 0);
+        QVERIFY(Counted <= Clock.Listing);
+        FManager = std::make_unique<TQMKManager>(); // as stored
+        QCOMPARE(DateTimeToMSecs(M().LastVersion()->CountTime()), DateTimeToMSecs(Counted));
+    }
+
+    // A file written in the last two seconds before a count, or after it, may have changed again
+    // within its two-second step after the count read it: its size and time cannot tell, so the
+    // check and the next count read it again.
+    void recentFilesAreReadAgain_data()
+    {
+        QTest::addColumn<int>("countAfter"); // milliseconds from the file's write time to the count time
+        QTest::addColumn<bool>("settled");
+        QTest::newRow("written 3 s before the count") << 3000 << true;
+        QTest::newRow("written 2 s before the count") << 2000 << false;
+        QTest::newRow("written 1 s before the count") << 1000 << false;
+        QTest::newRow("written after the count") << -5000 << false;
+    }
+
+    void recentFilesAreReadAgain()
+    {
+        QFETCH(int, countAfter);
+        QFETCH(bool, settled);
+        TCountThread(M(), nullptr).Execute();
+        const TProjectVersion &V = *M().LastVersion();
+        const TDateTime Written = Newest(u"/a.py"_s)->FileLastWriteTime();
+        M().DataModule().ExecQuery(u"Update ProjectVersion Set CountTime = ? Where ID = ?"_s,
+                                   {CountTimeToSQL(Written + countAfter / 86400000.0), V.ID()});
+        FManager = std::make_unique<TQMKManager>();
+        M().Counters().AddStandardCounters();
+        QVERIFY(!CheckModified()); // read again, it is as counted
+        ReplaceQuietly(FProject + u"/a.py"_s, "# = 1\n# c\n\n");
+        QCOMPARE(CheckModified(), !settled);
+        TCountThread(M(), nullptr).Execute();
+        QCOMPARE(Newest(u"/a.py"_s)->SourceLines(), settled ? 1 : 0); // settled: copied unread
+        QCOMPARE(Newest(u"/lib/b.js"_s)->SourceLines(), 1);
     }
 
     // The project's rules decide what is counted, and what the check looks at: a change to an
@@ -361,6 +451,7 @@ private Q_SLOTS:
 
         // The TODO markers are part of the rules: changed, that language's files are read again.
         WriteTestFile(FProject + u"/a.py"_s, "x = 1\n# todo c\n\n");
+        SetTime(FProject + u"/a.py"_s, -600);
         M().CounterList().Items(0)->Counter()->SetToDos(u"# TODO;#TODO"_s);
         QVERIFY(CheckModified());
         TCountThread Marked(M(), nullptr);

@@ -360,6 +360,36 @@ private Q_SLOTS:
         Git({u"checkout"_s, u"-q"_s, u"main"_s});
     }
 
+    // The newest version keeps the work tree's times for the files checked out as committed; they
+    // were written after its count time, the commit's, so size and time cannot vouch for them: the
+    // check reads them again. Unchanged, the project stays unchanged; an edit that keeps their size
+    // and time is seen, and the next count stores it.
+    void checkedOutFilesAreReadAgain()
+    {
+        const QString Data = NewProject();
+        QVERIFY(Ok(Run(Data, {u"history"_s, u"import"_s})));
+        QCOMPARE(Run(Data, {u"check"_s}).ExitCode, 0);
+        const QString A = FRepo + u"/src/a.py"_s;
+        const QDateTime Time = QFileInfo(A).lastModified();
+        QVERIFY(Time.toSecsSinceEpoch() > CFirstTime + 86400);
+        const auto Put = [&](const QByteArray &AContent) {
+            WriteTestFile(A, AContent);
+            QFile File(A);
+            return File.open(QIODevice::ReadWrite) && File.setFileTime(Time, QFileDevice::FileModificationTime);
+        };
+        const auto Restore = qScopeGuard([&] { Put("a = 3\n"); });
+        QVERIFY(Put("# = 3\n"));
+        QCOMPARE(Run(Data, {u"check"_s}).ExitCode, 3);
+        QVERIFY(Ok(Run(Data, {u"recount"_s})));
+        QCOMPARE(Run(Data, {u"check"_s}).ExitCode, 0);
+        QStringList Lines;
+        for (const QJsonValue &F : Json(Data, {u"files"_s}).value(u"files"_s).toArray())
+            if (F.toObject().value(u"DisplayName"_s).toString() == u"/src/a.py"_s)
+                Lines << QString::number(F.toObject().value(u"SourceLines"_s).toInt()) + u'/'
+                        + QString::number(F.toObject().value(u"CommentLines"_s).toInt());
+        QCOMPARE(Lines, QStringList{u"0/1"_s});
+    }
+
     // Files read as a checkout writes them, by the attributes of each commit and the configuration:
     // a history of three commits (files, then attributes, then an edit), each imported version
     // compared with a fresh checkout of its commit. A file with a CR already tells the text

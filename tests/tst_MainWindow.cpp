@@ -56,6 +56,14 @@ void Touch(const QString &AFileName)
     QCOMPARE(utime(QFile::encodeName(AFileName).constData(), &Times), 0);
 }
 
+// An hour back: a count takes a file written more than two seconds before it for unchanged unread.
+void Age(const QString &AFileName)
+{
+    utimbuf Times{};
+    Times.actime = Times.modtime = QDateTime::currentSecsSinceEpoch() - 3600;
+    QCOMPARE(utime(QFile::encodeName(AFileName).constData(), &Times), 0);
+}
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -71,6 +79,8 @@ private:
     QString MakeCountedProject()
     {
         const QString Root = FEnv->MakeTree(u"src"_s, {{u"a.py"_s, "x = 1\n# c\n\n"}, {u"b.js"_s, "var y;\n"}});
+        Age(Root + u"/a.py"_s);
+        Age(Root + u"/b.js"_s);
         FEnv->Manager().NewProject(u"Demo"_s, Root, u""_s);
         CountVersion(u"1"_s);
         return Root;

@@ -73,50 +73,103 @@ private Q_SLOTS:
         QCOMPARE(F.BlankLinesRatio(), 0.0);
     }
 
-    void isSameFile_data()
+    // Same name, size and write time in whole seconds, and that time more than two seconds before
+    // the count of the version the record belongs to; a file written later is unsettled.
+    void matchFile_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("size");
-        QTest::addColumn<double>("seconds");
-        QTest::addColumn<bool>("same");
-        QTest::newRow("identical") << "/p/a.py" << 10 << 0.0 << true;
-        QTest::newRow("51 seconds later") << "/p/a.py" << 10 << 51.0 << true;
-        QTest::newRow("51 seconds earlier") << "/p/a.py" << 10 << -51.0 << true;
-        QTest::newRow("52 seconds later") << "/p/a.py" << 10 << 52.0 << false;
-        QTest::newRow("other size") << "/p/a.py" << 11 << 0.0 << false;
-        QTest::newRow("name differs in case") << "/p/A.py" << 10 << 0.0 << false;
+        QTest::addColumn<double>("seconds"); // the found file's time after the stored one's
+        QTest::addColumn<double>("countAfter"); // the count time after the stored write time, in seconds
+        QTest::addColumn<int>("match");
+        const int Other = int(TFileMatch::fmOther), Same = int(TFileMatch::fmSame),
+                  Unsettled = int(TFileMatch::fmUnsettled);
+        QTest::newRow("identical, counted an hour later") << "/p/a.py" << 10 << 0.0 << 3600.0 << Same;
+        QTest::newRow("the same second in other bits") << "/p/a.py" << 10 << 1e-7 << 3600.0 << Same;
+        QTest::newRow("2 seconds later") << "/p/a.py" << 10 << 2.0 << 3600.0 << Other;
+        QTest::newRow("40 seconds later") << "/p/a.py" << 10 << 40.0 << 3600.0 << Other;
+        QTest::newRow("40 seconds earlier") << "/p/a.py" << 10 << -40.0 << 3600.0 << Other;
+        QTest::newRow("other size") << "/p/a.py" << 11 << 0.0 << 3600.0 << Other;
+        QTest::newRow("name differs in case") << "/p/A.py" << 10 << 0.0 << 3600.0 << Other;
+        QTest::newRow("written 2.001 s before the count") << "/p/a.py" << 10 << 0.0 << 2.001 << Same;
+        QTest::newRow("written 2 s before the count") << "/p/a.py" << 10 << 0.0 << 2.0 << Unsettled;
+        QTest::newRow("written 1 s before the count") << "/p/a.py" << 10 << 0.0 << 1.0 << Unsettled;
+        QTest::newRow("written at the count") << "/p/a.py" << 10 << 0.0 << 0.0 << Unsettled;
+        QTest::newRow("written after the count") << "/p/a.py" << 10 << 0.0 << -30.0 << Unsettled;
+        QTest::newRow("recent and other size") << "/p/a.py" << 11 << 0.0 << 1.0 << Other;
     }
 
-    void isSameFile()
+    void matchFile()
     {
         QFETCH(QString, name);
         QFETCH(int, size);
         QFETCH(double, seconds);
-        QFETCH(bool, same);
-        const std::unique_ptr<TSourceFile> A(NewFile(QStringLiteral("/p/a.py"), 10, CBase));
-        const std::unique_ptr<TSourceFile> B(NewFile(name, size, CBase + seconds / 86400));
-        B->SetFileMD5(QStringLiteral("other content")); // the fingerprint is not compared
-        QCOMPARE(A->IsSameFile(*B), same);
-        QCOMPARE(B->IsSameFile(*A), same);
+        QFETCH(double, countAfter);
+        QFETCH(int, match);
+        const std::unique_ptr<TSourceFile> Stored(NewFile(QStringLiteral("/p/a.py"), 10, CBase));
+        const std::unique_ptr<TSourceFile> Found(NewFile(name, size, CBase + seconds / 86400));
+        Found->SetFileMD5(QStringLiteral("other content")); // the fingerprint is not compared
+        const TDateTime CountTime = CBase + countAfter / 86400;
+        QCOMPARE(int(Stored->MatchFile(*Found, CountTime)), match);
+        QCOMPARE(Stored->IsSameFile(*Found, CountTime), match == int(TFileMatch::fmSame));
+        TSourceFileList List;
+        List.Add(std::make_unique<TSourceFile>(*Stored));
+        TSourceFileList Scanned;
+        Scanned.Add(std::make_unique<TSourceFile>(*Found));
+        QCOMPARE(List.FindSameFile(*Found, CountTime) != nullptr, match == int(TFileMatch::fmSame));
+        QCOMPARE(TSourceFileIndex(List).FindSameFile(*Found, CountTime) != nullptr, match == int(TFileMatch::fmSame));
+        QCOMPARE(List.HasDifferentFile(Scanned, CountTime), match != int(TFileMatch::fmSame));
     }
 
     void findAndDifferences()
     {
+        const TDateTime Counted = CBase + 1;
         TSourceFileList Stored, Scanned;
-        QCOMPARE(Stored.FindSameFile(*NewFile(u"/p/a.py"_s, 1, CBase)), nullptr);
-        QVERIFY(!Stored.HasDifferentFile(Scanned));
+        QCOMPARE(Stored.FindSameFile(*NewFile(u"/p/a.py"_s, 1, CBase), Counted), nullptr);
+        QVERIFY(!Stored.HasDifferentFile(Scanned, Counted));
 
         Stored.Add(NewFile(u"/p/a.py"_s, 1, CBase));
         Stored.Add(NewFile(u"/p/b.py"_s, 2, CBase));
-        Stored.Add(NewFile(u"/p/a.py"_s, 1, CBase + 0.0001)); // same name twice: the first one wins
+        Stored.Add(NewFile(u"/p/a.py"_s, 1, CBase)); // same name twice: the first one wins
         Scanned.Add(NewFile(u"/p/b.py"_s, 2, CBase));
-        Scanned.Add(NewFile(u"/p/a.py"_s, 1, CBase + 0.0002));
-        QCOMPARE(Stored.FindSameFile(*Scanned.Items(1)), Stored.Items(0));
-        QVERIFY(Stored.HasDifferentFile(Scanned)); // counts differ
+        Scanned.Add(NewFile(u"/p/a.py"_s, 1, CBase + 2.0 / 86400));
+        QCOMPARE(Stored.FindSameFile(*Scanned.Items(1), Counted), nullptr);
+        Scanned.Items(1)->SetFileLastWriteTime(CBase);
+        QCOMPARE(Stored.FindSameFile(*Scanned.Items(1), Counted), Stored.Items(0));
+        QCOMPARE(TSourceFileIndex(Stored).FindSameFile(*Scanned.Items(1), Counted), Stored.Items(0));
+        QVERIFY(Stored.HasDifferentFile(Scanned, Counted)); // counts differ
         Scanned.Add(NewFile(u"/p/a.py"_s, 1, CBase));
-        QVERIFY(!Stored.HasDifferentFile(Scanned));
+        QVERIFY(!Stored.HasDifferentFile(Scanned, Counted));
         Scanned.Items(0)->SetFileSize(3);
-        QVERIFY(Stored.HasDifferentFile(Scanned));
+        QVERIFY(Stored.HasDifferentFile(Scanned, Counted));
+    }
+
+    // Unsettled files are read (asked of the settle function) only once nothing else differs, and
+    // differ unless it finds them the same.
+    void unsettledFilesAreSettledLast()
+    {
+        TSourceFileList Stored, Scanned;
+        for (const auto &[Name, Seconds] : {std::pair{u"/p/old.py"_s, 0.0}, {u"/p/new.py"_s, 60.0}}) {
+            Stored.Add(NewFile(Name, 1, CBase + Seconds / 86400));
+            Scanned.Add(NewFile(Name, 1, CBase + Seconds / 86400));
+        }
+        const TDateTime Counted = CBase + 61.0 / 86400; // new.py was written a second before
+        QStringList Asked;
+        bool Answer = true;
+        const auto Settle = [&](const TSourceFile &AStored, const TSourceFile &AFound) {
+            Asked << AFound.FileName();
+            return AStored.FileName() == AFound.FileName() && Answer;
+        };
+        QVERIFY(!Stored.HasDifferentFile(Scanned, Counted, Settle));
+        QCOMPARE(Asked, QStringList{u"/p/new.py"_s});
+        Answer = false;
+        QVERIFY(Stored.HasDifferentFile(Scanned, Counted, Settle));
+        QVERIFY(Stored.HasDifferentFile(Scanned, Counted)); // nothing to read it with
+        Asked.clear();
+        Scanned.Items(0)->SetFileSize(2);
+        QVERIFY(Stored.HasDifferentFile(Scanned, Counted, Settle));
+        QVERIFY(Asked.isEmpty());
+        QVERIFY(!Stored.HasDifferentFile(Stored, CBase + 1, Settle)); // a day later both are settled
     }
 
     void cloneAndNotify()

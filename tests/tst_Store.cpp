@@ -5,6 +5,7 @@
 #include "GUIDUtils.h"
 #include "PeriodUtils.h"
 #include "QMKManagerClasses.h"
+#include "ReportColumnsUtils.h"
 #include "SettingsUtils.h"
 #include "TestCountUtils.h"
 #include "TestFolderUtils.h"
@@ -676,7 +677,9 @@ private Q_SLOTS:
         QTest::newRow("no digits") << "Release"
                                    << "Release1";
         QTest::newRow("beyond 32 bits") << "x99999999999"
-                                        << "x1";
+                                        << "x100000000000";
+        QTest::newRow("beyond 64 bits") << "99999999999999999999"
+                                        << "100000000000000000000";
         QTest::newRow("largest int") << "2147483647"
                                      << "2147483648";
     }
@@ -688,6 +691,49 @@ private Q_SLOTS:
         TQMKManager M;
         M.Project().SetLastVersion(last);
         QCOMPARE(M.GetNextDefaultVersionName(), next);
+    }
+
+    // A version's totals are 64 bits: summed over files, stored, read back and compared past 2^31.
+    void totalsBeyond32Bits()
+    {
+        const QString P = Tree(u"big"_s);
+        QVERIFY(QDir().mkpath(P));
+        TQMKManager M;
+        M.NewProject(u"Big"_s, P, QString());
+        TSourceFile F; // a file no larger than an int holds
+        F.SetNominalLines(2000000000);
+        F.SetSourceLines(1500000000);
+        F.SetCommentLines(300000000);
+        F.SetToDoLines(7);
+        F.SetBlankLines(200000000);
+        F.SetMixedLines(1);
+        const auto Store = [&](int AFiles, const QString &AName) {
+            std::unique_ptr<TProjectVersion> V = M.NewVersion();
+            for (int I = 0; I < AFiles; ++I)
+                V->AddLines(F);
+            V->SetFileNumber(AFiles);
+            V->SetName(AName);
+            M.InTransaction([&] { M.InsertLastVersion(std::move(V)); });
+        };
+        Store(1, u"one"_s);
+        Store(3, u"three"_s);
+        Store(2, u"two"_s);
+        const auto Totals = [](const auto &ARow) {
+            return QList<qint64>{ARow.NominalLines(), ARow.SourceLines(), ARow.CommentLines(),
+                                 ARow.ToDoLines(),    ARow.BlankLines(),  ARow.MixedLines()};
+        };
+        TQMKManager Fresh; // as stored
+        QCOMPARE(Fresh.ProjectVersionList().Count(), 3);
+        QCOMPARE(Totals(*Fresh.ProjectVersionList().Items(1)),
+                 (QList<qint64>{6000000000, 4500000000, 900000000, 21, 600000000, 3}));
+        QCOMPARE(Totals(*Fresh.LastVersion()), (QList<qint64>{4000000000, 3000000000, 600000000, 14, 400000000, 2}));
+        TVersionIncrementalList Increments;
+        Fresh.RefreshVersionIncrementalList(Increments, 0, 0, QString(), QString());
+        QCOMPARE(Increments.Count(), 3);
+        QCOMPARE(Totals(*Increments.Items(1)), (QList<qint64>{4000000000, 3000000000, 600000000, 14, 400000000, 2}));
+        QCOMPARE(Totals(*Increments.Items(2)),
+                 (QList<qint64>{-2000000000, -1500000000, -300000000, -7, -200000000, -1}));
+        QCOMPARE(VersionIncrementalReportValue(*Increments.Items(1), 1).toLongLong(), 4000000000);
     }
 
     void versionsLifecycle()
@@ -720,6 +766,29 @@ private Q_SLOTS:
             QCOMPARE(Fresh.Project().LastVersion(), QStringLiteral("v3"));
             QCOMPARE(Fresh.ProjectVersionList().Items(2)->Name(), QStringLiteral("first"));
         }
+        // A name another version has, in any letter case, is refused and changes nothing; the
+        // version's own name in other letters is its to take.
+        for (const QString &Taken : {u"v3"_s, u"V2"_s, u" FIRST "_s}) {
+            TProjectVersion Renamed;
+            Renamed.Clone(*M.ProjectVersionList().Items(Taken == u"v3"_s ? 2 : 0));
+            Renamed.SetName(Taken);
+            QVERIFY_THROWS_EXCEPTION(EVersionExists, M.UpdateProjectVersionName(Renamed));
+        }
+        QCOMPARE(M.ProjectVersionList().Items(0)->Name(), u"v3"_s);
+        QCOMPARE(M.ProjectVersionList().Items(2)->Name(), u"first"_s);
+        {
+            TQMKManager Fresh;
+            QCOMPARE(Fresh.Project().LastVersion(), u"v3"_s);
+            QCOMPARE(Fresh.ProjectVersionList().Items(0)->Name(), u"v3"_s);
+            QCOMPARE(Fresh.ProjectVersionList().Items(2)->Name(), u"first"_s);
+        }
+        TProjectVersion OwnName;
+        OwnName.Clone(*M.ProjectVersionList().Items(0));
+        OwnName.SetName(u"V3"_s);
+        M.UpdateProjectVersionName(OwnName);
+        QCOMPARE(M.Project().LastVersion(), u"V3"_s);
+        OwnName.SetName(u"v3"_s);
+        M.UpdateProjectVersionName(OwnName);
 
         // Deleting the newest makes the second newest the newest, in memory and stored.
         TProjectVersion Newest;

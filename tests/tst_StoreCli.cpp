@@ -188,7 +188,12 @@ private Q_SLOTS:
         QVERIFY(Ok(Run(FMain.Data, {u"recount"_s, u"--name"_s, u"V2"_s, u"--comment"_s, u"first"_s})));
         QVERIFY(Ok(Run(FMain.Data, {u"recount"_s, u"--force"_s, u"--name"_s, u"x"_s})));
         QVERIFY(Ok(Run(FMain.Data, {u"recount"_s, u"--force"_s, u"--name"_s, u"v1"_s})));
-        QVERIFY(Ok(Run(FMain.Data, {u"version"_s, u"rename"_s, u"x"_s, u"v1"_s})));
+        {
+            // Two versions of one name, as a rename could leave them before it checked the name.
+            TMainDataModule Module;
+            OpenStore(Module, FMain.Data);
+            QCOMPARE(Module.ExecQuery(u"Update ProjectVersion Set Name = 'v1' Where Name = 'x'"_s), 1);
+        }
         Write(FMain.Dir + QStringLiteral("/a.py"), Lines(2));
         const QJsonArray Main = Versions(FMain.Data);
         QCOMPARE(Values(Main), (QStringList{u"v1"_s, u"v1"_s, u"V2"_s}));
@@ -487,6 +492,14 @@ private Q_SLOTS:
                               << "2025";
         QTest::newRow("past the int range") << "v2147483647"
                                             << "v2147483648";
+        QTest::newRow("ten digits") << "9999999999"
+                                    << "10000000000";
+        QTest::newRow("past 64 bits") << "v1.99999999999999999999"
+                                      << "v1.100000000000000000000";
+        QTest::newRow("long, leading zeros") << "r00012345678901234567899"
+                                             << "r12345678901234567900";
+        QTest::newRow("only zeros") << "b000"
+                                    << "b1";
     }
 
     void defaultVersionName()
@@ -562,6 +575,10 @@ private Q_SLOTS:
         QTest::newRow("rename: unknown version")
             << QStringList{u"version"_s, u"rename"_s, u"nope"_s, u"n"_s} << 1 << u"nope"_s;
         QTest::newRow("rename: shared name") << QStringList{u"version"_s, u"rename"_s, u"v1"_s, u"n"_s} << 1 << Twins;
+        QTest::newRow("rename: taken name")
+            << QStringList{u"version"_s, u"rename"_s, u"V2"_s, u"v1"_s} << 1 << u"This version exists"_s;
+        QTest::newRow("rename: taken name in other case")
+            << QStringList{u"version"_s, u"rename"_s, u"V2"_s, u" V1 "_s} << 1 << u"This version exists"_s;
         QTest::newRow("edit: unknown version")
             << QStringList{u"version"_s, u"edit"_s, u"nope"_s, u"--comment"_s, u"c"_s} << 1 << u"nope"_s;
         QTest::newRow("edit: shared name")
@@ -874,6 +891,44 @@ private Q_SLOTS:
         QCOMPARE(Column(Kept, "FileNumber"), (QList<int>{0, 1}));
     }
 
+    // Totals past 2^31 (an import of a large history) come out whole in the tables and the JSON.
+    void totalsBeyond32Bits()
+    {
+        const TFixture F = NewProject();
+        Write(F.Dir + QStringLiteral("/a.py"), Lines(10));
+        QVERIFY(Ok(Run(F.Data, {u"recount"_s, u"--name"_s, u"small"_s})));
+        Write(F.Dir + QStringLiteral("/b.py"), Lines(5));
+        QVERIFY(Ok(Run(F.Data, {u"recount"_s, u"--name"_s, u"huge"_s})));
+        {
+            TMainDataModule Module;
+            OpenStore(Module, F.Data);
+            QCOMPARE(Module.ExecQuery(u"Update ProjectVersion Set NominalLines = ?, SourceLines = ?, BlankLines = ? "
+                                      "Where Name = 'huge'"_s,
+                                      {qint64(2200000000), qint64(4294967296), qint64(2147483648)}),
+                     1);
+        }
+        const QJsonObject Huge = Versions(F.Data)[0].toObject();
+        QCOMPARE(Huge.value(u"Name"_s).toString(), u"huge"_s);
+        QCOMPARE(Huge.value(u"NominalLines"_s).toInteger(), 2200000000);
+        QCOMPARE(Huge.value(u"SourceLines"_s).toInteger(), 4294967296);
+        QCOMPARE(Huge.value(u"BlankLines"_s).toInteger(), 2147483648);
+        QCOMPARE(Json(F.Data, {u"files"_s}).value(u"version"_s).toObject().value(u"NominalLines"_s).toInteger(),
+                 2200000000);
+        const QJsonObject Increment = Json(F.Data, {u"increments"_s}).value(u"increments"_s).toArray().at(1).toObject();
+        QCOMPARE(Increment.value(u"NominalLines"_s).toInteger(), 2200000000 - 10);
+        QCOMPARE(Increment.value(u"SourceLines"_s).toInteger(), 4294967296 - 10);
+
+        const TRun Table = Run(F.Data, {u"versions"_s});
+        QVERIFY(Ok(Table));
+        QVERIFY2(Table.Out.contains("2,200,000,000") && Table.Out.contains("4,294,967,296")
+                     && Table.Out.contains("2,147,483,648"),
+                 Table.Out.constData());
+        const TRun Increments = Run(F.Data, {u"increments"_s});
+        QVERIFY(Ok(Increments));
+        QVERIFY2(Increments.Out.contains("+2199999990") && Increments.Out.contains("+4294967286"),
+                 Increments.Out.constData());
+    }
+
     void versionEdits()
     {
         const TFixture F = NewProject();
@@ -897,14 +952,16 @@ private Q_SLOTS:
         QCOMPARE(Values(List), (QStringList{u"r3"_s, u"R2"_s, u"r1"_s}));
         QCOMPARE(List[1].toObject().value(QStringLiteral("Comment")).toString(), Comment);
 
-        // Rename checks nothing; the shared name then needs an ID.
-        QVERIFY(Ok(Run(F.Data, {u"version"_s, u"rename"_s, u"r1"_s, u"R2"_s})));
-        QCOMPARE(Values(Versions(F.Data)), (QStringList{u"r3"_s, u"R2"_s, u"R2"_s}));
-        R = Run(F.Data, {u"files"_s, u"R2"_s});
+        // Rename refuses a name another version has, in any letter case; the version's own name in
+        // other letters is its to take, and a version is found by its ID too.
+        R = Run(F.Data, {u"version"_s, u"rename"_s, u"r1"_s, u"r2"_s});
         QCOMPARE(R.ExitCode, 1);
+        QVERIFY2(R.Err.contains("This version exists"), R.Err.constData());
+        QCOMPARE(Values(Versions(F.Data)), (QStringList{u"r3"_s, u"R2"_s, u"r1"_s}));
         const QString OldID = Versions(F.Data)[2].toObject().value(QStringLiteral("ID")).toString();
-        QVERIFY2(R.Err.contains(OldID.toUtf8()), R.Err.constData());
-        QVERIFY(Ok(Run(F.Data, {u"version"_s, u"rename"_s, OldID, u"r1"_s})));
+        QVERIFY(Ok(Run(F.Data, {u"version"_s, u"rename"_s, OldID, u"R1"_s})));
+        QCOMPARE(Values(Versions(F.Data)), (QStringList{u"r3"_s, u"R2"_s, u"R1"_s}));
+        QVERIFY(Ok(Run(F.Data, {u"version"_s, u"rename"_s, u"R1"_s, u"r1"_s})));
         QCOMPARE(Values(Versions(F.Data)), (QStringList{u"r3"_s, u"R2"_s, u"r1"_s}));
 
         // Deleting the newest: the next one is the newest, for the list and for default names.

@@ -188,6 +188,23 @@ private Q_SLOTS:
         QCOMPARE(S.Incremental->MainGrid->FocusedRow(), increments.isEmpty() ? -1 : 0);
     }
 
+    // A total past 2^31, as an import of a large history gives, shows whole in the increments.
+    void largeIncrements()
+    {
+        TGuiTestEnvironment Env;
+        ThreeVersions(Env);
+        {
+            TMainDataModule Other; // another program's change, as the report reads it
+            QVERIFY(Other.InitialInstance());
+            QCOMPARE(Other.ExecQuery(u"Update ProjectVersion Set NominalLines = 2200000150 Where Name = 'beta 2'"_s),
+                     1);
+        }
+        QVERIFY(QMKManager().ReloadIfChangedElsewhere());
+        TSections S;
+        QCOMPARE(S.Incremental->MainGrid->DisplayText(2, 1), u"+2200000000"_s);
+        QCOMPARE(S.Incremental->MainGrid->DisplayText(1, 1), u"+50"_s);
+    }
+
     void incrementalColumns()
     {
         TGuiTestEnvironment Env;

@@ -223,10 +223,10 @@ void TCodeLineReportSectionForm::ShowFooterRatios()
     const TProjectVersion *V = SelectedVersion();
     if (!V || V->NominalLines() <= 0)
         return;
-    const int Lines[] = {V->SourceLines(), V->CommentLines(), V->ToDoLines(), V->BlankLines(), V->MixedLines()};
+    const qint64 Lines[] = {V->SourceLines(), V->CommentLines(), V->ToDoLines(), V->BlankLines(), V->MixedLines()};
     for (int I = 0; I < 5; ++I)
         SourceFileTable->SetFooterText(CRatioFooters[I],
-                                       FormatNumber(double(Lines[I]) / V->NominalLines() * 100, CRatioFormat));
+                                       FormatNumber(double(Lines[I]) / double(V->NominalLines()) * 100, CRatioFormat));
 }
 
 bool TCodeLineReportSectionForm::eventFilter(QObject *AWatched, QEvent *AEvent)
@@ -258,13 +258,16 @@ void TCodeLineReportSectionForm::RenameActionExecute()
         return;
     TRenameForm Form(DialogParent());
     Form.InitialInstance(Version->Name());
-    if (Form.exec() != QDialog::Accepted)
-        return;
-    // The list shows the new name only once it is stored.
+    // Stored from the dialog, which stays open for another name when this one is taken. The list
+    // shows the new name only once it is stored.
     TProjectVersion Renamed;
     Renamed.Clone(*Version);
-    Renamed.SetName(Form.NewName());
-    QMKManager().UpdateProjectVersionName(Renamed);
+    Form.SetStore([&Renamed](const QString &AName) {
+        Renamed.SetName(AName);
+        QMKManager().UpdateProjectVersionName(Renamed);
+    });
+    if (Form.exec() != QDialog::Accepted)
+        return;
     TGridUpdate Update(VersionTable);
     Version->SetName(Renamed.Name());
 }

@@ -2,6 +2,7 @@
 
 #include "CustomDataSourceClasses.h"
 #include "DisplayFormatUtils.h"
+#include "ReportTableClasses.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -366,8 +367,8 @@ QString TGridView::FormatValue(const QVariant &AValue, int AColumn) const
         return QString();
     if (AValue.typeId() == QMetaType::QDateTime)
         return AValue.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    const bool IsNumber = AValue.typeId() == QMetaType::Int || AValue.typeId() == QMetaType::Double;
-    if (IsNumber && AColumn >= 0 && AColumn < ColumnCount() && !Column(AColumn).DisplayFormat.isEmpty())
+    if (TReportTable::IsNumber(AValue) && AColumn >= 0 && AColumn < ColumnCount()
+        && !Column(AColumn).DisplayFormat.isEmpty())
         return FormatNumber(AValue.toDouble(), Column(AColumn).DisplayFormat);
     return AValue.toString();
 }

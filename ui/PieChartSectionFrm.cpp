@@ -147,9 +147,9 @@ void TPieChartSectionForm::ReloadSection()
     ReloadVersions(true);
 }
 
-double TPieChartSectionForm::PercentOf(int AValue, int ATotal)
+double TPieChartSectionForm::PercentOf(qint64 AValue, qint64 ATotal)
 {
-    return ATotal != 0 ? double(AValue) / ATotal * 100 : 0;
+    return ATotal != 0 ? double(AValue) / double(ATotal) * 100 : 0;
 }
 
 int TPieChartSectionForm::SelectedVersionIndex() const
@@ -184,11 +184,11 @@ void TPieChartSectionForm::RefreshPie()
     if (!V || cbbType->currentIndex() != 0)
         return;
     // TODO and mixed lines overlap the others and are left out of the shares.
-    const int Total = V->SourceLines() + V->CommentLines() + V->BlankLines();
+    const qint64 Total = V->SourceLines() + V->CommentLines() + V->BlankLines();
     const struct
     {
         const char *Name;
-        int Lines;
+        qint64 Lines;
     } Parts[] = {
         {"Source Lines", V->SourceLines()},
         {"Comment Lines", V->CommentLines()},

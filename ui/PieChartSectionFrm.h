@@ -35,7 +35,7 @@ public:
     void ReloadSection() override;
 
     // AValue as a percentage of ATotal; 0 for a total of 0.
-    static double PercentOf(int AValue, int ATotal);
+    static double PercentOf(qint64 AValue, qint64 ATotal);
 
     // The data index of the selected version, -1 when none is selected.
     int SelectedVersionIndex() const;

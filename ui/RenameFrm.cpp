@@ -1,6 +1,8 @@
 #include "RenameFrm.h"
 
+#include "DialogUtils.h"
 #include "FormUtils.h"
+#include "QMKManagerClasses.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -23,7 +25,7 @@ TRenameForm::TRenameForm(QWidget *AParent) : QDialog(AParent)
     btnOK->setDefault(true);
     btnCancel = new QPushButton(this);
     btnCancel->setGeometry(150, 66, 75, 25);
-    connect(btnOK, &QPushButton::clicked, this, &TRenameForm::btnOKClick);
+    connect(btnOK, &QPushButton::clicked, this, CommandSlot(this, &TRenameForm::btnOKClick));
     connect(btnCancel, &QPushButton::clicked, this, &TRenameForm::btnCancelClick);
     setTabOrder(edtNewName, btnOK);
     setTabOrder(btnOK, btnCancel);
@@ -59,6 +61,19 @@ QString TRenameForm::NewName() const
 
 void TRenameForm::btnOKClick()
 {
+    if (FStore) {
+        try {
+            FStore(NewName());
+        } catch (const EVersionExists &) {
+            // Shown, and the dialog stays open for another name.
+            edtNewName->setFocus();
+            edtNewName->selectAll();
+            throw;
+        } catch (...) {
+            reject(); // shown, and the rename ends
+            throw;
+        }
+    }
     accept();
 }
 

@@ -2,11 +2,16 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// Asks for a version's new name. OK ends it with Accepted, Cancel (also Esc) with Rejected.
+// Asks for a version's new name. OK ends it with Accepted, once the store function (when set) has
+// taken the name. When that raises, the error is shown: "This version exists" leaves the dialog
+// open for another name, any other error ends it with Rejected. Cancel (also Esc) ends it with
+// Rejected.
 class TRenameForm : public QDialog
 {
     Q_OBJECT
@@ -17,6 +22,7 @@ public:
 
     // The new name without leading and trailing blanks.
     QString NewName() const;
+    void SetStore(std::function<void(const QString &ANewName)> AStore) { FStore = std::move(AStore); }
 
     QLabel *lblOldName;
     QLineEdit *edtOldName;
@@ -28,4 +34,6 @@ public:
 private:
     void btnOKClick();
     void btnCancelClick();
+
+    std::function<void(const QString &)> FStore;
 };

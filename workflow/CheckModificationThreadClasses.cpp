@@ -4,12 +4,40 @@
 #include "QMKManagerClasses.h"
 #include "SourceScanUtils.h"
 
+namespace {
+
+// Whether a count of the file found now would give it the stored record's figures.
+bool CountsAsStored(const TCounterRegistry &ACounters, const TSourceFile &AStored, const TSourceFile &AFound)
+{
+    const IBaseCounter *Counter = ACounters.CounterOf(AFound.FileName());
+    if (!Counter)
+        return false;
+    TSourceFile F;
+    F.SetFileName(AFound.FileName());
+    try {
+        Counter->CountSourceFile(F);
+    } catch (const EQMKError &) {
+        return false; // gone or unreadable since the listing: the count will tell
+    }
+    return F.FileSize() == AStored.FileSize()
+        && DateTimeToSeconds(F.FileLastWriteTime()) == DateTimeToSeconds(AStored.FileLastWriteTime())
+        && F.LangIndex() == AStored.LangIndex() && F.NominalLines() == AStored.NominalLines()
+        && F.SourceLines() == AStored.SourceLines() && F.CommentLines() == AStored.CommentLines()
+        && F.ToDoLines() == AStored.ToDoLines() && F.BlankLines() == AStored.BlankLines()
+        && F.MixedLines() == AStored.MixedLines() && F.FileMD5() == AStored.FileMD5();
+}
+
+} // namespace
+
 TCheckModificationThread::TCheckModificationThread(TQMKManager &AManager, QObject *AParent)
     : QThread(AParent), FManager(AManager), FPath(AManager.Project().Path()), FExts(AManager.GetExts()),
       FIgnore(AManager.Project().IgnoreOptions())
 {
     FManager.SetProjectIsModified(false);
     FCurrentFiles.Clone(FManager.SourceFileList());
+    if (const TProjectVersion *Last = FManager.LastVersion())
+        FCountTime = Last->CountTime();
+    FCounters = FManager.Counters().Snapshot();
     // Figures made by rules the counters no longer have are out of date as a changed file's are.
     // Looked at here: the counters' settings change on this thread only.
     for (const auto &F : FCurrentFiles)
@@ -36,7 +64,11 @@ bool TCheckModificationThread::Execute()
     try {
         TSourceFileList Scanned;
         ScanSourceFiles(FPath, FExts, Scanned, FIgnore);
-        const bool Modified = FCurrentFiles.HasDifferentFile(Scanned) || FOutdatedRules;
+        const bool Modified = FOutdatedRules
+            || FCurrentFiles.HasDifferentFile(Scanned, FCountTime,
+                                              [this](const TSourceFile &AStored, const TSourceFile &AFound) {
+                                                  return CountsAsStored(*FCounters, AStored, AFound);
+                                              });
         const std::lock_guard<std::mutex> Lock(FLock);
         FModified = Modified;
         return Modified;

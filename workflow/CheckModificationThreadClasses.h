@@ -1,17 +1,22 @@
 #pragma once
 
+#include "BaseCounterClasses.h"
 #include "IgnoreRulesClasses.h"
 #include "SourceFileDSClasses.h"
 
 #include <QStringList>
 #include <QThread>
 
+#include <memory>
 #include <mutex>
 
 class TQMKManager;
 
 // Whether the current project's files differ (by name, size or write time) from those of its
-// newest version, or were counted for it by rules their counter no longer has. The check compares against a copy of the
+// newest version, or were counted for it by rules their counter no longer has. A file whose
+// name, size and write time agree but that was written too shortly before that version's count,
+// or after it, to be told by them (see TSourceFile::MatchFile) is read again: it differs when a
+// count would give it other figures or another fingerprint. The check compares against a copy of the
 // current file list taken when it is created, so a count that replaces that list cannot disturb it; several checks may
 // run at once.
 //
@@ -46,6 +51,9 @@ private:
     QStringList FExts;
     TIgnoreOptions FIgnore;
     TSourceFileList FCurrentFiles;
+    TDateTime FCountTime = 0; // of the version FCurrentFiles belong to
+    // Copies of the counters, for the files read again: the settings may change meanwhile.
+    std::unique_ptr<TCounterRegistry> FCounters;
     bool FOutdatedRules = false;
     // The outcome, handed from the check's thread to the creating one under a lock: the finished
     // signal orders the two already, the lock also shows the order to ThreadSanitizer.

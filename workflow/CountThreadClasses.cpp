@@ -98,6 +98,9 @@ void TCountThread::Count()
     ICountListener &Listener = FCountListener ? *FCountListener : Silent;
     TSourceFileList L;
     std::unique_ptr<TProjectVersion> V = FManager.NewVersion();
+    // Taken before any file is read: a file written more than two seconds before it cannot have
+    // changed unseen after it was read, which the next count relies on (see TSourceFile::MatchFile).
+    V->SetCountTime(DateTimeFromQDateTime(QDateTime::currentDateTime()));
     const QString Path = FManager.Project().Path();
     const QStringList Exts = FManager.GetExts();
     const TIgnoreOptions Ignore = FManager.Project().IgnoreOptions();
@@ -126,6 +129,7 @@ void TCountThread::Count()
     Listener.InitializingEnd(L.Count());
 
     const TSourceFileIndex Current(FManager.SourceFileList());
+    const TDateTime Counted = FManager.LastVersion() ? FManager.LastVersion()->CountTime() : 0;
     const TCounterRegistry &Counters = FManager.Counters();
     TCountPool Pool(Counters, AvailableCores());
     int RulesRecounted = 0;
@@ -135,7 +139,7 @@ void TCountThread::Count()
         for (int I = First; I < End; ++I) {
             TSourceFile *F = L.Items(I);
             Listener.Counting(I, F->FileName());
-            const TSourceFile *Same = Current.FindSameFile(*F);
+            const TSourceFile *Same = Current.FindSameFile(*F, Counted);
             if (Same && Counters.HasCurrentRules(*Same)) {
                 F->Clone(*Same);
                 continue;

@@ -11,9 +11,10 @@
 class ICountListener;
 class TQMKManager;
 
-// A count of the current project stored as its new, newest version. Files unchanged since the
-// newest version (same name, size and write time) and counted by the rules their counter has now
-// are not read: their statistics are copied.
+// A count of the current project stored as its new, newest version, with the time it began as
+// its count time. Files unchanged since the newest version (same name, size and write time, that
+// time more than two seconds before that version's count time) and counted by the rules their
+// counter has now are not read: their statistics are copied.
 // Either everything is stored or, after an error, nothing.
 //
 // As a thread: connect to Completed before Start(); it comes on the thread that created the run,
