@@ -404,10 +404,69 @@ private Q_SLOTS:
         QCOMPARE(M().LastVersion()->FileNumber(), 0);
         QCOMPARE(M().LastVersion()->NominalLines(), 0);
 
+        // A folder below the project's that goes away takes its files with it.
         M().ChangeProjectPath(FProject);
         TCountThread(M(), nullptr).Execute();
-        M().ChangeProjectPath(FTemp->filePath(QStringLiteral("vanished")));
-        QVERIFY(CheckModified()); // the newest version has files, the folder has none
+        QVERIFY(QDir(FProject + u"/lib"_s).removeRecursively());
+        QVERIFY(CheckModified());
+        TCountThread(M(), nullptr).Execute();
+        QCOMPARE(M().LastVersion()->FileNumber(), 1);
+    }
+
+    // A project whose folder is gone, or cannot be listed, is not a project without files: the
+    // count and the check fail naming the folder, on the calling thread and on their own, and
+    // nothing is stored. Once the folder is back, all is as before.
+    void missingProjectFolderStoresNothing_data()
+    {
+        QTest::addColumn<bool>("fileInItsPlace");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("moved away") << false << u"No such file or directory"_s;
+        QTest::newRow("a file in its place") << true << u"Not a directory"_s;
+    }
+
+    void missingProjectFolderStoresNothing()
+    {
+        QFETCH(bool, fileInItsPlace);
+        QFETCH(QString, reason);
+        TCountThread(M(), nullptr).Execute();
+        const QString Before = M().LastVersion()->ID();
+        const int Files = Rows("SourceFile");
+        QVERIFY(QDir(FTemp->path()).rename(u"project"_s, u"moved"_s));
+        if (fileInItsPlace)
+            WriteTestFile(FProject, "x = 1\n");
+        const QString Expected = u"Cannot read the folder \""_s + FProject + u"\": "_s + reason;
+
+        for (const bool Force : {false, true}) {
+            try {
+                if (Force)
+                    TCountThread(M(), nullptr).Execute();
+                else
+                    CheckModified();
+                QFAIL("it went through");
+            } catch (const EQMKError &E) {
+                QCOMPARE(E.Message(), Expected);
+            }
+        }
+        TCountThread Count(M(), nullptr);
+        QSignalSpy Counted(&Count, &TCountThread::Completed);
+        Count.Start();
+        QVERIFY(Counted.wait(30000));
+        QCOMPARE(Counted.at(0).at(0).toString(), Expected);
+        QVERIFY(Count.wait(30000));
+        TCheckModificationThread Check(M());
+        QSignalSpy Checked(&Check, &TCheckModificationThread::Completed);
+        Check.Start();
+        QVERIFY(Checked.wait(30000));
+        QCOMPARE(Checked.at(0).at(1).toString(), Expected);
+        QVERIFY(Check.wait(30000));
+        QCOMPARE(M().ProjectVersionList().Count(), 1);
+        QCOMPARE(M().LastVersion()->ID(), Before);
+        QCOMPARE(Rows("ProjectVersion"), 1);
+        QCOMPARE(Rows("SourceFile"), Files);
+
+        QFile::remove(FProject);
+        QVERIFY(QDir(FTemp->path()).rename(u"moved"_s, u"project"_s));
+        QVERIFY(!CheckModified());
     }
 
     void failedCountStoresNothing()

@@ -4,6 +4,7 @@
 #include "SourceScanUtils.h"
 #include "TestFolderUtils.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -77,10 +78,65 @@ private Q_SLOTS:
     {
         QTemporaryDir Dir;
         Touch(Dir.filePath(QStringLiteral("a.py")));
-        QVERIFY(Scan(Dir.filePath(QStringLiteral("missing")), FExts).isEmpty());
         QVERIFY(Scan(QStringLiteral(" \t"), FExts).isEmpty());
         QVERIFY(Scan(Dir.path(), {}).isEmpty());
         QCOMPARE(Scan(Dir.path(), {QStringLiteral(".PY")}), QStringList{u"/a.py"_s});
+    }
+
+    // The counted folder itself must be there and be listed: one that is gone, or may not be read,
+    // is an error naming it, whatever the extensions and the rules, never a folder with nothing in
+    // it. Folders below it may go (see emptyAndVanishedDirectories in the count's tests).
+    void countedFolderMustBeReadable_data()
+    {
+        QTest::addColumn<QString>("name"); // in the temporary folder
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << u"missing"_s << u"No such file or directory"_s;
+        QTest::newRow("moved away") << u"moved"_s << u"No such file or directory"_s;
+        QTest::newRow("a file") << u"a.py"_s << u"Not a directory"_s;
+        QTest::newRow("below a file") << u"a.py/sub"_s << u"Not a directory"_s;
+        QTest::newRow("link to itself") << u"loop"_s << u"Too many levels of symbolic links"_s;
+        QTest::newRow("not readable") << u"locked"_s << u"Permission denied"_s;
+        QTest::newRow("not searchable") << u"closed"_s << u"Permission denied"_s;
+    }
+
+    void countedFolderMustBeReadable()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        QTemporaryDir Dir;
+        const QString Path = Dir.filePath(name);
+        Touch(Dir.filePath(QStringLiteral("a.py")));
+        Touch(Dir.filePath(QStringLiteral("moved/b.py")));
+        Touch(Dir.filePath(QStringLiteral("locked/c.py")));
+        Touch(Dir.filePath(QStringLiteral("closed/d.py")));
+        QVERIFY(QFile::link(Dir.filePath(QStringLiteral("loop")), Dir.filePath(QStringLiteral("loop"))));
+        QCOMPARE(Scan(Dir.filePath(QStringLiteral("moved")), FExts), QStringList{u"/b.py"_s});
+        QVERIFY(QDir(Dir.path()).rename(QStringLiteral("moved"), QStringLiteral("moved.away")));
+        if (name == u"locked" || name == u"closed") {
+            if (::geteuid() == 0)
+                QSKIP("The superuser reads any folder; the command line's tests cover this case as another user");
+            QCOMPARE(::chmod(QFile::encodeName(Path).constData(), name == u"locked" ? 0300 : 0600), 0);
+        }
+        const auto Unlock = qScopeGuard([&] { ::chmod(QFile::encodeName(Path).constData(), 0700); });
+        const QString Expected = u"Cannot read the folder \""_s + Path + u"\": "_s + reason;
+        for (const QStringList &Exts : {FExts, QStringList()}) {
+            for (const bool UseIgnoreFiles : {false, true}) {
+                TSourceFileList List;
+                try {
+                    ScanSourceFiles(Path, Exts, List, {UseIgnoreFiles, {u"*.css"_s}});
+                    QFAIL("the scan went through");
+                } catch (const EQMKError &E) {
+                    QCOMPARE(E.Message(), Expected);
+                }
+                QCOMPARE(List.Count(), 0);
+            }
+        }
+        try {
+            CheckFolderReadable(Path);
+            QFAIL("the folder passed");
+        } catch (const EQMKError &E) {
+            QCOMPARE(E.Message(), Expected);
+        }
     }
 
     // A folder that exists but cannot be listed for another reason than a missing or forbidden

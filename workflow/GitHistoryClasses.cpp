@@ -495,6 +495,8 @@ struct TSourceWalk
 
 TGitHistory::TGitHistory(const QString &AFolder)
 {
+    // A folder that is gone is not "not in a repository": a repository above it would be found.
+    CheckFolderReadable(AFolder);
     git_libgit2_init();
     const QString Folder = QFileInfo(AFolder).canonicalFilePath();
     const int Code = Folder.isEmpty()

@@ -55,7 +55,8 @@ struct TGitFile
 class TGitHistory
 {
 public:
-    // Raises "The folder "<folder>" is not in a Git repository" when no work tree holds AFolder.
+    // Raises "The folder "<folder>" is not in a Git repository" when no work tree holds AFolder,
+    // and CheckFolderReadable's error when AFolder is gone or cannot be listed.
     explicit TGitHistory(const QString &AFolder);
     ~TGitHistory();
     TGitHistory(const TGitHistory &) = delete;

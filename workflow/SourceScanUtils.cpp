@@ -45,6 +45,12 @@ using TDirHandle = std::unique_ptr<DIR, TDirCloser>;
         QStringLiteral("Cannot list folder \"%1\": %2").arg(APath, QString::fromLocal8Bit(std::strerror(AError))));
 }
 
+[[noreturn]] void RaiseReadError(const QString &APath, int AError)
+{
+    throw EQMKError(
+        QStringLiteral("Cannot read the folder \"%1\": %2").arg(APath, QString::fromLocal8Bit(std::strerror(AError))));
+}
+
 // A folder that is not there or may not be read is left out, as the user arranged; any other
 // failure (no descriptors left, an I/O error, a path too long to open) would silently drop files
 // that are there, so it fails the scan.
@@ -54,11 +60,13 @@ bool IsMissingOrDenied(int AError)
 }
 
 // Where the walk is: the folder's path as the caller gave it, and relative to the counted folder
-// ("" or ending in "/") for the ignore rules, which are left out when there are none.
+// ("" or ending in "/") for the ignore rules, which are left out when there are none. The counted
+// folder itself must be listed; a folder below it that went away or may not be read is left out.
 struct TScanFolder
 {
     QString Path;
     std::string RelPath;
+    bool Required = false;
 };
 
 // Appends the matching files of AFolder to AList and returns the names of its subdirectories to
@@ -71,6 +79,8 @@ std::vector<std::string> ListDirectory(const TScanFolder &AFolder, const TExtMat
     const TDirHandle Dir(::opendir(QFile::encodeName(Path).constData()));
     if (!Dir) {
         const int Error = errno;
+        if (AFolder.Required)
+            RaiseReadError(Path, Error);
         if (IsMissingOrDenied(Error))
             return {}; // cannot be listed: contributes nothing
         RaiseListError(Path, Error);
@@ -157,12 +167,31 @@ void ScanDirectory(const TScanFolder &AFolder, const TExtMatcher &AExts, TIgnore
 void ScanSourceFiles(const QString &APath, const QStringList &AExts, TSourceFileList &AList,
                      const TIgnoreOptions &AIgnore)
 {
-    if (AExts.isEmpty() || TrimControl(APath).isEmpty())
+    if (TrimControl(APath).isEmpty())
+        return;
+    // Before the rules, which take a missing folder for one with nothing in it.
+    CheckFolderReadable(APath);
+    if (AExts.isEmpty())
         return;
     TIgnoreRules Rules(APath, AIgnore);
     if (Rules.IsFolderExcluded())
         return;
-    ScanDirectory({APath, {}}, TExtMatcher(AExts), Rules.IsActive() ? &Rules : nullptr, AList);
+    ScanDirectory({APath, {}, true}, TExtMatcher(AExts), Rules.IsActive() ? &Rules : nullptr, AList);
+}
+
+void CheckFolderReadable(const QString &APath)
+{
+    const QByteArray Path = QFile::encodeName(APath);
+    struct stat St;
+    int Error = 0;
+    if (::stat(Path.constData(), &St) != 0)
+        Error = errno;
+    else if (!S_ISDIR(St.st_mode))
+        Error = ENOTDIR;
+    else if (::access(Path.constData(), R_OK | X_OK) != 0) // listed, and its entries looked at
+        Error = errno;
+    if (Error != 0)
+        RaiseReadError(APath, Error);
 }
 
 bool SourceNameLess(const std::string &A, const std::string &B)
