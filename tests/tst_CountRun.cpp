@@ -16,9 +16,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <mutex>
 #include <set>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <utime.h>
 
 using namespace Qt::StringLiterals;
@@ -467,6 +470,49 @@ private Q_SLOTS:
         QFile::remove(FProject);
         QVERIFY(QDir(FTemp->path()).rename(u"moved"_s, u"project"_s));
         QVERIFY(!CheckModified());
+    }
+
+    // A pipe put in a file's place after the folders were listed fails the count at once, naming
+    // the file; the count does not wait for a writer.
+    void pipeInAFilesPlaceIsNotWaitedFor()
+    {
+        struct TPipeMaker : ICountListener
+        {
+            QString File;
+            void InitializingStart() override {}
+            void InitializingEnd(int) override
+            {
+                QFile::remove(File);
+                QCOMPARE(::mkfifo(QFile::encodeName(File).constData(), 0600), 0);
+            }
+            void Counting(int, const QString &) override {}
+        } PipeMaker;
+        PipeMaker.File = FProject + u"/a.py"_s;
+        // Should the count wait after all, a writer lets it go on, and the test fails.
+        std::atomic<bool> Done = false, Released = false;
+        std::thread Watch([&] {
+            for (int I = 0; I < 200 && !Done; ++I)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            while (!Done) {
+                const int Fd = ::open(QFile::encodeName(PipeMaker.File).constData(), O_WRONLY | O_NONBLOCK);
+                if (Fd >= 0) {
+                    Released = true;
+                    ::close(Fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+        QString Error;
+        try {
+            TCountThread(M(), &PipeMaker).Execute();
+        } catch (const EQMKError &E) {
+            Error = E.Message();
+        }
+        Done = true;
+        Watch.join();
+        QVERIFY(!Released);
+        QCOMPARE(Error, u"Cannot read file \""_s + PipeMaker.File + u"\": not a regular file"_s);
+        QCOMPARE(M().ProjectVersionList().Count(), 0);
     }
 
     void failedCountStoresNothing()

@@ -8,7 +8,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -61,7 +64,19 @@ private Q_SLOTS:
         Touch(Outside.path() + QStringLiteral("/b.py"));
         QVERIFY(QFile::link(Outside.path(), P + QStringLiteral("/linked"))); // folder link: not followed
         QVERIFY(QFile::link(P + QStringLiteral("/real/a.py"), P + QStringLiteral("/l.py"))); // file link: a file
+        // Special files, also behind a link, are left out without being opened: a pipe would wait
+        // for a writer.
         QVERIFY(::mkfifo(QFile::encodeName(P + QStringLiteral("/pipe.py")).constData(), 0600) == 0);
+        QVERIFY(QFile::link(P + QStringLiteral("/pipe.py"), P + QStringLiteral("/k.py")));
+        const int Socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(Socket >= 0);
+        sockaddr_un Address{};
+        Address.sun_family = AF_UNIX;
+        const QByteArray SocketName = QFile::encodeName(P + QStringLiteral("/s.py"));
+        QVERIFY(size_t(SocketName.size()) < sizeof(Address.sun_path));
+        std::memcpy(Address.sun_path, SocketName.constData(), size_t(SocketName.size()));
+        QCOMPARE(::bind(Socket, reinterpret_cast<sockaddr *>(&Address), sizeof(Address)), 0);
+        ::close(Socket);
         TSourceFileList List;
         ScanSourceFiles(P, FExts, List);
         QCOMPARE(List.Count(), 2);
