@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <functional>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -69,6 +70,25 @@ private:
         ARun = {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1, P.readAllStandardOutput(), Terminal};
     }
 
+    // Runs the program with AModifier called in the child before it starts, and its standard output
+    // to AOutput (when given).
+    TRun RunWith(const QStringList &AArguments, const std::function<void()> &AModifier,
+                 const QString &AOutput = QString())
+    {
+        QProcess P;
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(u"XDG_DATA_HOME"_s, FTemp.filePath(u"xdg"_s));
+        P.setProcessEnvironment(Env);
+        P.setChildProcessModifier(AModifier);
+        if (!AOutput.isEmpty())
+            P.setStandardOutputFile(AOutput);
+        P.start(QStringLiteral(QMK_QUILLMARK), AArguments);
+        if (!P.waitForFinished(60000))
+            return {-2, {}, P.errorString().toUtf8()};
+        return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1, P.readAllStandardOutput(),
+                P.readAllStandardError()};
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -110,6 +130,36 @@ private Q_SLOTS:
             else
                 QVERIFY2(QRegularExpression(Pattern).match(QString::fromUtf8(Text)).hasMatch(), Text.constData());
         }
+    }
+
+    // Results that cannot be written fail the command, with a message on standard error: a full
+    // device, a closed stream. Whatever the command.
+    void outputThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("closed"); // else /dev/full
+        const QStringList Versions{u"--data-folder"_s, FData, u"versions"_s};
+        const QStringList Count{u"count"_s, u"--json"_s, FDir};
+        QTest::newRow("versions, full device") << Versions << false;
+        QTest::newRow("versions, closed") << Versions << true;
+        QTest::newRow("count, full device") << Count << false;
+        QTest::newRow("count, closed") << Count << true;
+        QTest::newRow("help, full device") << QStringList{u"--help"_s} << false;
+        QTest::newRow("version, closed") << QStringList{u"--version"_s} << true;
+    }
+
+    void outputThatCannotBeWritten()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, closed);
+        const TRun R = closed ? RunWith(arguments, [] { ::close(STDOUT_FILENO); })
+                              : RunWith(arguments, nullptr, u"/dev/full"_s);
+        QCOMPARE(R.ExitCode, 1);
+        QCOMPARE(R.Err,
+                 QByteArray("quillmark: Cannot write to the standard output: ")
+                     + (closed ? "Bad file descriptor\n" : "No space left on device\n"));
+        // The same commands succeed when their output has somewhere to go.
+        QVERIFY(Ok(Run(arguments)));
     }
 
     // A relative data folder is taken from the working folder of the run.
