@@ -7,12 +7,15 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <fcntl.h>
 #include <functional>
+#include <grp.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -89,6 +92,20 @@ private:
                 P.readAllStandardError()};
     }
 
+    // Runs the program as a user whom permissions stop: this one, or "nobody" for the superuser,
+    // whom they do not. Exit status 125: the system does not let this test change its user.
+    static constexpr uid_t CNobody = 65534;
+    TRun RunAsUser(const QStringList &AArguments)
+    {
+        if (::geteuid() != 0)
+            return Run(AArguments);
+        return RunWith(AArguments, [] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(CNobody) != 0 || ::setuid(CNobody) != 0
+                || ::access(QMK_QUILLMARK, X_OK) != 0)
+                ::_exit(125);
+        });
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -160,6 +177,77 @@ private Q_SLOTS:
                      + (closed ? "Bad file descriptor\n" : "No space left on device\n"));
         // The same commands succeed when their output has somewhere to go.
         QVERIFY(Ok(Run(arguments)));
+    }
+
+    // What the user may not read or write: a project folder that cannot be listed is not an empty
+    // one; a data folder that takes no files is named. Nothing is stored.
+    void folderPermissions()
+    {
+        const QString Base = FTemp.filePath(u"perm"_s);
+        const QString Data = Base + u"/data"_s, Dir = Base + u"/src"_s, Locked = Base + u"/locked"_s;
+        WriteTestFile(Dir + u"/a.py"_s, "x = 1\n");
+        QVERIFY(QDir().mkpath(Locked));
+        if (::geteuid() == 0) {
+            // Everything below Base belongs to the user the program runs as.
+            QCOMPARE(::chmod(QFile::encodeName(FTemp.path()).constData(), 0755), 0);
+            for (const QString &Path : {Base, Dir, Dir + u"/a.py"_s, Locked})
+                QCOMPARE(::chown(QFile::encodeName(Path).constData(), CNobody, CNobody), 0);
+        }
+        TRun R = RunAsUser({u"--data-folder"_s, Data, u"project"_s, u"new"_s, u"P"_s, Dir});
+        if (R.ExitCode == 125)
+            QSKIP("The system does not let this test run the program as another user");
+        QVERIFY(Ok(R));
+        QVERIFY(Ok(RunAsUser({u"--data-folder"_s, Data, u"recount"_s})));
+        const auto Mode = [](const QString &APath, mode_t AMode) {
+            QCOMPARE(::chmod(QFile::encodeName(APath).constData(), AMode), 0);
+        };
+        const auto Restore = qScopeGuard([&] {
+            for (const QString &Path : {Dir, Data, Locked})
+                ::chmod(QFile::encodeName(Path).constData(), 0755);
+        });
+
+        Mode(Dir, 0);
+        for (const QStringList &Command : {QStringList{u"check"_s}, QStringList{u"recount"_s, u"--force"_s}}) {
+            R = RunAsUser(QStringList{u"--data-folder"_s, Data} + Command);
+            QCOMPARE(R.ExitCode, 1);
+            QCOMPARE(R.Err,
+                     "quillmark: Cannot read the folder \"" + QFile::encodeName(Dir) + "\": Permission denied\n");
+        }
+        Mode(Dir, 0755);
+
+        Mode(Locked, 0555);
+        R = RunAsUser({u"--data-folder"_s, Locked, u"project"_s, u"new"_s, u"Q"_s, Dir});
+        QCOMPARE(R.ExitCode, 1);
+        QCOMPARE(R.Err,
+                 "quillmark: Cannot create the database \"" + QFile::encodeName(Locked) + "/QMK.mdb\": the folder \""
+                     + QFile::encodeName(Locked) + "\" cannot be written: Permission denied\n");
+        QVERIFY(QDir(Locked).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+
+        // The database itself may be written, the journal beside it may not.
+        Mode(Data, 0555);
+        R = RunAsUser({u"--data-folder"_s, Data, u"recount"_s, u"--force"_s});
+        QCOMPARE(R.ExitCode, 1);
+        QVERIFY2(R.Err.startsWith("quillmark: The database \"" + QFile::encodeName(Data)
+                                  + "/QMK.mdb\" could not be written: the folder \"" + QFile::encodeName(Data)
+                                  + "\" cannot be written: Permission denied"),
+                 R.Err.constData());
+        Mode(Data, 0755);
+        R = RunAsUser({u"--data-folder"_s, Data, u"versions"_s});
+        QVERIFY(Ok(R));
+        QVERIFY2(R.Out.endsWith("1 Version(s)\n"), R.Out.constData());
+    }
+
+    // A data folder below a file takes no files for anyone: the folder is named.
+    void dataFolderBelowAFile()
+    {
+        const QString Plain = FTemp.filePath(u"plain"_s);
+        WriteTestFile(Plain, "x\n");
+        const TRun R = Run({u"--data-folder"_s, Plain + u"/data"_s, u"project"_s, u"list"_s});
+        QCOMPARE(R.ExitCode, 1);
+        QCOMPARE(R.Err,
+                 "quillmark: Cannot create the database \"" + QFile::encodeName(Plain)
+                     + "/data/QMK.mdb\": the folder \"" + QFile::encodeName(Plain)
+                     + "/data\" cannot be created: Not a directory\n");
     }
 
     // A relative data folder is taken from the working folder of the run.

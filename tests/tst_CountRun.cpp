@@ -52,7 +52,7 @@ private:
 class TFailingCounter : public IBaseCounter
 {
 public:
-    enum TFailure { fNone, fQMKError, fStdError, fOther };
+    enum TFailure { fNone, fQMKError, fStdError, fOther, fAllocation };
     TFailure Failure = fNone;
 
     void CountSourceFile(TSourceFile &) const override
@@ -62,6 +62,7 @@ public:
         case fQMKError: throw EQMKError(QStringLiteral("broken counter"));
         case fStdError: throw std::runtime_error("broken counter");
         case fOther: throw 42;
+        case fAllocation: throw std::bad_alloc();
         }
     }
     void CountSourceBytes(std::string_view, TSourceFile &AFile) const override { CountSourceFile(AFile); }
@@ -567,6 +568,8 @@ private Q_SLOTS:
         QTest::newRow("counter: program error") << int(TFailingCounter::fQMKError) << u"broken counter"_s;
         QTest::newRow("counter: standard exception") << int(TFailingCounter::fStdError) << u"broken counter"_s;
         QTest::newRow("counter: anything else") << int(TFailingCounter::fOther) << u"An unexpected error occurred"_s;
+        QTest::newRow("counter: out of memory")
+            << int(TFailingCounter::fAllocation) << u"Cannot count \"<project>/lib/x.bad\": not enough memory"_s;
         QTest::newRow("folder that cannot be listed") << int(TFailingCounter::fNone) << u"Cannot list folder"_s;
     }
 
@@ -574,6 +577,7 @@ private Q_SLOTS:
     {
         QFETCH(int, failure);
         QFETCH(QString, message);
+        message.replace(u"<project>"_s, FProject);
         TFailingCounter Counter;
         Counter.Failure = TFailingCounter::TFailure(failure);
         M().AddCounter(&Counter);

@@ -90,10 +90,12 @@ std::vector<QString> CountNewContent(const TCounterRegistry &ACounters, const st
     }
     std::vector<TSourceFile> Counted(ToCount.size());
     APool.Run(ToCount.size(), [&](size_t J) {
-        const QByteArray Bytes = AReaders.Content(*ToCount[J].File, ACommitID);
         TSourceFile &F = Counted[J];
-        ToCount[J].Counter->CountSourceBytes(std::string_view(Bytes.constData(), size_t(Bytes.size())), F);
-        F.SetFileSize(int(std::min<qsizetype>(Bytes.size(), INT_MAX)));
+        CountingFile(ToCount[J].File->Path, [&] {
+            const QByteArray Bytes = AReaders.Content(*ToCount[J].File, ACommitID);
+            ToCount[J].Counter->CountSourceBytes(std::string_view(Bytes.constData(), size_t(Bytes.size())), F);
+            F.SetFileSize(int(std::min<qsizetype>(Bytes.size(), INT_MAX)));
+        });
         F.SetGitBlob(ToCount[J].File->ContentID());
         F.ComputeRatios();
     });
