@@ -2,6 +2,7 @@
 
 #include "ErrorUtils.h"
 #include "FileDescriptorUtils.h"
+#include "FileNameUtils.h"
 
 #include <QFile>
 
@@ -168,7 +169,7 @@ void ReadSourceBytes(const QString &AFileName, std::string &ABuffer, struct stat
     // Without waiting: a pipe put in a file's place since the listing must not stop the count
     // (opening one waits for a writer). Only a regular file is read.
     const TFileDescriptor Fd(
-        ::open(QFile::encodeName(AFileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+        ::open(FileNameBytes(AFileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (Fd.Get() < 0)
         Fail(errno);
     struct stat Before, After;

@@ -473,6 +473,39 @@ private Q_SLOTS:
         QVERIFY(!CheckModified());
     }
 
+    // Names that are not UTF-8 are counted by their real bytes, stored in the same text each time:
+    // the next check finds nothing changed, and a count copies the files' figures over.
+    void undecodableNamesAreCountedAndKept()
+    {
+        const QByteArray Folder = QFile::encodeName(FProject) + "/d\xFF";
+        QCOMPARE(::mkdir(Folder.constData(), 0700), 0);
+        const QByteArray File = Folder + "/f\xFE.py";
+        const int Fd = ::open(File.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(Fd >= 0);
+        QCOMPARE(::write(Fd, "x = 1\n# c\n", 11), ssize_t(11));
+        ::close(Fd);
+        TCountThread(M(), nullptr).Execute();
+        const QString Name = u"/d\\xFF/f\\xFE.py"_s;
+        const TSourceFile *F = Newest(Name);
+        QVERIFY(F);
+        QCOMPARE(F->FileName(), FProject + Name);
+        QCOMPARE(F->SourceLines(), 1);
+        QCOMPARE(F->CommentLines(), 1);
+        const QString ID = F->ID();
+
+        // As read back by a fresh start: the same name, and no change.
+        FManager = std::make_unique<TQMKManager>();
+        M().Counters().AddStandardCounters();
+        QVERIFY(Newest(Name));
+        QCOMPARE(Newest(Name)->ID(), ID);
+        QVERIFY(!CheckModified());
+        TCountThread Run(M(), nullptr);
+        Run.Execute();
+        QCOMPARE(M().ProjectVersionList().Count(), 2);
+        QCOMPARE(Newest(Name)->CommentLines(), 1);
+        QCOMPARE(Run.RulesRecounted(), 0);
+    }
+
     // A pipe put in a file's place after the folders were listed fails the count at once, naming
     // the file; the count does not wait for a writer.
     void pipeInAFilesPlaceIsNotWaitedFor()

@@ -1,5 +1,6 @@
 // The walk of a project tree: which files, in which order, with which size and time.
 #include "ErrorUtils.h"
+#include "FileNameUtils.h"
 #include "SourceFileDSClasses.h"
 #include "SourceScanUtils.h"
 #include "TestFolderUtils.h"
@@ -9,6 +10,8 @@
 #include <QtTest>
 
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -152,6 +155,85 @@ private Q_SLOTS:
         } catch (const EQMKError &E) {
             QCOMPARE(E.Message(), Expected);
         }
+    }
+
+    // Names that are not valid UTF-8 are taken by their bytes: the folder is entered, the file listed
+    // with the undecodable bytes written \xHH, and that name leads back to the file.
+    void undecodableNames()
+    {
+        QTemporaryDir Dir;
+        const QByteArray Root = QFile::encodeName(Dir.path());
+        QCOMPARE(::mkdir(Root + "/d\xFF", 0700), 0);
+        for (const QByteArray &Name : {QByteArray("/d\xFF/f\xFE.py"), QByteArray("/caf\xC3\xA9.py"),
+                                       QByteArray("/a\\xFF.py"), QByteArray("/b\xE9\\x41.py")}) {
+            const int Fd = ::open(Root + Name, O_WRONLY | O_CREAT | O_EXCL, 0600);
+            QVERIFY2(Fd >= 0, Name.constData());
+            QCOMPARE(::write(Fd, "x\n", 2), ssize_t(2));
+            ::close(Fd);
+        }
+        TSourceFileList List;
+        ScanSourceFiles(Dir.path(), FExts, List);
+        QStringList Names;
+        for (const auto &F : List) {
+            Names << F->FileName().mid(Dir.path().size());
+            QCOMPARE(F->FileSize(), 2);
+            struct stat St;
+            QVERIFY2(::stat(FileNameBytes(F->FileName()).constData(), &St) == 0, qPrintable(F->FileName()));
+        }
+        QCOMPARE(Names,
+                 (QStringList{u"/a\\x5CxFF.py"_s, u"/b\\xE9\\x41.py"_s, u"/caf\u00e9.py"_s, u"/d\\xFF/f\\xFE.py"_s}));
+        QVERIFY(IsSubDirectory(Dir.path(), u"d\\xFF"_s));
+        QVERIFY(GetFileLastWriteTime(Dir.path() + u"/d\\xFF/f\\xFE.py"_s) > 0);
+    }
+
+    // The text form of a name: valid UTF-8 as it is, each stray byte as \xHH, a backslash of the
+    // name as it is unless an escape would follow it; the same bytes always give the same text,
+    // and the text gives the bytes back.
+    void fileNameText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ASCII") << QByteArray("src/a.py") << u"src/a.py"_s;
+        QTest::newRow("UTF-8") << QByteArray("caf\xC3\xA9/\xE2\x82\xAC.py") << u"caf\u00e9/\u20ac.py"_s;
+        QTest::newRow("stray byte") << QByteArray("a\xFF.py") << u"a\\xFF.py"_s;
+        QTest::newRow("Latin-1 name") << QByteArray("caf\xE9.py") << u"caf\\xE9.py"_s;
+        QTest::newRow("cut short") << QByteArray("a\xC3") << u"a\\xC3"_s;
+        QTest::newRow("overlong slash") << QByteArray("a\xC0\xAF") << u"a\\xC0\\xAF"_s;
+        QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << u"\\xED\\xA0\\x80"_s;
+        QTest::newRow("backslash alone") << QByteArray("a\\b\\x41\\xff\\x7F") << u"a\\b\\x41\\xff\\x7F"_s;
+        QTest::newRow("backslash before an escape") << QByteArray("a\\xFF") << u"a\\x5CxFF"_s;
+        QTest::newRow("backslash before an escaped backslash") << QByteArray("\\x5C") << u"\\x5Cx5C"_s;
+        QTest::newRow("backslash before a stray byte") << QByteArray("\\\xFF") << u"\\\\xFF"_s;
+        QTest::newRow("backslash at the end") << QByteArray("a\\") << u"a\\"_s;
+    }
+
+    void fileNameText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(FileNameToText(bytes), text);
+        QCOMPARE(FileNameBytes(text), bytes);
+    }
+
+    // Every byte string of up to four bytes from a small alphabet comes back from its text.
+    void fileNameTextRoundTrip()
+    {
+        const QByteArray Alphabet("\\x5CF9a\xFF\xC3\xA9\x80");
+        QByteArray Bytes;
+        const std::function<void(int)> Each = [&](int ALeft) {
+            const QString Text = FileNameToText(Bytes);
+            QCOMPARE(FileNameBytes(Text), Bytes);
+            if (ALeft == 0)
+                return;
+            for (const char C : Alphabet) {
+                Bytes.append(C);
+                Each(ALeft - 1);
+                Bytes.chop(1);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        };
+        Each(4);
     }
 
     // A folder that exists but cannot be listed for another reason than a missing or forbidden

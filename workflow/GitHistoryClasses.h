@@ -32,7 +32,7 @@ struct TGitCommit
 // A file of a commit below the project's folder.
 struct TGitFile
 {
-    QString Path; // relative to the project's folder, "/" between folders
+    QString Path; // relative to the project's folder, "/" between folders, as FileNameToText writes it
     QString BlobID; // the committed content's id: equal ids, equal bytes
     // What a checkout does to those bytes by the attributes and configuration: empty when it
     // writes them as committed, else "crlf" (every LF without a CR before it becomes CRLF),

@@ -4,11 +4,11 @@
 #include "CountListenerClasses.h"
 #include "CountPoolClasses.h"
 #include "DisplayFormatUtils.h"
+#include "FileNameUtils.h"
 #include "GUIDUtils.h"
 #include "GitHistoryClasses.h"
 #include "QMKManagerClasses.h"
 
-#include <QFile>
 #include <QHash>
 
 #include <algorithm>
@@ -215,7 +215,7 @@ THistoryImportResult THistoryImport::Execute()
             }
             F->SetFileLastWriteTime(CommitFileTime);
             struct stat St;
-            if (AtHead && !Modified.contains(G.Path) && ::stat(QFile::encodeName(F->FileName()).constData(), &St) == 0
+            if (AtHead && !Modified.contains(G.Path) && ::stat(FileNameBytes(F->FileName()).constData(), &St) == 0
                 && St.st_size == F->FileSize())
                 F->SetFileLastWriteTime(FileTimeToDateTime(St.st_mtime));
             V->AddLines(*F);

@@ -1,10 +1,9 @@
 #include "SourceScanUtils.h"
 
 #include "ErrorUtils.h"
+#include "FileNameUtils.h"
 #include "SourceFileDSClasses.h"
 #include "TextUtils.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -76,7 +75,7 @@ std::vector<std::string> ListDirectory(const TScanFolder &AFolder, const TExtMat
                                        bool &AEntered, TSourceFileList &AList)
 {
     const QString &Path = AFolder.Path;
-    const TDirHandle Dir(::opendir(QFile::encodeName(Path).constData()));
+    const TDirHandle Dir(::opendir(FileNameBytes(Path).constData()));
     if (!Dir) {
         const int Error = errno;
         if (AFolder.Required)
@@ -143,7 +142,7 @@ std::vector<std::string> ListDirectory(const TScanFolder &AFolder, const TExtMat
         if (Excluded(Entry))
             continue;
         auto File = std::make_unique<TSourceFile>();
-        File->SetFileName(Path + u'/' + QFile::decodeName(Entry.Name.c_str()));
+        File->SetFileName(Path + u'/' + FileNameToText(Entry.Name));
         File->SetFileSize(int(std::min<off_t>(St.st_size, INT_MAX)));
         File->SetFileLastWriteTime(FileTimeToDateTime(St.st_mtime));
         AList.Add(std::move(File));
@@ -155,9 +154,9 @@ void ScanDirectory(const TScanFolder &AFolder, const TExtMatcher &AExts, TIgnore
 {
     bool Entered = false;
     for (const std::string &Name : ListDirectory(AFolder, AExts, ARules, Entered, AList))
-        ScanDirectory({AFolder.Path + u'/' + QFile::decodeName(Name.c_str()),
-                       ARules ? AFolder.RelPath + Name + '/' : std::string()},
-                      AExts, ARules, AList);
+        ScanDirectory(
+            {AFolder.Path + u'/' + FileNameToText(Name), ARules ? AFolder.RelPath + Name + '/' : std::string()}, AExts,
+            ARules, AList);
     if (Entered)
         ARules->LeaveFolder();
 }
@@ -181,7 +180,7 @@ void ScanSourceFiles(const QString &APath, const QStringList &AExts, TSourceFile
 
 void CheckFolderReadable(const QString &APath)
 {
-    const QByteArray Path = QFile::encodeName(APath);
+    const QByteArray Path = FileNameBytes(APath);
     struct stat St;
     int Error = 0;
     if (::stat(Path.constData(), &St) != 0)
@@ -234,7 +233,7 @@ bool IsSubDirectory(const QString &ADirectory, const QString &AName)
     if (AName == u"." || AName == u"..")
         return false;
     struct stat St;
-    return ::lstat(QFile::encodeName(ADirectory + u'/' + AName).constData(), &St) == 0 && S_ISDIR(St.st_mode);
+    return ::lstat(FileNameBytes(ADirectory + u'/' + AName).constData(), &St) == 0 && S_ISDIR(St.st_mode);
 }
 
 bool MatchesExtension(QStringView AName, const QStringList &AExts)
@@ -245,7 +244,7 @@ bool MatchesExtension(QStringView AName, const QStringList &AExts)
 
 TDateTime GetFileLastWriteTime(const QString &AFileName)
 {
-    const QByteArray Path = QFile::encodeName(AFileName);
+    const QByteArray Path = FileNameBytes(AFileName);
     struct stat St;
     if (::stat(Path.constData(), &St) != 0 && ::lstat(Path.constData(), &St) != 0)
         return 0;
