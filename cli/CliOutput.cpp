@@ -6,14 +6,37 @@
 
 #include <QDate>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 void TOutput::Flush()
 {
-    std::fwrite(FBuffer.constData(), 1, size_t(FBuffer.size()), FFile);
-    std::fflush(FFile);
+    if (FError == 0) {
+        errno = 0;
+        if (std::fwrite(FBuffer.constData(), 1, size_t(FBuffer.size()), FFile) != size_t(FBuffer.size())
+            || std::fflush(FFile) != 0 || std::ferror(FFile))
+            FError = errno != 0 ? errno : EIO;
+    }
     FBuffer.clear();
+}
+
+int TOutput::Finish()
+{
+    Flush();
+    return FError;
+}
+
+void ReserveStandardDescriptors()
+{
+    for (int Fd = 0; Fd <= 2; ++Fd)
+        if (::fcntl(Fd, F_GETFD) < 0 && errno == EBADF) {
+            const int Held = ::open("/dev/null", O_RDONLY); // the lowest free number: Fd
+            if (Held >= 0 && Held != Fd)
+                ::close(Held);
+        }
 }
 
 TOutput &TOutput::Maybe()

@@ -23,7 +23,8 @@ struct TUsageError
     QString Message;
 };
 
-// Buffered output to a stream.
+// Buffered output to a stream. A write that fails is remembered, and what follows it dropped:
+// Finish tells the command of it.
 class TOutput
 {
 public:
@@ -50,13 +51,22 @@ public:
         return Maybe();
     }
     void Flush();
+    // Flushes; the error number of the first write that failed (the stream's own when it has no
+    // number), 0 when everything was written.
+    int Finish();
     FILE *File() const { return FFile; }
 
 private:
     TOutput &Maybe();
     FILE *FFile;
     QByteArray FBuffer;
+    int FError = 0;
 };
+
+// For a program started with standard input, output or error closed: holds each such descriptor
+// on /dev/null opened for reading, so that no file the command opens takes its number (output
+// meant for the stream would land in that file); writing to it fails, and the failure is told.
+void ReserveStandardDescriptors();
 
 // What a command works with: its output streams and the manager, opened when first needed.
 class TCliContext

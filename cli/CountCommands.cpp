@@ -65,6 +65,9 @@ void CollectFiles(const QString &APath, const QStringList &AExts, const TIgnoreO
     const QFileInfo Info(APath);
     if (!Info.exists())
         throw EQMKError(QStringLiteral("Cannot find \"%1\": no such file or directory").arg(APath));
+    // Never opened: reading a pipe would wait for a writer, a device may do anything.
+    if (!Info.isDir() && !Info.isFile())
+        throw EQMKError(QStringLiteral("Cannot count \"%1\": not a regular file or folder").arg(APath));
     const int First = AFiles.Count();
     QString Base;
     if (Info.isDir()) {

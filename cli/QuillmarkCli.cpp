@@ -218,23 +218,18 @@ private:
     std::function<void(const QString &)> FVisitLinkHandler;
 };
 
-} // namespace
-
-int RunQuillmark(const QStringList &AArguments, FILE *AOut, FILE *AErr)
+int RunCommandLine(const QStringList &AArguments, TCliContext &AContext)
 {
-    // Declared first: restored only after the context has closed the database.
-    TProcessStateGuard Guard;
-    TCliContext Context(AOut, AErr);
     try {
         qsizetype I = 1;
         for (; I < AArguments.size(); ++I) {
             const QString &A = AArguments[I];
             if (A == u"-h" || A == u"--help") {
-                Context.Out << WholeUsage();
+                AContext.Out << WholeUsage();
                 return 0;
             }
             if (A == u"--version") {
-                Context.Out << "quillmark " QMK_VERSION "\n";
+                AContext.Out << "quillmark " QMK_VERSION "\n";
                 return 0;
             }
             if (A == u"--data-folder" || A.startsWith(u"--data-folder=")) {
@@ -269,18 +264,35 @@ int RunQuillmark(const QStringList &AArguments, FILE *AOut, FILE *AErr)
             throw TUsageError{QStringLiteral("unknown command %1").arg(AArguments[I])};
         const QStringList Rest = AArguments.mid(I + 1);
         if (Rest.contains(QStringLiteral("--help")) || Rest.contains(QStringLiteral("-h"))) {
-            Context.Out << CommandUsage(AArguments[I]);
+            AContext.Out << CommandUsage(AArguments[I]);
             return 0;
         }
-        return Command->second(Rest, Context);
+        return Command->second(Rest, AContext);
     } catch (const TUsageError &E) {
-        Context.Err << "quillmark: " << E.Message << "\nTry 'quillmark --help'.\n";
+        AContext.Err << "quillmark: " << E.Message << "\nTry 'quillmark --help'.\n";
         return 2;
     } catch (...) {
-        Context.Out.Flush();
-        Context.Err << "quillmark: " << CurrentErrorMessage() << "\n";
+        AContext.Out.Flush();
+        AContext.Err << "quillmark: " << CurrentErrorMessage() << "\n";
         return 1;
     }
+}
+
+} // namespace
+
+int RunQuillmark(const QStringList &AArguments, FILE *AOut, FILE *AErr)
+{
+    // Declared first: restored only after the context has closed the database.
+    TProcessStateGuard Guard;
+    TCliContext Context(AOut, AErr);
+    const int Status = RunCommandLine(AArguments, Context);
+    // Output that did not reach its place (a full disk, a closed stream) fails the command.
+    if (const int Error = Context.Out.Finish(); Error != 0) {
+        Context.Err << "quillmark: Cannot write to the standard output: "
+                    << QString::fromLocal8Bit(std::strerror(Error)) << "\n";
+        return 1;
+    }
+    return Status;
 }
 
 void HideArgumentPasswords(int AArgc, char *AArgv[])

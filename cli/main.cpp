@@ -1,4 +1,5 @@
 #include "ChartCommands.h"
+#include "CliOutput.h"
 #include "QuillmarkCli.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 
 int main(int argc, char *argv[])
 {
+    ReserveStandardDescriptors();
     QStringList Arguments;
     for (int I = 0; I < argc; ++I)
         Arguments << QString::fromLocal8Bit(argv[I]);

@@ -2,6 +2,7 @@
 
 #include "ErrorUtils.h"
 #include "FileDescriptorUtils.h"
+#include "FileNameUtils.h"
 
 #include <QFile>
 
@@ -161,18 +162,23 @@ bool SameState(const struct stat &A, const struct stat &B)
 
 void ReadSourceBytes(const QString &AFileName, std::string &ABuffer, struct stat *AStat)
 {
-    const auto Fail = [&](int AError) {
+    const auto Fail = [&](int AError, const QString &ACause = QString()) {
         throw EQMKError(QStringLiteral("Cannot read file \"%1\": %2")
-                            .arg(AFileName, QString::fromLocal8Bit(std::strerror(AError))));
+                            .arg(AFileName, ACause.isEmpty() ? QString::fromLocal8Bit(std::strerror(AError)) : ACause));
     };
-    const TFileDescriptor Fd(::open(QFile::encodeName(AFileName).constData(), O_RDONLY | O_CLOEXEC));
+    // Without waiting: a pipe put in a file's place since the listing must not stop the count
+    // (opening one waits for a writer). Only a regular file is read.
+    const TFileDescriptor Fd(
+        ::open(FileNameBytes(AFileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (Fd.Get() < 0)
         Fail(errno);
     struct stat Before, After;
     if (::fstat(Fd.Get(), &Before) != 0)
         Fail(errno);
+    if (S_ISDIR(Before.st_mode))
+        Fail(EISDIR);
     if (!S_ISREG(Before.st_mode))
-        Fail(S_ISDIR(Before.st_mode) ? EISDIR : EINVAL);
+        Fail(0, QStringLiteral("not a regular file"));
     // A file written all the time is taken as the last try found it.
     for (int Try = 0; Try < 5; ++Try, Before = After) {
         ABuffer.resize(size_t(Before.st_size));

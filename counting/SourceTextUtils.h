@@ -25,9 +25,11 @@ struct TSourceText
 // The result may point into ABytes.
 void DecodeSourceText(std::string_view ABytes, TSourceText &AText);
 
-// Reads a whole file into ABuffer; raises an error naming the file when it cannot. A file that
-// changes while it is read (its size or times move) is read again, so that the bytes are those
-// of one state of it; AStat, when given, gets that state's size and times.
+// Reads a whole file into ABuffer; raises an error naming the file when it cannot, or when it is
+// not a regular file (a pipe, a socket or a device is refused without waiting). AFileName is in
+// the text form of FileNameToText. A file that changes while it is read (its size or times move)
+// is read again, so that the bytes are those of one state of it; AStat, when given, gets that
+// state's size and times.
 void ReadSourceBytes(const QString &AFileName, std::string &ABuffer, struct stat *AStat = nullptr);
 
 bool IsValidUtf8(std::string_view ABytes);

@@ -1,8 +1,8 @@
 #include "MainDM.h"
 
+#include "DataFolderUtils.h"
 #include "DatabaseUrlUtils.h"
 #include "ErrorUtils.h"
-#include "FileModeUtils.h"
 #include "PostgresStoreClasses.h"
 #include "SQLCipherStoreClasses.h"
 #include "SettingsUtils.h"
@@ -391,8 +391,9 @@ void TMainDataModule::CreateDatabase(const QString &AFileName, const QString &AP
     };
     if (QFileInfo::exists(AFileName))
         Fail(QStringLiteral("the file exists"));
-    if (!MakeDataFolder(QFileInfo(AFileName).absolutePath()))
-        Fail(QStringLiteral("its folder cannot be created"));
+    // Told here: SQLite's own word for a folder it cannot write is "unable to open database file".
+    if (const QString Cause = MakeWritableFolder(QFileInfo(AFileName).absolutePath()); !Cause.isEmpty())
+        Fail(Cause);
     TMainDataModule Module;
     if (!Module.OpenFile(AFileName, APassword, true))
         Fail(Module.LastError());

@@ -1,5 +1,6 @@
 #include "SQLCipherStoreClasses.h"
 
+#include "DataFolderUtils.h"
 #include "ErrorUtils.h"
 #include "FileModeUtils.h"
 #include "MainDM.h"
@@ -314,6 +315,11 @@ void TSQLCipherStore::RaiseError(const QString &AWhat) const
     // The system's own reason (a full disk, a file-size limit) says more than "disk I/O error".
     if (const int Errno = sqlite3_system_errno(FConnection); Errno != 0 && (Code & 0xff) == SQLITE_IOERR)
         Cause += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(Errno)));
+    // A journal that cannot be made beside the file: SQLite says only "unable to open database
+    // file", or that the database is read-only.
+    if ((Code & 0xff) == SQLITE_CANTOPEN || (Code & 0xff) == SQLITE_READONLY)
+        if (const QString Folder = FolderNotWritable(QFileInfo(FFileName).absolutePath()); !Folder.isEmpty())
+            throw EQMKError(QStringLiteral("The database \"%1\" could not be written: %2").arg(FFileName, Folder));
     switch (Code & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED: throw EQMKError(StoreLockedMessage(FFileName, TMainDataModule::BusyTimeout()));

@@ -7,12 +7,16 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <fcntl.h>
+#include <functional>
+#include <grp.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -70,6 +74,39 @@ private:
         ARun = {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1, P.readAllStandardOutput(), Terminal};
     }
 
+    // Runs the program with AModifier called in the child before it starts, and its standard output
+    // to AOutput (when given).
+    TRun RunWith(const QStringList &AArguments, const std::function<void()> &AModifier,
+                 const QString &AOutput = QString())
+    {
+        QProcess P;
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(u"XDG_DATA_HOME"_s, FTemp.filePath(u"xdg"_s));
+        P.setProcessEnvironment(Env);
+        P.setChildProcessModifier(AModifier);
+        if (!AOutput.isEmpty())
+            P.setStandardOutputFile(AOutput);
+        P.start(QStringLiteral(QMK_QUILLMARK), AArguments);
+        if (!P.waitForFinished(60000))
+            return {-2, {}, P.errorString().toUtf8()};
+        return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1, P.readAllStandardOutput(),
+                P.readAllStandardError()};
+    }
+
+    // Runs the program as a user whom permissions stop: this one, or "nobody" for the superuser,
+    // whom they do not. Exit status 125: the system does not let this test change its user.
+    static constexpr uid_t CNobody = 65534;
+    TRun RunAsUser(const QStringList &AArguments)
+    {
+        if (::geteuid() != 0)
+            return Run(AArguments);
+        return RunWith(AArguments, [] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(CNobody) != 0 || ::setuid(CNobody) != 0
+                || ::access(QMK_QUILLMARK, X_OK) != 0)
+                ::_exit(125);
+        });
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -111,6 +148,107 @@ private Q_SLOTS:
             else
                 QVERIFY2(QRegularExpression(Pattern).match(QString::fromUtf8(Text)).hasMatch(), Text.constData());
         }
+    }
+
+    // Results that cannot be written fail the command, with a message on standard error: a full
+    // device, a closed stream. Whatever the command.
+    void outputThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("closed"); // else /dev/full
+        const QStringList Versions{u"--data-folder"_s, FData, u"versions"_s};
+        const QStringList Count{u"count"_s, u"--json"_s, FDir};
+        QTest::newRow("versions, full device") << Versions << false;
+        QTest::newRow("versions, closed") << Versions << true;
+        QTest::newRow("count, full device") << Count << false;
+        QTest::newRow("count, closed") << Count << true;
+        QTest::newRow("help, full device") << QStringList{u"--help"_s} << false;
+        QTest::newRow("version, closed") << QStringList{u"--version"_s} << true;
+    }
+
+    void outputThatCannotBeWritten()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, closed);
+        const TRun R = closed ? RunWith(arguments, [] { ::close(STDOUT_FILENO); })
+                              : RunWith(arguments, nullptr, u"/dev/full"_s);
+        QCOMPARE(R.ExitCode, 1);
+        QCOMPARE(R.Err,
+                 QByteArray("quillmark: Cannot write to the standard output: ")
+                     + (closed ? "Bad file descriptor\n" : "No space left on device\n"));
+        // The same commands succeed when their output has somewhere to go.
+        QVERIFY(Ok(Run(arguments)));
+    }
+
+    // What the user may not read or write: a project folder that cannot be listed is not an empty
+    // one; a data folder that takes no files is named. Nothing is stored.
+    void folderPermissions()
+    {
+        const QString Base = FTemp.filePath(u"perm"_s);
+        const QString Data = Base + u"/data"_s, Dir = Base + u"/src"_s, Locked = Base + u"/locked"_s;
+        WriteTestFile(Dir + u"/a.py"_s, "x = 1\n");
+        QVERIFY(QDir().mkpath(Locked));
+        if (::geteuid() == 0) {
+            // Everything below Base belongs to the user the program runs as.
+            QCOMPARE(::chmod(QFile::encodeName(FTemp.path()).constData(), 0755), 0);
+            for (const QString &Path : {Base, Dir, Dir + u"/a.py"_s, Locked})
+                QCOMPARE(::chown(QFile::encodeName(Path).constData(), CNobody, CNobody), 0);
+        }
+        TRun R = RunAsUser({u"--data-folder"_s, Data, u"project"_s, u"new"_s, u"P"_s, Dir});
+        if (R.ExitCode == 125)
+            QSKIP("The system does not let this test run the program as another user");
+        QVERIFY(Ok(R));
+        QVERIFY(Ok(RunAsUser({u"--data-folder"_s, Data, u"recount"_s})));
+        const auto Mode = [](const QString &APath, mode_t AMode) {
+            QCOMPARE(::chmod(QFile::encodeName(APath).constData(), AMode), 0);
+        };
+        const auto Restore = qScopeGuard([&] {
+            for (const QString &Path : {Dir, Data, Locked})
+                ::chmod(QFile::encodeName(Path).constData(), 0755);
+        });
+
+        Mode(Dir, 0);
+        for (const QStringList &Command : {QStringList{u"check"_s}, QStringList{u"recount"_s, u"--force"_s}}) {
+            R = RunAsUser(QStringList{u"--data-folder"_s, Data} + Command);
+            QCOMPARE(R.ExitCode, 1);
+            QCOMPARE(R.Err,
+                     "quillmark: Cannot read the folder \"" + QFile::encodeName(Dir) + "\": Permission denied\n");
+        }
+        Mode(Dir, 0755);
+
+        Mode(Locked, 0555);
+        R = RunAsUser({u"--data-folder"_s, Locked, u"project"_s, u"new"_s, u"Q"_s, Dir});
+        QCOMPARE(R.ExitCode, 1);
+        QCOMPARE(R.Err,
+                 "quillmark: Cannot create the database \"" + QFile::encodeName(Locked) + "/QMK.mdb\": the folder \""
+                     + QFile::encodeName(Locked) + "\" cannot be written: Permission denied\n");
+        QVERIFY(QDir(Locked).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+
+        // The database itself may be written, the journal beside it may not.
+        Mode(Data, 0555);
+        R = RunAsUser({u"--data-folder"_s, Data, u"recount"_s, u"--force"_s});
+        QCOMPARE(R.ExitCode, 1);
+        QVERIFY2(R.Err.startsWith("quillmark: The database \"" + QFile::encodeName(Data)
+                                  + "/QMK.mdb\" could not be written: the folder \"" + QFile::encodeName(Data)
+                                  + "\" cannot be written: Permission denied"),
+                 R.Err.constData());
+        Mode(Data, 0755);
+        R = RunAsUser({u"--data-folder"_s, Data, u"versions"_s});
+        QVERIFY(Ok(R));
+        QVERIFY2(R.Out.endsWith("1 Version(s)\n"), R.Out.constData());
+    }
+
+    // A data folder below a file takes no files for anyone: the folder is named.
+    void dataFolderBelowAFile()
+    {
+        const QString Plain = FTemp.filePath(u"plain"_s);
+        WriteTestFile(Plain, "x\n");
+        const TRun R = Run({u"--data-folder"_s, Plain + u"/data"_s, u"project"_s, u"list"_s});
+        QCOMPARE(R.ExitCode, 1);
+        QCOMPARE(R.Err,
+                 "quillmark: Cannot create the database \"" + QFile::encodeName(Plain)
+                     + "/data/QMK.mdb\": the folder \"" + QFile::encodeName(Plain)
+                     + "/data\" cannot be created: Not a directory\n");
     }
 
     // A relative data folder is taken from the working folder of the run.

@@ -16,9 +16,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <mutex>
 #include <set>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <utime.h>
 
 using namespace Qt::StringLiterals;
@@ -49,7 +52,7 @@ private:
 class TFailingCounter : public IBaseCounter
 {
 public:
-    enum TFailure { fNone, fQMKError, fStdError, fOther };
+    enum TFailure { fNone, fQMKError, fStdError, fOther, fAllocation };
     TFailure Failure = fNone;
 
     void CountSourceFile(TSourceFile &) const override
@@ -59,6 +62,7 @@ public:
         case fQMKError: throw EQMKError(QStringLiteral("broken counter"));
         case fStdError: throw std::runtime_error("broken counter");
         case fOther: throw 42;
+        case fAllocation: throw std::bad_alloc();
         }
     }
     void CountSourceBytes(std::string_view, TSourceFile &AFile) const override { CountSourceFile(AFile); }
@@ -495,10 +499,145 @@ private Q_SLOTS:
         QCOMPARE(M().LastVersion()->FileNumber(), 0);
         QCOMPARE(M().LastVersion()->NominalLines(), 0);
 
+        // A folder below the project's that goes away takes its files with it.
         M().ChangeProjectPath(FProject);
         TCountThread(M(), nullptr).Execute();
-        M().ChangeProjectPath(FTemp->filePath(QStringLiteral("vanished")));
-        QVERIFY(CheckModified()); // the newest version has files, the folder has none
+        QVERIFY(QDir(FProject + u"/lib"_s).removeRecursively());
+        QVERIFY(CheckModified());
+        TCountThread(M(), nullptr).Execute();
+        QCOMPARE(M().LastVersion()->FileNumber(), 1);
+    }
+
+    // A project whose folder is gone, or cannot be listed, is not a project without files: the
+    // count and the check fail naming the folder, on the calling thread and on their own, and
+    // nothing is stored. Once the folder is back, all is as before.
+    void missingProjectFolderStoresNothing_data()
+    {
+        QTest::addColumn<bool>("fileInItsPlace");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("moved away") << false << u"No such file or directory"_s;
+        QTest::newRow("a file in its place") << true << u"Not a directory"_s;
+    }
+
+    void missingProjectFolderStoresNothing()
+    {
+        QFETCH(bool, fileInItsPlace);
+        QFETCH(QString, reason);
+        TCountThread(M(), nullptr).Execute();
+        const QString Before = M().LastVersion()->ID();
+        const int Files = Rows("SourceFile");
+        QVERIFY(QDir(FTemp->path()).rename(u"project"_s, u"moved"_s));
+        if (fileInItsPlace)
+            WriteTestFile(FProject, "x = 1\n");
+        const QString Expected = u"Cannot read the folder \""_s + FProject + u"\": "_s + reason;
+
+        for (const bool Force : {false, true}) {
+            try {
+                if (Force)
+                    TCountThread(M(), nullptr).Execute();
+                else
+                    CheckModified();
+                QFAIL("it went through");
+            } catch (const EQMKError &E) {
+                QCOMPARE(E.Message(), Expected);
+            }
+        }
+        TCountThread Count(M(), nullptr);
+        QSignalSpy Counted(&Count, &TCountThread::Completed);
+        Count.Start();
+        QVERIFY(Counted.wait(30000));
+        QCOMPARE(Counted.at(0).at(0).toString(), Expected);
+        QVERIFY(Count.wait(30000));
+        TCheckModificationThread Check(M());
+        QSignalSpy Checked(&Check, &TCheckModificationThread::Completed);
+        Check.Start();
+        QVERIFY(Checked.wait(30000));
+        QCOMPARE(Checked.at(0).at(1).toString(), Expected);
+        QVERIFY(Check.wait(30000));
+        QCOMPARE(M().ProjectVersionList().Count(), 1);
+        QCOMPARE(M().LastVersion()->ID(), Before);
+        QCOMPARE(Rows("ProjectVersion"), 1);
+        QCOMPARE(Rows("SourceFile"), Files);
+
+        QFile::remove(FProject);
+        QVERIFY(QDir(FTemp->path()).rename(u"moved"_s, u"project"_s));
+        QVERIFY(!CheckModified());
+    }
+
+    // Names that are not UTF-8 are counted by their real bytes, stored in the same text each time:
+    // the next check finds nothing changed, and a count copies the files' figures over.
+    void undecodableNamesAreCountedAndKept()
+    {
+        const QByteArray Folder = QFile::encodeName(FProject) + "/d\xFF";
+        QCOMPARE(::mkdir(Folder.constData(), 0700), 0);
+        const QByteArray File = Folder + "/f\xFE.py";
+        const int Fd = ::open(File.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(Fd >= 0);
+        QCOMPARE(::write(Fd, "x = 1\n# c\n", 11), ssize_t(11));
+        ::close(Fd);
+        TCountThread(M(), nullptr).Execute();
+        const QString Name = u"/d\\xFF/f\\xFE.py"_s;
+        const TSourceFile *F = Newest(Name);
+        QVERIFY(F);
+        QCOMPARE(F->FileName(), FProject + Name);
+        QCOMPARE(F->SourceLines(), 1);
+        QCOMPARE(F->CommentLines(), 1);
+        const QString ID = F->ID();
+
+        // As read back by a fresh start: the same name, and no change.
+        FManager = std::make_unique<TQMKManager>();
+        M().Counters().AddStandardCounters();
+        QVERIFY(Newest(Name));
+        QCOMPARE(Newest(Name)->ID(), ID);
+        QVERIFY(!CheckModified());
+        TCountThread Run(M(), nullptr);
+        Run.Execute();
+        QCOMPARE(M().ProjectVersionList().Count(), 2);
+        QCOMPARE(Newest(Name)->CommentLines(), 1);
+        QCOMPARE(Run.RulesRecounted(), 0);
+    }
+
+    // A pipe put in a file's place after the folders were listed fails the count at once, naming
+    // the file; the count does not wait for a writer.
+    void pipeInAFilesPlaceIsNotWaitedFor()
+    {
+        struct TPipeMaker : ICountListener
+        {
+            QString File;
+            void InitializingStart() override {}
+            void InitializingEnd(int) override
+            {
+                QFile::remove(File);
+                QCOMPARE(::mkfifo(QFile::encodeName(File).constData(), 0600), 0);
+            }
+            void Counting(int, const QString &) override {}
+        } PipeMaker;
+        PipeMaker.File = FProject + u"/a.py"_s;
+        // Should the count wait after all, a writer lets it go on, and the test fails.
+        std::atomic<bool> Done = false, Released = false;
+        std::thread Watch([&] {
+            for (int I = 0; I < 200 && !Done; ++I)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            while (!Done) {
+                const int Fd = ::open(QFile::encodeName(PipeMaker.File).constData(), O_WRONLY | O_NONBLOCK);
+                if (Fd >= 0) {
+                    Released = true;
+                    ::close(Fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+        QString Error;
+        try {
+            TCountThread(M(), &PipeMaker).Execute();
+        } catch (const EQMKError &E) {
+            Error = E.Message();
+        }
+        Done = true;
+        Watch.join();
+        QVERIFY(!Released);
+        QCOMPARE(Error, u"Cannot read file \""_s + PipeMaker.File + u"\": not a regular file"_s);
+        QCOMPARE(M().ProjectVersionList().Count(), 0);
     }
 
     void failedCountStoresNothing()
@@ -553,6 +692,8 @@ private Q_SLOTS:
         QTest::newRow("counter: program error") << int(TFailingCounter::fQMKError) << u"broken counter"_s;
         QTest::newRow("counter: standard exception") << int(TFailingCounter::fStdError) << u"broken counter"_s;
         QTest::newRow("counter: anything else") << int(TFailingCounter::fOther) << u"An unexpected error occurred"_s;
+        QTest::newRow("counter: out of memory")
+            << int(TFailingCounter::fAllocation) << u"Cannot count \"<project>/lib/x.bad\": not enough memory"_s;
         QTest::newRow("folder that cannot be listed") << int(TFailingCounter::fNone) << u"Cannot list folder"_s;
     }
 
@@ -560,6 +701,7 @@ private Q_SLOTS:
     {
         QFETCH(int, failure);
         QFETCH(QString, message);
+        message.replace(u"<project>"_s, FProject);
         TFailingCounter Counter;
         Counter.Failure = TFailingCounter::TFailure(failure);
         M().AddCounter(&Counter);

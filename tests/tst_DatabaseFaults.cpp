@@ -10,11 +10,13 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -171,6 +173,45 @@ private Q_SLOTS:
         Form->RefreshAction->trigger();
         QVERIFY(Form->isVisible());
         QCOMPARE(FolderDigest(FEnv->DataFolder()), Found);
+    }
+
+    // A data folder that takes no files: the start's one message names it and says why, instead
+    // of SQLite's "unable to open database file"; nothing is made.
+    void unwritableDataFolderAtStart_data()
+    {
+        QTest::addColumn<QString>("folder"); // in the environment's data folder
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("below a file") << u"plain/data"_s << u"cannot be created: Not a directory"_s;
+        QTest::newRow("read-only") << u"locked"_s << u"cannot be written: Permission denied"_s;
+    }
+
+    void unwritableDataFolderAtStart()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, cause);
+        FEnv->ReleaseManager();
+        const QString Folder = FEnv->DataFolder() + folder;
+        TGuiTestEnvironment::WriteFile(FEnv->DataFolder() + u"plain"_s, "x\n");
+        QVERIFY(QDir().mkpath(FEnv->DataFolder() + u"locked"_s));
+        if (folder == u"locked") {
+            if (::geteuid() == 0)
+                QSKIP("The superuser writes into any folder; the command line's tests cover this case as another "
+                      "user");
+            QVERIFY(QFile::setPermissions(Folder, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        const auto Restore = qScopeGuard([&] {
+            QFile::setPermissions(FEnv->DataFolder() + u"locked"_s,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            SetDataFolderOverride(FEnv->DataFolder());
+        });
+        SetDataFolderOverride(Folder);
+        const QByteArray Before = FolderDigest(FEnv->DataFolder());
+
+        QVERIFY(!TQMKApplication::OpenManager());
+        QCOMPARE(FAnswers->Texts(),
+                 QStringList{u"Cannot create the database \""_s + Folder + u"/QMK.mdb\": the folder \""_s + Folder
+                             + u"\" "_s + cause});
+        QCOMPARE(FolderDigest(FEnv->DataFolder()), Before);
     }
 
     // The start's one message names the server and the reason, never the password; no manager

@@ -777,34 +777,44 @@ private Q_SLOTS:
     void refused_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<bool>("inRepository");
+        QTest::addColumn<QString>("folder"); // the project's: "repository", "plain" or "outer/gone"
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
         QTest::newRow("not in a repository")
-            << QStringList{u"history"_s, u"import"_s} << false << 1 << u"is not in a Git repository"_s;
-        QTest::newRow("unknown revision") << QStringList{u"history"_s, u"import"_s, u"no-such"_s} << true << 1
-                                          << u"Cannot find the revision \"no-such\""_s;
-        QTest::newRow("bad date") << QStringList{u"history"_s, u"import"_s, u"--since"_s, u"yesterday"_s} << true << 2
-                                  << u"is not a date"_s;
-        QTest::newRow("bad count") << QStringList{u"history"_s, u"import"_s, u"--max-count"_s, u"0"_s} << true << 2
-                                   << u"is not a positive number"_s;
-        QTest::newRow("no subcommand") << QStringList{u"history"_s} << true << 2 << u"usage: quillmark history"_s;
+            << QStringList{u"history"_s, u"import"_s} << u"plain"_s << 1 << u"is not in a Git repository"_s;
+        // Not the repository the folder was in, nor one above it: the folder is named.
+        QTest::newRow("folder gone") << QStringList{u"history"_s, u"import"_s} << u"outer/gone"_s << 1
+                                     << u"quillmark: Cannot read the folder \""_s + FTemp.filePath(u"outer/gone"_s)
+                + u"\": No such file or directory\n"_s;
+        QTest::newRow("unknown revision") << QStringList{u"history"_s, u"import"_s, u"no-such"_s} << u"repository"_s
+                                          << 1 << u"Cannot find the revision \"no-such\""_s;
+        QTest::newRow("bad date") << QStringList{u"history"_s, u"import"_s, u"--since"_s, u"yesterday"_s}
+                                  << u"repository"_s << 2 << u"is not a date"_s;
+        QTest::newRow("bad count") << QStringList{u"history"_s, u"import"_s, u"--max-count"_s, u"0"_s}
+                                   << u"repository"_s << 2 << u"is not a positive number"_s;
+        QTest::newRow("no subcommand") << QStringList{u"history"_s} << u"repository"_s << 2
+                                       << u"usage: quillmark history"_s;
     }
 
     void refused()
     {
         QFETCH(QStringList, arguments);
-        QFETCH(bool, inRepository);
+        QFETCH(QString, folder);
         QFETCH(int, exitCode);
         QFETCH(QString, message);
         QString Data;
-        if (inRepository) {
+        if (folder == u"repository") {
             Data = NewProject();
         } else {
             Data = FTemp.filePath(u"data%1"_s.arg(++FSerial));
-            const QString Plain = FTemp.filePath(u"plain"_s);
+            const QString Plain = FTemp.filePath(folder);
             QVERIFY(QDir().mkpath(Plain));
             QVERIFY(Ok(Run(Data, {u"project"_s, u"new"_s, u"P"_s, Plain})));
+            if (folder == u"outer/gone") {
+                // Inside a repository, which must not be taken for the project's.
+                RunGit(FTemp.filePath(u"outer"_s), {u"init"_s, u"-q"_s});
+                QVERIFY(QDir(Plain).removeRecursively());
+            }
         }
         const TRun R = Run(Data, arguments);
         QCOMPARE(R.ExitCode, exitCode);

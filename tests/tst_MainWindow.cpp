@@ -118,6 +118,7 @@ private Q_SLOTS:
     void laterShowsHintAndClickingItCounts();
     void failedCountIsReported();
     void failedCheckIsNotTakenForNoChange();
+    void missingProjectFolderIsReported();
     void pressedReportButtonDoesNotReopen();
     void switchingSectionsCreatesEachOnce();
     void codeLineReportExportsSelectedVersion();
@@ -317,6 +318,28 @@ void TestMainWindow::failedCheckIsNotTakenForNoChange()
     AcceptCompletion();
     QVERIFY(WaitCheck(Form.get(), [&] { Form->CountItAction->trigger(); }));
     QCOMPARE(FEnv->Manager().ProjectVersionList().Count(), 2);
+}
+
+// A project whose folder has gone is not one without files: both ways to count say which folder
+// cannot be read, and nothing is stored.
+void TestMainWindow::missingProjectFolderIsReported()
+{
+    const QString Root = MakeCountedProject();
+    Touch(Root + u"/a.py"_s);
+    FAnswers->Answer(false); // "&Later"
+    auto Form = StartMainWindow();
+    QVERIFY(Form->HintVisible());
+    QVERIFY(QDir().rename(Root, Root + u".moved"_s));
+    const QString Reason = u"Cannot read the folder \""_s + Root + u"\": No such file or directory"_s;
+
+    QTest::mouseClick(Form->StatusPanel(), Qt::LeftButton);
+    QCOMPARE(FAnswers->Texts().size(), 2);
+    QCOMPARE(FAnswers->Texts()[1], u"The counting failed and nothing has been stored: "_s + Reason);
+
+    QVERIFY(WaitCheck(Form.get(), [&] { Form->CountItAction->trigger(); }));
+    QCOMPARE(FAnswers->Texts().size(), 3);
+    QCOMPARE(FAnswers->Texts()[2], u"The current project could not be checked for changes: "_s + Reason);
+    QCOMPARE(FEnv->Manager().ProjectVersionList().Count(), 1);
 }
 
 void TestMainWindow::pressedReportButtonDoesNotReopen()

@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <sched.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -206,6 +207,12 @@ private Q_SLOTS:
         const QString Broken = FTemp.filePath(QStringLiteral("broken"));
         QTest::newRow("missing path") << QStringList{u"count"_s, Missing} << 1 << Missing;
         QTest::newRow("unreadable file") << QStringList{u"count"_s, u"--json"_s, Broken} << 1 << Broken + u"/gone.py"_s;
+        // Named, a special file is refused without being opened: a pipe would wait for a writer.
+        const QString Pipe = FTemp.filePath(u"pipe.py"_s);
+        QTest::newRow("pipe") << QStringList{u"count"_s, FTemp.filePath(u"a.py"_s), Pipe} << 1
+                              << u"Cannot count \""_s + Pipe + u"\": not a regular file or folder"_s;
+        QTest::newRow("device") << QStringList{u"count"_s, u"/dev/null"_s} << 1
+                                << u"Cannot count \"/dev/null\": not a regular file or folder"_s;
         QTest::newRow("no path") << QStringList{u"count"_s} << 2 << u"no PATH"_s;
         QTest::newRow("unknown option") << QStringList{u"count"_s, u"--fast"_s, u"."_s} << 2 << u"--fast"_s;
         QTest::newRow("unknown command") << QStringList{u"frobnicate"_s} << 2 << u"frobnicate"_s;
@@ -232,6 +239,8 @@ private Q_SLOTS:
         const QString Broken = FTemp.filePath(QStringLiteral("broken"));
         QDir().mkpath(Broken);
         QFile::link(Broken + QStringLiteral("/nowhere.py"), Broken + QStringLiteral("/gone.py"));
+        Write(FTemp.filePath(u"a.py"_s), "x = 1\n");
+        ::mkfifo(QFile::encodeName(FTemp.filePath(u"pipe.py"_s)).constData(), 0600);
         const TRun R = Run(arguments);
         QCOMPARE(R.ExitCode, exitCode);
         QVERIFY2(QString::fromUtf8(R.Err).contains(message), R.Err.constData());

@@ -1,13 +1,20 @@
 // The walk of a project tree: which files, in which order, with which size and time.
 #include "ErrorUtils.h"
+#include "FileNameUtils.h"
 #include "SourceFileDSClasses.h"
 #include "SourceScanUtils.h"
 #include "TestFolderUtils.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -60,7 +67,19 @@ private Q_SLOTS:
         Touch(Outside.path() + QStringLiteral("/b.py"));
         QVERIFY(QFile::link(Outside.path(), P + QStringLiteral("/linked"))); // folder link: not followed
         QVERIFY(QFile::link(P + QStringLiteral("/real/a.py"), P + QStringLiteral("/l.py"))); // file link: a file
+        // Special files, also behind a link, are left out without being opened: a pipe would wait
+        // for a writer.
         QVERIFY(::mkfifo(QFile::encodeName(P + QStringLiteral("/pipe.py")).constData(), 0600) == 0);
+        QVERIFY(QFile::link(P + QStringLiteral("/pipe.py"), P + QStringLiteral("/k.py")));
+        const int Socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(Socket >= 0);
+        sockaddr_un Address{};
+        Address.sun_family = AF_UNIX;
+        const QByteArray SocketName = QFile::encodeName(P + QStringLiteral("/s.py"));
+        QVERIFY(size_t(SocketName.size()) < sizeof(Address.sun_path));
+        std::memcpy(Address.sun_path, SocketName.constData(), size_t(SocketName.size()));
+        QCOMPARE(::bind(Socket, reinterpret_cast<sockaddr *>(&Address), sizeof(Address)), 0);
+        ::close(Socket);
         TSourceFileList List;
         ScanSourceFiles(P, FExts, List);
         QCOMPARE(List.Count(), 2);
@@ -77,10 +96,144 @@ private Q_SLOTS:
     {
         QTemporaryDir Dir;
         Touch(Dir.filePath(QStringLiteral("a.py")));
-        QVERIFY(Scan(Dir.filePath(QStringLiteral("missing")), FExts).isEmpty());
         QVERIFY(Scan(QStringLiteral(" \t"), FExts).isEmpty());
         QVERIFY(Scan(Dir.path(), {}).isEmpty());
         QCOMPARE(Scan(Dir.path(), {QStringLiteral(".PY")}), QStringList{u"/a.py"_s});
+    }
+
+    // The counted folder itself must be there and be listed: one that is gone, or may not be read,
+    // is an error naming it, whatever the extensions and the rules, never a folder with nothing in
+    // it. Folders below it may go (see emptyAndVanishedDirectories in the count's tests).
+    void countedFolderMustBeReadable_data()
+    {
+        QTest::addColumn<QString>("name"); // in the temporary folder
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << u"missing"_s << u"No such file or directory"_s;
+        QTest::newRow("moved away") << u"moved"_s << u"No such file or directory"_s;
+        QTest::newRow("a file") << u"a.py"_s << u"Not a directory"_s;
+        QTest::newRow("below a file") << u"a.py/sub"_s << u"Not a directory"_s;
+        QTest::newRow("link to itself") << u"loop"_s << u"Too many levels of symbolic links"_s;
+        QTest::newRow("not readable") << u"locked"_s << u"Permission denied"_s;
+        QTest::newRow("not searchable") << u"closed"_s << u"Permission denied"_s;
+    }
+
+    void countedFolderMustBeReadable()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        QTemporaryDir Dir;
+        const QString Path = Dir.filePath(name);
+        Touch(Dir.filePath(QStringLiteral("a.py")));
+        Touch(Dir.filePath(QStringLiteral("moved/b.py")));
+        Touch(Dir.filePath(QStringLiteral("locked/c.py")));
+        Touch(Dir.filePath(QStringLiteral("closed/d.py")));
+        QVERIFY(QFile::link(Dir.filePath(QStringLiteral("loop")), Dir.filePath(QStringLiteral("loop"))));
+        QCOMPARE(Scan(Dir.filePath(QStringLiteral("moved")), FExts), QStringList{u"/b.py"_s});
+        QVERIFY(QDir(Dir.path()).rename(QStringLiteral("moved"), QStringLiteral("moved.away")));
+        if (name == u"locked" || name == u"closed") {
+            if (::geteuid() == 0)
+                QSKIP("The superuser reads any folder; the command line's tests cover this case as another user");
+            QCOMPARE(::chmod(QFile::encodeName(Path).constData(), name == u"locked" ? 0300 : 0600), 0);
+        }
+        const auto Unlock = qScopeGuard([&] { ::chmod(QFile::encodeName(Path).constData(), 0700); });
+        const QString Expected = u"Cannot read the folder \""_s + Path + u"\": "_s + reason;
+        for (const QStringList &Exts : {FExts, QStringList()}) {
+            for (const bool UseIgnoreFiles : {false, true}) {
+                TSourceFileList List;
+                try {
+                    ScanSourceFiles(Path, Exts, List, {UseIgnoreFiles, {u"*.css"_s}});
+                    QFAIL("the scan went through");
+                } catch (const EQMKError &E) {
+                    QCOMPARE(E.Message(), Expected);
+                }
+                QCOMPARE(List.Count(), 0);
+            }
+        }
+        try {
+            CheckFolderReadable(Path);
+            QFAIL("the folder passed");
+        } catch (const EQMKError &E) {
+            QCOMPARE(E.Message(), Expected);
+        }
+    }
+
+    // Names that are not valid UTF-8 are taken by their bytes: the folder is entered, the file listed
+    // with the undecodable bytes written \xHH, and that name leads back to the file.
+    void undecodableNames()
+    {
+        QTemporaryDir Dir;
+        const QByteArray Root = QFile::encodeName(Dir.path());
+        QCOMPARE(::mkdir(Root + "/d\xFF", 0700), 0);
+        for (const QByteArray &Name : {QByteArray("/d\xFF/f\xFE.py"), QByteArray("/caf\xC3\xA9.py"),
+                                       QByteArray("/a\\xFF.py"), QByteArray("/b\xE9\\x41.py")}) {
+            const int Fd = ::open(Root + Name, O_WRONLY | O_CREAT | O_EXCL, 0600);
+            QVERIFY2(Fd >= 0, Name.constData());
+            QCOMPARE(::write(Fd, "x\n", 2), ssize_t(2));
+            ::close(Fd);
+        }
+        TSourceFileList List;
+        ScanSourceFiles(Dir.path(), FExts, List);
+        QStringList Names;
+        for (const auto &F : List) {
+            Names << F->FileName().mid(Dir.path().size());
+            QCOMPARE(F->FileSize(), 2);
+            struct stat St;
+            QVERIFY2(::stat(FileNameBytes(F->FileName()).constData(), &St) == 0, qPrintable(F->FileName()));
+        }
+        QCOMPARE(Names,
+                 (QStringList{u"/a\\x5CxFF.py"_s, u"/b\\xE9\\x41.py"_s, u"/caf\u00e9.py"_s, u"/d\\xFF/f\\xFE.py"_s}));
+        QVERIFY(IsSubDirectory(Dir.path(), u"d\\xFF"_s));
+        QVERIFY(GetFileLastWriteTime(Dir.path() + u"/d\\xFF/f\\xFE.py"_s) > 0);
+    }
+
+    // The text form of a name: valid UTF-8 as it is, each stray byte as \xHH, a backslash of the
+    // name as it is unless an escape would follow it; the same bytes always give the same text,
+    // and the text gives the bytes back.
+    void fileNameText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ASCII") << QByteArray("src/a.py") << u"src/a.py"_s;
+        QTest::newRow("UTF-8") << QByteArray("caf\xC3\xA9/\xE2\x82\xAC.py") << u"caf\u00e9/\u20ac.py"_s;
+        QTest::newRow("stray byte") << QByteArray("a\xFF.py") << u"a\\xFF.py"_s;
+        QTest::newRow("Latin-1 name") << QByteArray("caf\xE9.py") << u"caf\\xE9.py"_s;
+        QTest::newRow("cut short") << QByteArray("a\xC3") << u"a\\xC3"_s;
+        QTest::newRow("overlong slash") << QByteArray("a\xC0\xAF") << u"a\\xC0\\xAF"_s;
+        QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << u"\\xED\\xA0\\x80"_s;
+        QTest::newRow("backslash alone") << QByteArray("a\\b\\x41\\xff\\x7F") << u"a\\b\\x41\\xff\\x7F"_s;
+        QTest::newRow("backslash before an escape") << QByteArray("a\\xFF") << u"a\\x5CxFF"_s;
+        QTest::newRow("backslash before an escaped backslash") << QByteArray("\\x5C") << u"\\x5Cx5C"_s;
+        QTest::newRow("backslash before a stray byte") << QByteArray("\\\xFF") << u"\\\\xFF"_s;
+        QTest::newRow("backslash at the end") << QByteArray("a\\") << u"a\\"_s;
+    }
+
+    void fileNameText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(FileNameToText(bytes), text);
+        QCOMPARE(FileNameBytes(text), bytes);
+    }
+
+    // Every byte string of up to four bytes from a small alphabet comes back from its text.
+    void fileNameTextRoundTrip()
+    {
+        const QByteArray Alphabet("\\x5CF9a\xFF\xC3\xA9\x80");
+        QByteArray Bytes;
+        const std::function<void(int)> Each = [&](int ALeft) {
+            const QString Text = FileNameToText(Bytes);
+            QCOMPARE(FileNameBytes(Text), Bytes);
+            if (ALeft == 0)
+                return;
+            for (const char C : Alphabet) {
+                Bytes.append(C);
+                Each(ALeft - 1);
+                Bytes.chop(1);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        };
+        Each(4);
     }
 
     // A folder that exists but cannot be listed for another reason than a missing or forbidden

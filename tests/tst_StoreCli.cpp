@@ -375,22 +375,24 @@ private Q_SLOTS:
         QVERIFY(Ok(Run(F.Data, {u"recount"_s})));
         QCOMPARE(Values(Versions(F.Data)), (QStringList{u"6"_s, u"5"_s, u"4"_s, u"3"_s, u"2"_s, u"1"_s}));
 
-        // A vanished directory is a change while the newest version has files.
+        // A vanished directory is neither a change nor no change: the check fails (see
+        // missingProjectFolder), with files in the newest version or without.
         const QString Away = F.Dir + QStringLiteral("-away");
         QVERIFY(QDir().rename(F.Dir, Away));
         R = Run(F.Data, {u"check"_s});
-        QCOMPARE(R.ExitCode, 3);
-        QVERIFY(R.Out.contains("modified"));
+        QCOMPARE(R.ExitCode, 1);
+        QVERIFY(R.Out.isEmpty());
         QVERIFY(QDir().rename(Away, F.Dir));
         QCOMPARE(Run(F.Data, {u"check"_s}).ExitCode, 0);
 
         const TFixture Empty = NewProject();
         QVERIFY(Ok(Run(Empty.Data, {u"recount"_s, u"--force"_s})));
         QCOMPARE(Versions(Empty.Data)[0].toObject().value(QStringLiteral("FileNumber")).toInt(-1), 0);
-        QVERIFY(QDir().rmdir(Empty.Dir));
         R = Run(Empty.Data, {u"check"_s});
         QCOMPARE(R.ExitCode, 0);
         QCOMPARE(R.Out, QByteArray("The current project has no changes.\n"));
+        QVERIFY(QDir().rmdir(Empty.Dir));
+        QCOMPARE(Run(Empty.Data, {u"check"_s}).ExitCode, 1);
     }
 
     // A check that fails is an error, not "no changes"; a recount after it stores nothing.
@@ -516,6 +518,28 @@ private Q_SLOTS:
     }
 
     // Against the shared fixture, whose project has a change waiting to be counted.
+    // A project whose folder is gone has not lost its files: check and recount fail naming the
+    // folder, and nothing is stored.
+    void missingProjectFolder()
+    {
+        const TFixture F = NewProject();
+        Write(F.Dir + QStringLiteral("/a.py"), "x = 1\n");
+        QVERIFY(Ok(Run(F.Data, {u"recount"_s})));
+        QVERIFY(QDir().rename(F.Dir, F.Dir + u".moved"_s));
+        const QByteArray Before = StoreDigest(F.Data);
+        for (const QStringList &Arguments : {QStringList{u"check"_s}, QStringList{u"recount"_s},
+                                             QStringList{u"recount"_s, u"--force"_s, u"--name"_s, u"gone"_s}}) {
+            const TRun R = Run(F.Data, Arguments);
+            QCOMPARE(R.ExitCode, 1);
+            QCOMPARE(R.Err,
+                     "quillmark: Cannot read the folder \"" + QFile::encodeName(F.Dir)
+                         + "\": No such file or directory\n");
+            QVERIFY2(R.Out.isEmpty(), R.Out.constData());
+        }
+        QCOMPARE(StoreDigest(F.Data), Before);
+        QCOMPARE(Versions(F.Data).size(), 1);
+    }
+
     void refusedCommandChangesNothing_data()
     {
         QTest::addColumn<QStringList>("arguments");

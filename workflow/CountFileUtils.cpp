@@ -10,7 +10,7 @@
 
 void CountFile(const TCounterRegistry &ARegistry, TSourceFile &AFile)
 {
-    ARegistry.CountSourceFile(AFile);
+    CountingFile(AFile.FileName(), [&] { ARegistry.CountSourceFile(AFile); });
     AFile.ComputeRatios();
 }
 

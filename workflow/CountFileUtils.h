@@ -1,9 +1,23 @@
 #pragma once
 
+#include "ErrorUtils.h"
+
+#include <new>
 #include <vector>
 
 class TCounterRegistry;
 class TSourceFile;
+
+// Runs ACount, the counting of the file AName. Running out of memory, which a large file may
+// cause, names the file: "Cannot count "AName": not enough memory".
+template <typename TCount> void CountingFile(const QString &AName, TCount &&ACount)
+{
+    try {
+        ACount();
+    } catch (const std::bad_alloc &) {
+        throw EQMKError(QStringLiteral("Cannot count \"%1\": not enough memory").arg(AName));
+    }
+}
 
 // Hands the record to the counter that claims its extension, then sets its ratios.
 void CountFile(const TCounterRegistry &ARegistry, TSourceFile &AFile);

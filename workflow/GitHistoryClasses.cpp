@@ -1,6 +1,7 @@
 #include "GitHistoryClasses.h"
 
 #include "ErrorUtils.h"
+#include "FileNameUtils.h"
 #include "SourceScanUtils.h"
 
 #include <QDir>
@@ -444,7 +445,7 @@ struct TSourceWalk
             if (BlobID.isEmpty())
                 continue;
             TGitFile &F = Files.emplace_back();
-            F.Path = QString::fromUtf8(Path);
+            F.Path = FileNameToText(Path); // as a scan of the work tree names it
             F.BlobID = BlobID;
             if (IsLink)
                 Links.push_back({Files.size() - 1, std::move(Target)});
@@ -495,6 +496,8 @@ struct TSourceWalk
 
 TGitHistory::TGitHistory(const QString &AFolder)
 {
+    // A folder that is gone is not "not in a repository": a repository above it would be found.
+    CheckFolderReadable(AFolder);
     git_libgit2_init();
     const QString Folder = QFileInfo(AFolder).canonicalFilePath();
     const int Code = Folder.isEmpty()
@@ -741,7 +744,7 @@ QSet<QString> TGitHistory::ModifiedPaths() const
     const std::unique_ptr<git_status_list, TGitFree<git_status_list, git_status_list_free>> List(RawList);
     QSet<QString> Result;
     const auto Take = [&](const char *APath) {
-        const QString Path = APath ? QString::fromUtf8(APath) : QString();
+        const QString Path = APath ? FileNameToText(std::string_view(APath)) : QString();
         if (Path.startsWith(FPrefix))
             Result.insert(Path.mid(FPrefix.size()));
     };

@@ -32,7 +32,7 @@ struct TGitCommit
 // A file of a commit below the project's folder.
 struct TGitFile
 {
-    QString Path; // relative to the project's folder, "/" between folders
+    QString Path; // relative to the project's folder, "/" between folders, as FileNameToText writes it
     QString BlobID; // the committed content's id: equal ids, equal bytes
     // What a checkout does to those bytes by the attributes and configuration: empty when it
     // writes them as committed, else "crlf" (every LF without a CR before it becomes CRLF),
@@ -55,7 +55,8 @@ struct TGitFile
 class TGitHistory
 {
 public:
-    // Raises "The folder "<folder>" is not in a Git repository" when no work tree holds AFolder.
+    // Raises "The folder "<folder>" is not in a Git repository" when no work tree holds AFolder,
+    // and CheckFolderReadable's error when AFolder is gone or cannot be listed.
     explicit TGitHistory(const QString &AFolder);
     ~TGitHistory();
     TGitHistory(const TGitHistory &) = delete;

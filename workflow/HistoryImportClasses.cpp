@@ -4,11 +4,11 @@
 #include "CountListenerClasses.h"
 #include "CountPoolClasses.h"
 #include "DisplayFormatUtils.h"
+#include "FileNameUtils.h"
 #include "GUIDUtils.h"
 #include "GitHistoryClasses.h"
 #include "QMKManagerClasses.h"
 
-#include <QFile>
 #include <QHash>
 
 #include <algorithm>
@@ -90,10 +90,12 @@ std::vector<QString> CountNewContent(const TCounterRegistry &ACounters, const st
     }
     std::vector<TSourceFile> Counted(ToCount.size());
     APool.Run(ToCount.size(), [&](size_t J) {
-        const QByteArray Bytes = AReaders.Content(*ToCount[J].File, ACommitID);
         TSourceFile &F = Counted[J];
-        ToCount[J].Counter->CountSourceBytes(std::string_view(Bytes.constData(), size_t(Bytes.size())), F);
-        F.SetFileSize(int(std::min<qsizetype>(Bytes.size(), INT_MAX)));
+        CountingFile(ToCount[J].File->Path, [&] {
+            const QByteArray Bytes = AReaders.Content(*ToCount[J].File, ACommitID);
+            ToCount[J].Counter->CountSourceBytes(std::string_view(Bytes.constData(), size_t(Bytes.size())), F);
+            F.SetFileSize(int(std::min<qsizetype>(Bytes.size(), INT_MAX)));
+        });
         F.SetGitBlob(ToCount[J].File->ContentID());
         F.ComputeRatios();
     });
@@ -213,7 +215,7 @@ THistoryImportResult THistoryImport::Execute()
             }
             F->SetFileLastWriteTime(CommitFileTime);
             struct stat St;
-            if (AtHead && !Modified.contains(G.Path) && ::stat(QFile::encodeName(F->FileName()).constData(), &St) == 0
+            if (AtHead && !Modified.contains(G.Path) && ::stat(FileNameBytes(F->FileName()).constData(), &St) == 0
                 && St.st_size == F->FileSize())
                 F->SetFileLastWriteTime(FileTimeToDateTime(St.st_mtime));
             V->AddLines(*F);

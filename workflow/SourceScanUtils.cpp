@@ -1,10 +1,9 @@
 #include "SourceScanUtils.h"
 
 #include "ErrorUtils.h"
+#include "FileNameUtils.h"
 #include "SourceFileDSClasses.h"
 #include "TextUtils.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -45,6 +44,12 @@ using TDirHandle = std::unique_ptr<DIR, TDirCloser>;
         QStringLiteral("Cannot list folder \"%1\": %2").arg(APath, QString::fromLocal8Bit(std::strerror(AError))));
 }
 
+[[noreturn]] void RaiseReadError(const QString &APath, int AError)
+{
+    throw EQMKError(
+        QStringLiteral("Cannot read the folder \"%1\": %2").arg(APath, QString::fromLocal8Bit(std::strerror(AError))));
+}
+
 // A folder that is not there or may not be read is left out, as the user arranged; any other
 // failure (no descriptors left, an I/O error, a path too long to open) would silently drop files
 // that are there, so it fails the scan.
@@ -54,11 +59,13 @@ bool IsMissingOrDenied(int AError)
 }
 
 // Where the walk is: the folder's path as the caller gave it, and relative to the counted folder
-// ("" or ending in "/") for the ignore rules, which are left out when there are none.
+// ("" or ending in "/") for the ignore rules, which are left out when there are none. The counted
+// folder itself must be listed; a folder below it that went away or may not be read is left out.
 struct TScanFolder
 {
     QString Path;
     std::string RelPath;
+    bool Required = false;
 };
 
 // Appends the matching files of AFolder to AList and returns the names of its subdirectories to
@@ -68,9 +75,11 @@ std::vector<std::string> ListDirectory(const TScanFolder &AFolder, const TExtMat
                                        bool &AEntered, TSourceFileList &AList)
 {
     const QString &Path = AFolder.Path;
-    const TDirHandle Dir(::opendir(QFile::encodeName(Path).constData()));
+    const TDirHandle Dir(::opendir(FileNameBytes(Path).constData()));
     if (!Dir) {
         const int Error = errno;
+        if (AFolder.Required)
+            RaiseReadError(Path, Error);
         if (IsMissingOrDenied(Error))
             return {}; // cannot be listed: contributes nothing
         RaiseListError(Path, Error);
@@ -133,7 +142,7 @@ std::vector<std::string> ListDirectory(const TScanFolder &AFolder, const TExtMat
         if (Excluded(Entry))
             continue;
         auto File = std::make_unique<TSourceFile>();
-        File->SetFileName(Path + u'/' + QFile::decodeName(Entry.Name.c_str()));
+        File->SetFileName(Path + u'/' + FileNameToText(Entry.Name));
         File->SetFileSize(int(std::min<off_t>(St.st_size, INT_MAX)));
         File->SetFileLastWriteTime(FileTimeToDateTime(St.st_mtime));
         AList.Add(std::move(File));
@@ -145,9 +154,9 @@ void ScanDirectory(const TScanFolder &AFolder, const TExtMatcher &AExts, TIgnore
 {
     bool Entered = false;
     for (const std::string &Name : ListDirectory(AFolder, AExts, ARules, Entered, AList))
-        ScanDirectory({AFolder.Path + u'/' + QFile::decodeName(Name.c_str()),
-                       ARules ? AFolder.RelPath + Name + '/' : std::string()},
-                      AExts, ARules, AList);
+        ScanDirectory(
+            {AFolder.Path + u'/' + FileNameToText(Name), ARules ? AFolder.RelPath + Name + '/' : std::string()}, AExts,
+            ARules, AList);
     if (Entered)
         ARules->LeaveFolder();
 }
@@ -157,12 +166,31 @@ void ScanDirectory(const TScanFolder &AFolder, const TExtMatcher &AExts, TIgnore
 void ScanSourceFiles(const QString &APath, const QStringList &AExts, TSourceFileList &AList,
                      const TIgnoreOptions &AIgnore)
 {
-    if (AExts.isEmpty() || TrimControl(APath).isEmpty())
+    if (TrimControl(APath).isEmpty())
+        return;
+    // Before the rules, which take a missing folder for one with nothing in it.
+    CheckFolderReadable(APath);
+    if (AExts.isEmpty())
         return;
     TIgnoreRules Rules(APath, AIgnore);
     if (Rules.IsFolderExcluded())
         return;
-    ScanDirectory({APath, {}}, TExtMatcher(AExts), Rules.IsActive() ? &Rules : nullptr, AList);
+    ScanDirectory({APath, {}, true}, TExtMatcher(AExts), Rules.IsActive() ? &Rules : nullptr, AList);
+}
+
+void CheckFolderReadable(const QString &APath)
+{
+    const QByteArray Path = FileNameBytes(APath);
+    struct stat St;
+    int Error = 0;
+    if (::stat(Path.constData(), &St) != 0)
+        Error = errno;
+    else if (!S_ISDIR(St.st_mode))
+        Error = ENOTDIR;
+    else if (::access(Path.constData(), R_OK | X_OK) != 0) // listed, and its entries looked at
+        Error = errno;
+    if (Error != 0)
+        RaiseReadError(APath, Error);
 }
 
 bool SourceNameLess(const std::string &A, const std::string &B)
@@ -205,7 +233,7 @@ bool IsSubDirectory(const QString &ADirectory, const QString &AName)
     if (AName == u"." || AName == u"..")
         return false;
     struct stat St;
-    return ::lstat(QFile::encodeName(ADirectory + u'/' + AName).constData(), &St) == 0 && S_ISDIR(St.st_mode);
+    return ::lstat(FileNameBytes(ADirectory + u'/' + AName).constData(), &St) == 0 && S_ISDIR(St.st_mode);
 }
 
 bool MatchesExtension(QStringView AName, const QStringList &AExts)
@@ -216,7 +244,7 @@ bool MatchesExtension(QStringView AName, const QStringList &AExts)
 
 TDateTime GetFileLastWriteTime(const QString &AFileName)
 {
-    const QByteArray Path = QFile::encodeName(AFileName);
+    const QByteArray Path = FileNameBytes(AFileName);
     struct stat St;
     if (::stat(Path.constData(), &St) != 0 && ::lstat(Path.constData(), &St) != 0)
         return 0;

@@ -15,12 +15,18 @@ class TSourceFileList;
 // Appends to AList a record (FileName, FileSize, FileLastWriteTime) for every file below APath
 // whose extension is in AExts: the files of a directory first, then its subdirectories, depth
 // first; entries of a directory ordered by name with ASCII letters folded to upper case, ties by
-// byte order. Hidden entries (name beginning with "."), directory links and special files are
-// left out; folders that are missing or may not be read contribute nothing. Any other failure to
-// list a folder raises an error naming it. Files and folders that AIgnore's rules exclude are left
-// out too; an excluded folder is not looked into.
+// byte order. Names are in the text form of FileNameToText. Hidden entries (name beginning with
+// "."), directory links and special files are left out, and never opened. APath itself must be a
+// folder that can be listed (see CheckFolderReadable); folders below it that are missing or may
+// not be read contribute nothing. Any other failure to list a folder raises an error naming it.
+// Files and folders that AIgnore's rules exclude are left out too; an excluded folder is not
+// looked into.
 void ScanSourceFiles(const QString &APath, const QStringList &AExts, TSourceFileList &AList,
                      const TIgnoreOptions &AIgnore = {});
+
+// Raises "Cannot read the folder "APath": the reason" unless APath is a folder whose entries this
+// program may list and look at: a project whose folder is gone must not pass for an empty one.
+void CheckFolderReadable(const QString &APath);
 
 // The order of the entries of one directory in a scan: by name with ASCII letters folded to upper
 // case, ties by byte order.
