@@ -19,15 +19,20 @@
 
 namespace {
 
-void HexDigest(const char *AData, size_t ASize, char AHex[32])
+void HexOf(const unsigned char ADigest[MD5_DIGEST_LENGTH], char AHex[32])
 {
     static const char CDigits[] = "0123456789ABCDEF";
+    for (int I = 0; I < MD5_DIGEST_LENGTH; ++I) {
+        AHex[2 * I] = CDigits[ADigest[I] >> 4];
+        AHex[2 * I + 1] = CDigits[ADigest[I] & 15];
+    }
+}
+
+void HexDigest(const char *AData, size_t ASize, char AHex[32])
+{
     unsigned char Digest[MD5_DIGEST_LENGTH];
     MD5(reinterpret_cast<const unsigned char *>(AData), ASize, Digest);
-    for (int I = 0; I < MD5_DIGEST_LENGTH; ++I) {
-        AHex[2 * I] = CDigits[Digest[I] >> 4];
-        AHex[2 * I + 1] = CDigits[Digest[I] & 15];
-    }
+    HexOf(Digest, AHex);
 }
 
 bool HasHighByte(const char *AData, size_t ASize)
@@ -45,7 +50,8 @@ bool HasHighByte(const char *AData, size_t ASize)
     return false;
 }
 
-// The chained fingerprint: H := MD5Hex(H + trimmed line) for every line.
+// The chained fingerprint: H := MD5Hex(H + trimmed line) for every line. A long line is hashed
+// piece by piece rather than copied.
 class TLineFingerprint
 {
 public:
@@ -54,6 +60,10 @@ public:
     void Add(std::string_view ALine)
     {
         const size_t Prefix = FHasHash ? 32 : 0;
+        if (ALine.size() > CPiece) {
+            AddLong(ALine, Prefix);
+            return;
+        }
         FInput.resize(Prefix + ALine.size());
         char *Out = FInput.data();
         std::memcpy(Out, FHash, Prefix);
@@ -69,6 +79,31 @@ public:
     QString Result() const { return FHasHash ? QString::fromLatin1(FHash, 32) : QString(); }
 
 private:
+    static constexpr size_t CPiece = 65536;
+
+    void AddLong(std::string_view ALine, size_t APrefix)
+    {
+        MD5_CTX Context;
+        MD5_Init(&Context);
+        MD5_Update(&Context, FHash, APrefix);
+        const bool High = HasHighByte(ALine.data(), ALine.size());
+        for (size_t At = 0; At < ALine.size(); At += CPiece) {
+            const std::string_view Piece = ALine.substr(At, CPiece);
+            if (High) {
+                // Byte by byte, so the form of a character split between pieces is the same.
+                FInput.clear();
+                AppendAsciiForm(Piece, FSingleByte, FInput);
+                MD5_Update(&Context, FInput.data(), FInput.size());
+            } else {
+                MD5_Update(&Context, Piece.data(), Piece.size());
+            }
+        }
+        unsigned char Digest[MD5_DIGEST_LENGTH];
+        MD5_Final(Digest, &Context);
+        HexOf(Digest, FHash);
+        FHasHash = true;
+    }
+
     bool FSingleByte;
     bool FHasHash = false;
     char FHash[32] = {};
