@@ -251,16 +251,28 @@ bool ScanStep(TStrippedText &AText, std::string_view AStart, std::string_view AE
     return true;
 }
 
+// A bit per character, its memory taken when the first bit is set.
 class TBits
 {
 public:
-    void Resize(size_t ASize) { FWords.assign(ASize / 64 + 1, 0); }
-    bool Get(size_t I) const { return (FWords[I >> 6] >> (I & 63)) & 1; }
-    void Set(size_t I) { FWords[I >> 6] |= uint64_t(1) << (I & 63); }
-    void Clear(size_t I) { FWords[I >> 6] &= ~(uint64_t(1) << (I & 63)); }
+    void Resize(size_t ASize) { FSize = ASize; }
+    bool Get(size_t I) const { return !FWords.empty() && ((FWords[I >> 6] >> (I & 63)) & 1); }
+    void Set(size_t I)
+    {
+        if (FWords.empty())
+            FWords.assign(FSize / 64 + 1, 0);
+        FWords[I >> 6] |= uint64_t(1) << (I & 63);
+    }
+    void Clear(size_t I)
+    {
+        if (!FWords.empty())
+            FWords[I >> 6] &= ~(uint64_t(1) << (I & 63));
+    }
     // The first set bit in [AFrom, ATo), or ATo.
     size_t NextSet(size_t AFrom, size_t ATo) const
     {
+        if (FWords.empty())
+            return ATo;
         while (AFrom < ATo) {
             const uint64_t Bits = FWords[AFrom >> 6] >> (AFrom & 63);
             if (Bits)
@@ -271,6 +283,7 @@ public:
     }
 
 private:
+    size_t FSize = 0;
     std::vector<uint64_t> FWords;
 };
 
@@ -454,13 +467,13 @@ private:
         }
     }
 
+    // Every clean opener's span is in the table: a span that changed since can equal one that
+    // occurs only once, so none can be left out.
     void BuildTable()
     {
         FDirty.Resize(N);
         FFloorBits.Resize(N);
         FJoinBits.Resize(N);
-        if (N >= UINT32_MAX - 1)
-            return; // no table: every opener is found as dynamic... not reached by real lines
         size_t Count = 0;
         ForEachSpan<false>([&](size_t, const THash &) { ++Count; });
         FTable.assign(std::max<size_t>(16, Count + Count / 3 + 1), 0);
@@ -616,7 +629,8 @@ private:
         T.MatchAt(E, B, &ELast);
         // The span, and the openers of its group inside it with the hashes before them.
         THash Span;
-        std::vector<std::pair<size_t, uint64_t>> Inside; // offset, hash of the text before it
+        std::vector<std::pair<size_t, uint64_t>> &Inside = FInside; // offset, hash of the text before it
+        Inside.clear();
         FBefore.resize(A.size());
         std::vector<uint64_t> &Before = FBefore;
         TRecent &Recent = FRecentA;
@@ -633,14 +647,16 @@ private:
                 break;
         }
         // The spans of those openers, innermost first; the last is the span itself.
-        std::vector<THash> Keys;
+        std::vector<THash> &Keys = FKeys;
+        Keys.clear();
         for (auto It = Inside.rbegin(); It != Inside.rend(); ++It) {
             const size_t Length = Span.Length - It->first;
             Keys.push_back({SubMod(Span.Value, MulMod(It->second, PowBase(Length))), Length});
         }
 
         // The candidates after the span, by position.
-        std::vector<std::pair<size_t, uint32_t>> Candidates;
+        std::vector<std::pair<size_t, uint32_t>> &Candidates = FCandidates;
+        Candidates.clear();
         Visit(Span, [&](size_t P) {
             if (!T.IsPresent(P) || FDirty.Get(P))
                 return true;
@@ -666,7 +682,8 @@ private:
         std::sort(Candidates.begin(), Candidates.end());
 
         // The occurrences, left to right without overlap.
-        std::vector<TOccurrence> Found{{S, ELast, E}};
+        std::vector<TOccurrence> &Found = FFound;
+        Found.assign(1, {S, ELast, E});
         for (const auto &[P, Id] : Candidates) {
             if (P <= Found.back().Last)
                 continue;
@@ -676,10 +693,13 @@ private:
         }
 
         // Everything that needs the text as it was.
-        std::vector<TOrphans> Orphans(Found.size());
+        std::vector<TOrphans> &Orphans = FOrphans;
+        Orphans.clear();
+        Orphans.resize(Found.size());
         for (size_t I = 1; I < Found.size(); ++I)
             CollectOrphans(Found[I], Orphans[I]);
-        std::vector<TStretch> Stretches;
+        std::vector<TStretch> &Stretches = FStretches;
+        Stretches.clear();
         for (size_t I = 0; I < Found.size(); ++I) {
             if (I > 0 && Found[I].First == T.Next(Found[I - 1].Last + 1)) {
                 Stretches.back().Last = I;
@@ -759,7 +779,7 @@ private:
             }
             if (Stop != npos && Extra-- == 0)
                 break;
-            if (P < ACloser && FJoinBits.Get(P))
+            if (P < ACloser && (FJoinBits.Get(P) || P <= FFrontJoin))
                 break; // what lies before a join gave its orphans there
         }
         std::reverse(AOut.begin() + std::ptrdiff_t(Start), AOut.end());
@@ -911,7 +931,10 @@ private:
         const size_t AFirst = AStretch.First, ALast = AStretch.Last;
         const size_t StretchLast = AFound[ALast].Last;
         const size_t Right = AStretch.Right;
-        if (Right < N)
+        // The front's joins follow each other rightwards: the last is enough.
+        if (AFirst == 0)
+            FFrontJoin = Right;
+        else if (Right < N)
             FJoinBits.Set(Right);
         for (const size_t P : AStretch.Broken)
             FDirty.Set(P);
@@ -997,6 +1020,7 @@ private:
     std::vector<uint64_t> FTable;
     TBits FDirty; // openers that are not (any more) those of the table
     TBits FFloorBits, FJoinBits;
+    size_t FFrontJoin = 0;
     std::vector<TOpener> FOpeners;
     std::vector<size_t> FRootCloser;
     std::unordered_map<size_t, uint32_t> FOpenerAt;
@@ -1004,24 +1028,44 @@ private:
     std::unordered_map<size_t, size_t> FFloorOf;
     std::unordered_map<THash, TNode, THashKey> FNodes;
     // Reused from step to step.
+    std::vector<std::pair<size_t, uint64_t>> FInside;
+    std::vector<THash> FKeys;
+    std::vector<std::pair<size_t, uint32_t>> FCandidates;
+    std::vector<TOccurrence> FFound;
+    std::vector<TOrphans> FOrphans;
+    std::vector<TStretch> FStretches;
     std::vector<uint64_t> FBefore;
     TRecent FRecentA{A.size()};
 };
+
+// Plain steps while the work stays under AScanWork; with AEager, also only while a step takes off
+// at least an eighth of what it walked, once the text is long.
+void Strip(TStrippedText &AText, std::string_view AStartTag, std::string_view AEndTag, size_t AScanWork, bool AEager)
+{
+    if (AStartTag.empty() || AEndTag.empty())
+        return;
+    size_t Front = 0, Work = 0;
+    // The index holds positions in 32 bits; a longer text (never a real line) takes every step plainly.
+    if (AText.Base().size() >= UINT32_MAX - 1)
+        AScanWork = SIZE_MAX;
+    while (Work < AScanWork) {
+        const size_t SizeBefore = AText.Size(), WorkBefore = Work;
+        if (!ScanStep(AText, AStartTag, AEndTag, Front, Work))
+            return;
+        if (AEager && AText.Size() > 65536 && (SizeBefore - AText.Size()) * 8 < Work - WorkBefore)
+            break;
+    }
+    TIndexedStripper(AText, AStartTag, AEndTag, Front).Run();
+}
 
 } // namespace
 
 void StripEnclosedSpans(TStrippedText &AText, std::string_view AStartTag, std::string_view AEndTag, size_t AScanWork)
 {
-    if (AStartTag.empty() || AEndTag.empty())
-        return;
-    size_t Front = 0, Work = 0;
-    while (Work < AScanWork)
-        if (!ScanStep(AText, AStartTag, AEndTag, Front, Work))
-            return;
-    TIndexedStripper(AText, AStartTag, AEndTag, Front).Run();
+    Strip(AText, AStartTag, AEndTag, AScanWork, false);
 }
 
 void StripEnclosedSpans(TStrippedText &AText, std::string_view AStartTag, std::string_view AEndTag)
 {
-    StripEnclosedSpans(AText, AStartTag, AEndTag, 2 * AText.Size() + 256);
+    Strip(AText, AStartTag, AEndTag, 2 * AText.Size() + 256, true);
 }
