@@ -351,7 +351,7 @@ private:
     // dynamic group from its innermost opener.
     struct TOrphanGroup
     {
-        uint32_t Innermost; // CNone for clean ones
+        uint32_t Innermost, Outermost; // CNone for clean ones
         size_t From, To;
     };
     struct TOrphans
@@ -384,46 +384,21 @@ private:
     // ---- the clean openers ---------------------------------------------------------------
 
     static uint32_t Fingerprint(const THash &H) { return uint32_t(Mixed(H) >> 32); }
-    size_t Home(uint32_t AFingerprint) const { return size_t((uint64_t(AFingerprint) * FTable.size()) >> 32); }
-
-    void Insert(uint32_t AFingerprint, size_t APos)
-    {
-        size_t I = Home(AFingerprint);
-        while (FTable[I])
-            I = I + 1 == FTable.size() ? 0 : I + 1;
-        FTable[I] = (uint64_t(AFingerprint) << 32) | (APos + 1);
-    }
-
-    void EraseAt(size_t I)
-    {
-        // Linear probing: the entries after the hole that may move back into it do.
-        const size_t Size = FTable.size();
-        for (size_t J = I;;) {
-            J = J + 1 == Size ? 0 : J + 1;
-            if (!FTable[J])
-                break;
-            const size_t H = Home(uint32_t(FTable[J] >> 32));
-            if ((I + Size - H) % Size < (J + Size - H) % Size) {
-                FTable[I] = FTable[J];
-                I = J;
-            }
-        }
-        FTable[I] = 0;
-    }
+    static constexpr uint64_t CGone = UINT32_MAX; // the position part of an entry that went
 
     // Calls AVisit(position) for the clean openers with this span's fingerprint; an entry goes when
-    // AVisit returns true.
+    // AVisit returns true. The entries are sorted by fingerprint, so that the many openers with the
+    // same span (a line of '' pairs) are one run; the entries of a run that are left are moved to
+    // its front, and the first gone entry ends it.
     template <typename F> void Visit(const THash &ASpan, F AVisit)
     {
-        if (FTable.empty())
-            return;
-        const uint32_t Fp = Fingerprint(ASpan);
-        for (size_t I = Home(Fp); FTable[I];) {
-            if (uint32_t(FTable[I] >> 32) == Fp && AVisit(size_t(uint32_t(FTable[I])) - 1)) {
-                EraseAt(I);
-                continue;
-            }
-            I = I + 1 == FTable.size() ? 0 : I + 1;
+        const uint64_t Key = uint64_t(Fingerprint(ASpan)) << 32;
+        auto Kept = std::lower_bound(FTable.begin(), FTable.end(), Key);
+        for (auto It = Kept; It != FTable.end() && (*It >> 32) == (Key >> 32) && (*It & CGone) != CGone; ++It) {
+            const uint64_t Entry = *It;
+            *It = Key | CGone;
+            if (!AVisit(size_t(Entry & CGone)))
+                *Kept++ = Entry;
         }
     }
 
@@ -476,8 +451,10 @@ private:
         FJoinBits.Resize(N);
         size_t Count = 0;
         ForEachSpan<false>([&](size_t, const THash &) { ++Count; });
-        FTable.assign(std::max<size_t>(16, Count + Count / 3 + 1), 0);
-        ForEachSpan<true>([&](size_t APos, const THash &ASpan) { Insert(Fingerprint(ASpan), APos); });
+        FTable.reserve(Count);
+        ForEachSpan<true>(
+            [&](size_t APos, const THash &ASpan) { FTable.push_back((uint64_t(Fingerprint(ASpan)) << 32) | APos); });
+        std::sort(FTable.begin(), FTable.end());
     }
 
     // ---- the dynamic openers --------------------------------------------------------------
@@ -800,12 +777,12 @@ private:
         for (const size_t Closer : Closers) {
             if (TGroup *G = ValidGroup(Closer)) {
                 if (G->Innermost != CNone)
-                    AOut.Groups.push_back({G->Innermost, 0, 0});
+                    AOut.Groups.push_back({G->Innermost, G->Outermost, 0, 0});
             } else {
                 const size_t From = AOut.Clean.size();
                 CleanGroup(Closer, AOccurrence.First, AOut.Clean);
                 if (AOut.Clean.size() > From)
-                    AOut.Groups.push_back({CNone, From, AOut.Clean.size()});
+                    AOut.Groups.push_back({CNone, CNone, From, AOut.Clean.size()});
             }
         }
     }
@@ -826,15 +803,16 @@ private:
                     }
                     continue;
                 }
-                // The removal took the inner end of the chain (and, at most, openers next to it).
+                // The removals took the inner end of the chain, and perhaps the outer end: what is
+                // left lies between, found by walking over the openers that went only.
                 uint32_t Inner = G->Innermost;
                 while (Inner != CNone && !IsLive(Inner))
-                    Inner = FOpeners[Inner].Outer;
+                    Inner = Inner == G->Outermost ? CNone : FOpeners[Inner].Outer;
                 if (Inner == CNone)
                     continue;
-                uint32_t Outer = Inner;
-                while (FOpeners[Outer].Outer != CNone && IsLive(FOpeners[Outer].Outer))
-                    Outer = FOpeners[Outer].Outer;
+                uint32_t Outer = G->Outermost;
+                while (Outer != Inner && !IsLive(Outer))
+                    Outer = FOpeners[Outer].Inner;
                 AOut.push_back({Inner, Outer});
             }
         }
@@ -1017,7 +995,7 @@ private:
     size_t N;
     size_t FFront;
     size_t K; // the longer tag's length
-    std::vector<uint64_t> FTable;
+    std::vector<uint64_t> FTable; // fingerprint and position of every clean opener's span
     TBits FDirty; // openers that are not (any more) those of the table
     TBits FFloorBits, FJoinBits;
     size_t FFrontJoin = 0;
