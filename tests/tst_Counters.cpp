@@ -551,12 +551,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("counter");
         QTest::addColumn<QByteArray>("line");
-        QByteArray Blocks, Markup, Quotes, Strings;
+        QByteArray Blocks, Markup, Quotes, Strings, Numbered, SameInner;
         for (int I = 0; I < 3000; ++I) {
             Blocks += "/*" + QByteArray::number(I) + "*/";
             Markup += "<!--" + QByteArray::number(I) + "-->";
             Quotes += "''";
             Strings += I % 2 ? "\"\"" : "''";
+            Numbered += "'" + QByteArray::number(I) + "'";
+            SameInner += "/* " + QByteArray::number(I) + " /*a*/";
         }
         QTest::newRow("JavaScript blocks") << QStringLiteral("JavaScript") << Blocks;
         QTest::newRow("CSS blocks") << QStringLiteral("CSS") << Blocks;
@@ -565,6 +567,13 @@ private Q_SLOTS:
         QTest::newRow("JavaScript strings and a comment") << QStringLiteral("JavaScript") << "x = " + Strings + " // c";
         QTest::newRow("JavaScript blocks then code") << QStringLiteral("JavaScript") << Blocks + " x";
         QTest::newRow("CSS blocks, one left open") << QStringLiteral("CSS") << Blocks + "/* x";
+        // Openers stacked over spans that the steps take one by one, groups alike inside and not
+        // outside, quoted texts all different.
+        QTest::newRow("CSS stack of openers")
+            << QStringLiteral("CSS") << Blocks + QByteArray("/* ").repeated(3000) + Blocks;
+        QTest::newRow("CSS same inner spans") << QStringLiteral("CSS") << SameInner;
+        QTest::newRow("JavaScript numbered quotes") << QStringLiteral("JavaScript") << "x = " + Numbered + " // c";
+        QTest::newRow("Python numbered quotes") << QStringLiteral("Python") << "x = " + Numbered + " # c";
     }
 
     void longLinesAgreeWithReference()
