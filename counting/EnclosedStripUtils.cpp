@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <deque>
 #include <random>
 #include <unordered_map>
 #include <utility>
@@ -251,6 +252,78 @@ bool ScanStep(TStrippedText &AText, std::string_view AStart, std::string_view AE
     return true;
 }
 
+// Positions to numbers, by open addressing: the index looks its maps up for every opener and end
+// tag it touches, and a node of memory per entry would cost more than the work itself.
+class TPositionMap
+{
+public:
+    const uint32_t *Find(size_t AKey) const
+    {
+        if (FCount == 0)
+            return nullptr;
+        for (size_t I = Slot(AKey);; I = (I + 1) & Mask()) {
+            if (FSlots[I].first == CEmpty)
+                return nullptr;
+            if (FSlots[I].first == AKey)
+                return &FSlots[I].second;
+        }
+    }
+    void Set(size_t AKey, uint32_t AValue)
+    {
+        if (2 * (FCount + 1) > FSlots.size())
+            Grow();
+        size_t I = Slot(AKey);
+        while (FSlots[I].first != CEmpty && FSlots[I].first != AKey)
+            I = (I + 1) & Mask();
+        if (FSlots[I].first == CEmpty)
+            ++FCount;
+        FSlots[I] = {uint32_t(AKey), AValue};
+    }
+    void Erase(size_t AKey)
+    {
+        if (FCount == 0)
+            return;
+        size_t I = Slot(AKey);
+        while (FSlots[I].first != AKey) {
+            if (FSlots[I].first == CEmpty)
+                return;
+            I = (I + 1) & Mask();
+        }
+        --FCount;
+        // The entries after the hole that may move back into it do.
+        for (size_t J = I;;) {
+            J = (J + 1) & Mask();
+            if (FSlots[J].first == CEmpty)
+                break;
+            const size_t Home = Slot(FSlots[J].first);
+            if (((I - Home) & Mask()) < ((J - Home) & Mask())) {
+                FSlots[I] = FSlots[J];
+                I = J;
+            }
+        }
+        FSlots[I].first = CEmpty;
+    }
+
+private:
+    static constexpr uint32_t CEmpty = UINT32_MAX; // no position: lines of 4 GB take no index
+    size_t Mask() const { return FSlots.size() - 1; }
+    size_t Slot(size_t AKey) const { return size_t((uint64_t(AKey) * 0x9E3779B97F4A7C15ULL) >> FShift); }
+    void Grow()
+    {
+        std::vector<std::pair<uint32_t, uint32_t>> Old(std::max<size_t>(16, 2 * FSlots.size()), {CEmpty, 0});
+        Old.swap(FSlots);
+        FShift = 64 - unsigned(std::countr_zero(FSlots.size()));
+        FCount = 0;
+        for (const auto &[Key, Value] : Old)
+            if (Key != CEmpty)
+                Set(Key, Value);
+    }
+
+    std::vector<std::pair<uint32_t, uint32_t>> FSlots;
+    size_t FCount = 0;
+    unsigned FShift = 64;
+};
+
 // A bit per character, its memory taken when the first bit is set.
 class TBits
 {
@@ -468,7 +541,7 @@ private:
         O.Parent = Id;
         FOpeners.push_back(O);
         FRootCloser.push_back(npos);
-        FOpenerAt[APos] = Id;
+        FOpenerAt.Set(APos, Id);
         FDirty.Set(APos);
         return Id;
     }
@@ -478,8 +551,8 @@ private:
         const TOpener &O = FOpeners[AId];
         if (!T.IsPresent(O.Pos) || !T.IsPresent(O.Last))
             return false;
-        const auto It = FOpenerAt.find(O.Pos);
-        return It != FOpenerAt.end() && It->second == AId;
+        const uint32_t *At = FOpenerAt.Find(O.Pos);
+        return At && *At == AId;
     }
 
     uint32_t Root(uint32_t AId)
@@ -502,13 +575,20 @@ private:
 
     TGroup *ValidGroup(size_t ACloser)
     {
-        const auto It = FGroups.find(ACloser);
-        if (It == FGroups.end())
+        const uint32_t *At = FGroups.Find(ACloser);
+        if (!At)
             return nullptr;
-        if (T.IsPresent(ACloser) && T.IsPresent(It->second.Last))
-            return &It->second;
-        FGroups.erase(It);
+        TGroup &G = FGroupStore[*At];
+        if (T.IsPresent(ACloser) && T.IsPresent(G.Last))
+            return &G;
+        FGroups.Erase(ACloser);
         return nullptr;
+    }
+
+    TGroup &NewGroup(size_t ACloser, size_t ALast)
+    {
+        FGroups.Set(ACloser, uint32_t(FGroupStore.size()));
+        return FGroupStore.emplace_back(TGroup{ALast});
     }
 
     THash TextHash(size_t AFrom, size_t ALast) const
@@ -560,15 +640,14 @@ private:
     void SetFloor(size_t ACloser, TGroup &AGroup, size_t AFloor)
     {
         if (AGroup.Floor != npos && AGroup.Floor != AFloor) {
-            const auto It = FFloorOf.find(AGroup.Floor);
-            if (It != FFloorOf.end() && It->second == ACloser) {
-                FFloorOf.erase(It);
+            if (const uint32_t *At = FFloorOf.Find(AGroup.Floor); At && *At == ACloser) {
+                FFloorOf.Erase(AGroup.Floor);
                 FFloorBits.Clear(AGroup.Floor);
             }
         }
         AGroup.Floor = AFloor;
         if (AFloor < N) {
-            FFloorOf[AFloor] = ACloser;
+            FFloorOf.Set(AFloor, uint32_t(ACloser));
             FFloorBits.Set(AFloor);
         }
     }
@@ -576,12 +655,11 @@ private:
     // The group whose region starts at AFloor, if it is still there.
     TGroup *GroupAtFloor(size_t AFloor, size_t &ACloser)
     {
-        const auto It = FFloorOf.find(AFloor);
-        if (It != FFloorOf.end()) {
-            ACloser = It->second;
+        if (const uint32_t *At = FFloorOf.Find(AFloor)) {
+            ACloser = *At;
             if (TGroup *G = ValidGroup(ACloser); G && G->Floor == AFloor)
                 return G;
-            FFloorOf.erase(It);
+            FFloorOf.Erase(AFloor);
         }
         FFloorBits.Clear(AFloor);
         return nullptr;
@@ -979,7 +1057,7 @@ private:
             std::vector<TSegment> Segments;
             if (!C.Group) {
                 // A new end tag, or a clean group that gets a record: its openers become dynamic.
-                C.Group = &(FGroups[C.Pos] = TGroup{C.Last});
+                C.Group = &NewGroup(C.Pos, C.Last);
                 for (auto It = C.Starts.rbegin(); It != C.Starts.rend(); ++It) {
                     const uint32_t Id = NewOpener(It->Pos, It->Last);
                     Segments.push_back({Id, Id});
@@ -1001,9 +1079,10 @@ private:
     size_t FFrontJoin = 0;
     std::vector<TOpener> FOpeners;
     std::vector<size_t> FRootCloser;
-    std::unordered_map<size_t, uint32_t> FOpenerAt;
-    std::unordered_map<size_t, TGroup> FGroups; // by the end tag's position
-    std::unordered_map<size_t, size_t> FFloorOf;
+    TPositionMap FOpenerAt;
+    std::deque<TGroup> FGroupStore; // a group's place never moves
+    TPositionMap FGroups; // by the end tag's position, into FGroupStore
+    TPositionMap FFloorOf;
     std::unordered_map<THash, TNode, THashKey> FNodes;
     // Reused from step to step.
     std::vector<std::pair<size_t, uint64_t>> FInside;
