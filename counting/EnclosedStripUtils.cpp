@@ -10,9 +10,6 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
-#ifdef STRIP_DEBUG
-#include <stdexcept>
-#endif
 
 // Words used below. A start tag whose span is the text from it through the first end tag after it
 // is an opener; the openers with the same first end tag after them form that end tag's group, the
@@ -361,8 +358,8 @@ private:
 };
 
 // The remaining steps, found through an index of the spans: those of the openers as they were when
-// the index was built (clean openers), in a hash table, and those of the openers whose span changed
-// since (dynamic openers), kept with their groups. A dynamic opener is put into the index only when
+// the index was built (clean openers), in a table sorted by fingerprint, and those of the openers
+// whose span changed since (dynamic openers), kept with their groups. A dynamic opener is put into the index only when
 // a step could need it: that of the innermost of a group at once, that of the next one out when a
 // step looks for a span that holds the inner one's.
 class TIndexedStripper
@@ -595,10 +592,6 @@ private:
     {
         THash H;
         for (TCursor C(T, AFrom);; C.Advance()) {
-#ifdef STRIP_DEBUG
-            if (C.AtEnd() || C.Pos() > ALast)
-                throw std::logic_error("TextHash past its end");
-#endif
             H.Add(C.Char());
             if (C.Pos() == ALast)
                 break;

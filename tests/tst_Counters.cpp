@@ -438,6 +438,66 @@ private Q_SLOTS:
         }
     }
 
+    // A text with removed characters, against a plain model of it: what is present, the ways from
+    // a position to the next and previous present one (over runs long and short, and runs joined
+    // by a removal between them), and finding a text across removed characters.
+    void strippedTextAgreesWithModel()
+    {
+        QRandomGenerator Random(20261216);
+        for (int Round = 0; Round < 200; ++Round) {
+            std::string Base(size_t(Random.bounded(1, 3000)), ' ');
+            for (char &C : Base)
+                C = "abAB*/ "[Random.bounded(7)];
+            TStrippedText Text(Base);
+            std::vector<bool> Present(Base.size(), true);
+            for (int Removal = Random.bounded(40); Removal > 0; --Removal) {
+                const size_t First = Text.Next(size_t(Random.bounded(int(Base.size()))));
+                if (First == Base.size())
+                    continue;
+                // From a few characters to a few hundred, present or not in between.
+                size_t Last = std::min(Base.size() - 1, First + size_t(Random.bounded(Random.bounded(2) ? 8 : 600)));
+                Last = Text.Prev(Last);
+                Text.Remove(First, Last);
+                std::fill(Present.begin() + std::ptrdiff_t(First), Present.begin() + std::ptrdiff_t(Last) + 1, false);
+            }
+            std::string Model;
+            for (size_t I = 0; I < Base.size(); ++I)
+                if (Present[I])
+                    Model += Base[I];
+            QCOMPARE(QByteArray::fromStdString(Text.Text()), QByteArray::fromStdString(Model));
+            QCOMPARE(Text.Size(), Model.size());
+            for (size_t I = 0; I < Base.size(); ++I) {
+                QCOMPARE(Text.IsPresent(I), bool(Present[I]));
+                size_t Next = I, Prev = I;
+                while (Next < Base.size() && !Present[Next])
+                    ++Next;
+                while (Prev != TStrippedText::npos && !Present[Prev])
+                    --Prev;
+                // From a removed position only where a run begins or ends.
+                if (Present[I] || I == 0 || Present[I - 1])
+                    QCOMPARE(Text.Next(I), Next);
+                if (Present[I] || I + 1 == Base.size() || Present[I + 1])
+                    QCOMPARE(Text.Prev(I), Prev);
+            }
+            for (const char *Needle : {"a", "ab", "*/", "/*", "bA*", "a a", "BBB"}) {
+                const size_t At = Model.find(Needle);
+                const size_t Found = Text.Find(Needle);
+                QCOMPARE(Found == TStrippedText::npos, At == std::string::npos);
+                if (Found != TStrippedText::npos) {
+                    // The same occurrence: as many present characters before it.
+                    QCOMPARE(size_t(std::count(Present.begin(), Present.begin() + std::ptrdiff_t(Found), true)), At);
+                }
+                std::string Upper = Needle;
+                std::transform(Upper.begin(), Upper.end(), Upper.begin(),
+                               [](char C) { return C >= 'a' && C <= 'z' ? char(C - 32) : C; });
+                std::string UpperModel = Model;
+                std::transform(UpperModel.begin(), UpperModel.end(), UpperModel.begin(),
+                               [](char C) { return C >= 'a' && C <= 'z' ? char(C - 32) : C; });
+                QCOMPARE(Text.ContainsUpper(Upper), UpperModel.find(Upper) != std::string::npos);
+            }
+        }
+    }
+
     // The quick way of stripping quoted texts gives what StripEnclosed gives, step by step.
     void stripAllQuotedAgreesWithStripEnclosed()
     {
