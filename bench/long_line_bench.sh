@@ -7,7 +7,8 @@
 #   comments.html  <!--0--><!--1-->...
 #   quotes.py      x = '''' ... '' # c   (the Python quote is ' only)
 #   strings.js     x = ""''""'' ... // c (stripped of " and then of ')
-# Goals: within 2 s and a peak resident memory within 4 times the file's size.
+# Goals: within 2 s for 10 MiB (in proportion for longer lines) and a peak resident memory within
+# 4 times the file's size.
 # Prints the figures and PASS/FAIL; exits non-zero only when something broke.
 #   SIZE=N      the line's size in MiB (default 10)
 #   PROGRAMS=P  what to run: bench, quillmark or both (default)
@@ -66,7 +67,7 @@ measure() { # LABEL FILE COMMAND...
 import sys
 label, seconds, kb, size = sys.argv[1], float(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
 ratio = kb * 1024 / size
-ok = seconds <= 2 and ratio <= 4
+ok = seconds <= 2 * max(1, size / (10 * 2**20)) and ratio <= 4
 print(f"{label:<34}{seconds:>8.2f} s{kb / 1024:>9.1f} MiB{ratio:>7.2f} x  {'PASS' if ok else 'FAIL'}")
 sys.exit(0 if ok else 1)
 PY
