@@ -1,10 +1,12 @@
 #include "MarkerCounterClasses.h"
 
 #include "DateTimeUtils.h"
+#include "EnclosedStripUtils.h"
 #include "ErrorUtils.h"
 #include "SettingsUtils.h"
 #include "SourceFileDSClasses.h"
 #include "SourceTextUtils.h"
+#include "StrippedTextClasses.h"
 #include "TextUtils.h"
 
 #define OPENSSL_SUPPRESS_DEPRECATED // the one-shot MD5 is the cheapest call for short inputs
@@ -14,20 +16,23 @@
 #include <climits>
 #include <cstring>
 #include <optional>
-#include <set>
-#include <unordered_map>
 
 namespace {
 
-void HexDigest(const char *AData, size_t ASize, char AHex[32])
+void HexOf(const unsigned char ADigest[MD5_DIGEST_LENGTH], char AHex[32])
 {
     static const char CDigits[] = "0123456789ABCDEF";
+    for (int I = 0; I < MD5_DIGEST_LENGTH; ++I) {
+        AHex[2 * I] = CDigits[ADigest[I] >> 4];
+        AHex[2 * I + 1] = CDigits[ADigest[I] & 15];
+    }
+}
+
+void HexDigest(const char *AData, size_t ASize, char AHex[32])
+{
     unsigned char Digest[MD5_DIGEST_LENGTH];
     MD5(reinterpret_cast<const unsigned char *>(AData), ASize, Digest);
-    for (int I = 0; I < MD5_DIGEST_LENGTH; ++I) {
-        AHex[2 * I] = CDigits[Digest[I] >> 4];
-        AHex[2 * I + 1] = CDigits[Digest[I] & 15];
-    }
+    HexOf(Digest, AHex);
 }
 
 bool HasHighByte(const char *AData, size_t ASize)
@@ -45,7 +50,8 @@ bool HasHighByte(const char *AData, size_t ASize)
     return false;
 }
 
-// The chained fingerprint: H := MD5Hex(H + trimmed line) for every line.
+// The chained fingerprint: H := MD5Hex(H + trimmed line) for every line. A long line is hashed
+// piece by piece rather than copied.
 class TLineFingerprint
 {
 public:
@@ -54,6 +60,10 @@ public:
     void Add(std::string_view ALine)
     {
         const size_t Prefix = FHasHash ? 32 : 0;
+        if (ALine.size() > CPiece) {
+            AddLong(ALine, Prefix);
+            return;
+        }
         FInput.resize(Prefix + ALine.size());
         char *Out = FInput.data();
         std::memcpy(Out, FHash, Prefix);
@@ -69,6 +79,31 @@ public:
     QString Result() const { return FHasHash ? QString::fromLatin1(FHash, 32) : QString(); }
 
 private:
+    static constexpr size_t CPiece = 65536;
+
+    void AddLong(std::string_view ALine, size_t APrefix)
+    {
+        MD5_CTX Context;
+        MD5_Init(&Context);
+        MD5_Update(&Context, FHash, APrefix);
+        const bool High = HasHighByte(ALine.data(), ALine.size());
+        for (size_t At = 0; At < ALine.size(); At += CPiece) {
+            const std::string_view Piece = ALine.substr(At, CPiece);
+            if (High) {
+                // Byte by byte, so the form of a character split between pieces is the same.
+                FInput.clear();
+                AppendAsciiForm(Piece, FSingleByte, FInput);
+                MD5_Update(&Context, FInput.data(), FInput.size());
+            } else {
+                MD5_Update(&Context, Piece.data(), Piece.size());
+            }
+        }
+        unsigned char Digest[MD5_DIGEST_LENGTH];
+        MD5_Final(Digest, &Context);
+        HexOf(Digest, FHash);
+        FHasHash = true;
+    }
+
     bool FSingleByte;
     bool FHasHash = false;
     char FHash[32] = {};
@@ -85,13 +120,29 @@ bool Contains(std::string_view T, std::string_view AMarker)
     return T.find(AMarker) != std::string_view::npos;
 }
 
+char UpperChar(char C)
+{
+    return C >= 'a' && C <= 'z' ? char(C - 32) : C;
+}
+
 std::string UpperAscii(std::string_view T)
 {
     std::string Result(T);
-    for (char &C : Result)
-        if (C >= 'a' && C <= 'z')
-            C = char(C - 32);
+    std::transform(Result.begin(), Result.end(), Result.begin(), UpperChar);
     return Result;
+}
+
+bool StartsWith(const TStrippedText &AText, std::string_view AMarker)
+{
+    return AMarker.empty() || (!AText.Empty() && AText.MatchAt(AText.Next(0), AMarker));
+}
+
+// The line as a text to strip; one per thread, so that its memory serves line after line.
+TStrippedText &ScratchText(std::string_view T)
+{
+    thread_local TStrippedText Text;
+    Text.Reset(T);
+    return Text;
 }
 
 std::string_view TrimControl(std::string_view R)
@@ -167,121 +218,6 @@ QString MD5Hex(QStringView AText)
     return QString::fromLatin1(Hex, 32);
 }
 
-bool StripEnclosed(std::string &S, std::string_view AStartTag, std::string_view AEndTag)
-{
-    const size_t Start = S.find(AStartTag);
-    if (Start == std::string::npos)
-        return false;
-    const size_t Inner = Start + AStartTag.size();
-    const size_t End = S.find(AEndTag, Inner);
-    if (End == std::string::npos)
-        return false;
-    std::string Span;
-    Span.reserve(End + AEndTag.size() - Start);
-    Span.append(AStartTag).append(S, Inner, End - Inner).append(AEndTag);
-    std::string Result;
-    size_t From = 0;
-    for (size_t At; (At = S.find(Span, From)) != std::string::npos; From = At + Span.size())
-        Result.append(S, From, At - From);
-    Result.append(S, From, std::string::npos);
-    S.swap(Result);
-    return true;
-}
-
-void StripAllEnclosed(std::string &S, std::string_view AStartTag, std::string_view AEndTag)
-{
-    while (StripEnclosed(S, AStartTag, AEndTag)) {}
-}
-
-std::string StripAllQuoted(std::string_view S, char AQuote)
-{
-    // The text is a chain of segments separated by quotes. One StripEnclosed removes the quotes
-    // around every segment, left to right without sharing a quote, whose text equals that of the
-    // first segment that has quotes on both sides, joining its neighbours into one segment. So
-    // the work is done on the chain, finding equal segments through a map.
-    struct TNode
-    {
-        std::vector<std::string_view> Pieces; // the segment's text, in parts
-        std::string Joined; // the parts joined, for segments that can match
-        int Prev, Next;
-        bool Open, Close; // a quote before, after
-        bool Alive = true;
-        std::string_view Text() const { return Pieces.size() == 1 ? Pieces[0] : std::string_view(Joined); }
-        bool Inner() const { return Open && Close; }
-    };
-    std::vector<TNode> Nodes;
-    for (size_t From = 0;;) {
-        const size_t At = S.find(AQuote, From);
-        const int Index = int(Nodes.size());
-        Nodes.push_back({{S.substr(From, At == std::string_view::npos ? std::string_view::npos : At - From)},
-                         {},
-                         Index - 1,
-                         Index + 1,
-                         Index > 0,
-                         At != std::string_view::npos});
-        if (At == std::string_view::npos)
-            break;
-        From = At + 1;
-    }
-    Nodes.back().Next = -1;
-    if (Nodes.size() < 3)
-        return std::string(S); // fewer than two quotes: nothing to strip
-
-    // Segments that can match, by text, in chain order (a node keeps its index when it grows).
-    std::unordered_map<std::string, std::set<int>> ByText;
-    for (int I = 1; I < int(Nodes.size()); ++I)
-        if (Nodes[I].Inner())
-            ByText[std::string(Nodes[I].Text())].insert(I);
-    const auto Unlist = [&](int I) {
-        if (!Nodes[I].Inner())
-            return;
-        const auto It = ByText.find(std::string(Nodes[I].Text()));
-        It->second.erase(I);
-        if (It->second.empty())
-            ByText.erase(It);
-    };
-
-    for (;;) {
-        const int First = Nodes[0].Next;
-        if (First < 0 || !Nodes[First].Close)
-            break; // no second quote: StripEnclosed changes nothing any more
-        const std::string M(Nodes[First].Text());
-        const std::set<int> Candidates = ByText[M];
-        for (const int I : Candidates) {
-            TNode &X = Nodes[I];
-            // Gone, or its opening quote was the closing one of a segment removed just before.
-            if (!X.Alive || !X.Inner() || X.Text() != M)
-                continue;
-            TNode &L = Nodes[X.Prev];
-            TNode &R = Nodes[X.Next];
-            Unlist(I);
-            Unlist(X.Prev);
-            Unlist(X.Next);
-            L.Pieces.insert(L.Pieces.end(), R.Pieces.begin(), R.Pieces.end());
-            L.Close = R.Close;
-            L.Next = R.Next;
-            if (R.Next >= 0)
-                Nodes[R.Next].Prev = X.Prev;
-            X.Alive = R.Alive = false;
-            if (L.Inner()) {
-                L.Joined.clear();
-                for (std::string_view P : L.Pieces)
-                    L.Joined.append(P);
-                ByText[L.Joined].insert(X.Prev);
-            }
-        }
-    }
-    std::string Result;
-    Result.reserve(S.size());
-    for (int I = 0; I >= 0; I = Nodes[I].Next) {
-        for (std::string_view P : Nodes[I].Pieces)
-            Result.append(P);
-        if (Nodes[I].Close)
-            Result += AQuote;
-    }
-    return Result;
-}
-
 struct TMarkerCounter::TTally
 {
     int Source = 0, Comment = 0, ToDo = 0, Blank = 0, Mixed = 0;
@@ -338,18 +274,28 @@ void TMarkerCounter::UseToDos(const QStringList &AToDos)
         FRulesKey += u';' + WriteToDoList(FToDos);
 }
 
-bool TMarkerCounter::BeginsWithToDo(std::string_view AUpperText, bool ASingleByte) const
+bool TMarkerCounter::BeginsWithToDo(std::string_view AText, bool ASingleByte) const
 {
     for (const std::string &Marker : FUpperToDos[ASingleByte])
-        if (StartsWith(AUpperText, Marker))
+        if (AText.size() >= Marker.size()
+            && std::equal(Marker.begin(), Marker.end(), AText.begin(),
+                          [](char M, char C) { return UpperChar(C) == M; }))
             return true;
     return false;
 }
 
-bool TMarkerCounter::HoldsToDo(std::string_view AUpperText, bool ASingleByte) const
+bool TMarkerCounter::HoldsToDo(std::string_view AText, bool ASingleByte) const
 {
     for (const std::string &Marker : FUpperToDos[ASingleByte])
-        if (Contains(AUpperText, Marker))
+        if (FindUpper(AText, Marker) != std::string_view::npos)
+            return true;
+    return false;
+}
+
+bool TMarkerCounter::HoldsToDo(const TStrippedText &AText, bool ASingleByte) const
+{
+    for (const std::string &Marker : FUpperToDos[ASingleByte])
+        if (AText.ContainsUpper(Marker))
             return true;
     return false;
 }
@@ -373,12 +319,10 @@ void TMarkerCounter::CountSourceBytes(std::string_view ABytes, TSourceFile &ASou
     CountText(Text, ASourceFile);
 }
 
-std::string TMarkerCounter::StripQuotes(std::string_view T) const
+void TMarkerCounter::StripQuotes(TStrippedText &AText) const
 {
-    std::string U(T);
     for (const char Q : FMarkers.Quotes)
-        U = StripAllQuoted(U, Q);
-    return U;
+        StripEnclosedSpans(AText, std::string_view(&Q, 1), std::string_view(&Q, 1));
 }
 
 bool TMarkerCounter::CountCommentLine(TTally &ATally, std::string_view T) const
@@ -386,27 +330,27 @@ bool TMarkerCounter::CountCommentLine(TTally &ATally, std::string_view T) const
     const TCounterMarkers &M = FMarkers;
     if (StartsWith(T, M.LineComment)) {
         ++ATally.Comment;
-        if (FLongestToDo > 0 && BeginsWithToDo(UpperAscii(T.substr(0, FLongestToDo)), ATally.SingleByte))
+        if (FLongestToDo > 0 && BeginsWithToDo(T, ATally.SingleByte))
             ++ATally.ToDo;
         return false;
     }
+    TStrippedText &U = ScratchText(T);
     if (StartsWith(T, M.Opener)) {
-        std::string U(T);
-        StripAllEnclosed(U, M.Opener, M.Closer);
+        StripEnclosedSpans(U, M.Opener, M.Closer);
         if (StartsWith(U, M.Opener)) {
             ++ATally.Comment;
             return true;
         }
-        if (U.empty())
+        if (U.Empty())
             ++ATally.Comment;
         else
             ATally.MixedLine();
         return false;
     }
-    const std::string U = StripQuotes(T);
-    if (Contains(U, M.LineComment)) {
+    StripQuotes(U);
+    if (U.Find(M.LineComment) != TStrippedText::npos) {
         ATally.MixedLine();
-        if (FLongestToDo > 0 && HoldsToDo(UpperAscii(U), ATally.SingleByte))
+        if (FLongestToDo > 0 && HoldsToDo(U, ATally.SingleByte))
             ++ATally.ToDo;
     } else {
         ++ATally.Source;
@@ -417,14 +361,14 @@ bool TMarkerCounter::CountCommentLine(TTally &ATally, std::string_view T) const
 bool TMarkerCounter::CountBlockLine(TTally &ATally, std::string_view T) const
 {
     const TCounterMarkers &M = FMarkers;
+    TStrippedText &U = ScratchText(T);
     if (StartsWith(T, M.Opener)) {
-        std::string U(T);
-        StripAllEnclosed(U, M.Opener, M.Closer);
-        if (U.empty()) {
+        StripEnclosedSpans(U, M.Opener, M.Closer);
+        if (U.Empty()) {
             ++ATally.Comment;
             return false;
         }
-        if (Contains(U, M.Opener)) {
+        if (U.Find(M.Opener) != TStrippedText::npos) {
             if (StartsWith(U, M.Opener))
                 ++ATally.Comment;
             else
@@ -434,7 +378,8 @@ bool TMarkerCounter::CountBlockLine(TTally &ATally, std::string_view T) const
         ATally.MixedLine();
         return false;
     }
-    if (Contains(StripQuotes(T), M.Opener))
+    StripQuotes(U);
+    if (U.Find(M.Opener) != TStrippedText::npos)
         ATally.MixedLine();
     else
         ++ATally.Source;
@@ -457,7 +402,7 @@ bool TMarkerCounter::CountStringLine(TTally &ATally, std::string_view T) const
     const TCodeScan Scan = ScanCode(Rest);
     if (Scan.End == TCodeScan::Comment) {
         ATally.MixedLine();
-        if (FLongestToDo > 0 && HoldsToDo(UpperAscii(Rest.substr(Scan.Hash)), ATally.SingleByte))
+        if (FLongestToDo > 0 && HoldsToDo(Rest.substr(Scan.Hash), ATally.SingleByte))
             ++ATally.ToDo;
     } else {
         ++ATally.Source;

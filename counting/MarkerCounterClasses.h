@@ -6,19 +6,11 @@
 #include <string_view>
 #include <vector>
 
+class TStrippedText;
 struct TSourceText;
 
 // MD5 of the text with every character above U+007F as "?", as 32 upper-case hex digits.
 QString MD5Hex(QStringView AText);
-
-// Removes from S every occurrence of AStartTag + M + AEndTag, M being the text between the first
-// start tag and the first end tag after it. False when S stays as it was.
-bool StripEnclosed(std::string &S, std::string_view AStartTag, std::string_view AEndTag);
-// StripEnclosed until nothing changes.
-void StripAllEnclosed(std::string &S, std::string_view AStartTag, std::string_view AEndTag);
-// The same for one character AQuote as start and end tag, in time near linear in the length of
-// the text (a minified line holds thousands of quoted texts).
-std::string StripAllQuoted(std::string_view S, char AQuote);
 
 // The markers by which a counter classifies lines; an empty text is a marker the language lacks.
 struct TCounterMarkers
@@ -51,6 +43,7 @@ public:
     void SetExts(const QString &AExts) override;
     bool HasLineComments() const override { return !FMarkers.LineComment.empty(); }
     const QStringList &GetToDos() const override { return FToDos; }
+    const TCounterMarkers &Markers() const { return FMarkers; }
     void SetToDos(const QString &AText) override;
     std::unique_ptr<IBaseCounter> Clone() const override { return std::make_unique<TMarkerCounter>(*this); }
 
@@ -64,13 +57,15 @@ private:
     bool CountCommentLine(TTally &ATally, std::string_view T) const;
     bool CountBlockLine(TTally &ATally, std::string_view T) const;
     bool CountStringLine(TTally &ATally, std::string_view T) const;
-    std::string StripQuotes(std::string_view T) const;
+    // Strips the quoted texts, quote character by quote character.
+    void StripQuotes(TStrippedText &AText) const;
     // Takes the markers, with their byte forms and the rules key that goes with them.
     void UseToDos(const QStringList &AToDos);
-    // Whether the upper-cased text begins with, or holds, one of the TODO markers; ASingleByte
-    // tells the text's byte form.
-    bool BeginsWithToDo(std::string_view AUpperText, bool ASingleByte) const;
-    bool HoldsToDo(std::string_view AUpperText, bool ASingleByte) const;
+    // Whether the text, its letters a-z taken as upper case, begins with or holds one of the TODO
+    // markers; ASingleByte tells the text's byte form.
+    bool BeginsWithToDo(std::string_view AText, bool ASingleByte) const;
+    bool HoldsToDo(std::string_view AText, bool ASingleByte) const;
+    bool HoldsToDo(const TStrippedText &AText, bool ASingleByte) const;
 
     QString FName;
     int FLangIndex;

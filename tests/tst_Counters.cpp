@@ -1,12 +1,15 @@
 // Line classification, fingerprints and file reading of the four counters.
 #include "CSSCounterClasses.h"
+#include "EnclosedStripUtils.h"
 #include "ErrorUtils.h"
 #include "HTMLCounterClasses.h"
 #include "JavaScriptCounterClasses.h"
 #include "PythonCounterClasses.h"
+#include "ReferenceCounterUtils.h"
 #include "SettingsUtils.h"
 #include "SourceFileDSClasses.h"
 #include "SourceTextUtils.h"
+#include "StrippedTextClasses.h"
 #include "TestFolderUtils.h"
 
 #include <QCryptographicHash>
@@ -71,6 +74,18 @@ private:
         for (const QByteArray &Line : AAsciiLines)
             Hash = QCryptographicHash::hash(Hash + Line, QCryptographicHash::Md5).toHex().toUpper();
         return QString::fromLatin1(Hash);
+    }
+
+    static QString CountsText(const TReferenceCounts &C)
+    {
+        return QStringLiteral("lines %1, source %2, comment %3, todo %4, blank %5, mixed %6, fingerprint %7")
+            .arg(C.Lines)
+            .arg(C.Source)
+            .arg(C.Comment)
+            .arg(C.ToDo)
+            .arg(C.Blank)
+            .arg(C.Mixed)
+            .arg(C.MD5);
     }
 
     static void CheckInvariants(const TSourceFile &F)
@@ -401,6 +416,8 @@ private Q_SLOTS:
                                                 << QByteArray("'") << QByteArray(" '\xC3\xBC'") << QByteArray(" ");
     }
 
+    // The rule, by the reference, and the stripping the counters use, which must end the same,
+    // whether it takes the steps one by one or through its index from the start.
     void stripEnclosed()
     {
         QFETCH(QByteArray, text);
@@ -409,11 +426,76 @@ private Q_SLOTS:
         QFETCH(QByteArray, once);
         QFETCH(QByteArray, all);
         std::string S = text.toStdString();
-        QCOMPARE(StripEnclosed(S, startTag.toStdString(), endTag.toStdString()), text != once);
+        QCOMPARE(ReferenceStripEnclosed(S, startTag.toStdString(), endTag.toStdString()), text != once);
         QCOMPARE(QByteArray::fromStdString(S), once);
         S = text.toStdString();
-        StripAllEnclosed(S, startTag.toStdString(), endTag.toStdString());
+        ReferenceStripAllEnclosed(S, startTag.toStdString(), endTag.toStdString());
         QCOMPARE(QByteArray::fromStdString(S), all);
+        for (const size_t ScanWork : {size_t(0), size_t(1000)}) {
+            TStrippedText Stripped(std::string_view(text.constData(), size_t(text.size())));
+            StripEnclosedSpans(Stripped, startTag.toStdString(), endTag.toStdString(), ScanWork);
+            QCOMPARE(QByteArray::fromStdString(Stripped.Text()), all);
+        }
+    }
+
+    // A text with removed characters, against a plain model of it: what is present, the ways from
+    // a position to the next and previous present one (over runs long and short, and runs joined
+    // by a removal between them), and finding a text across removed characters.
+    void strippedTextAgreesWithModel()
+    {
+        QRandomGenerator Random(20261216);
+        for (int Round = 0; Round < 200; ++Round) {
+            std::string Base(size_t(Random.bounded(1, 3000)), ' ');
+            for (char &C : Base)
+                C = "abAB*/ "[Random.bounded(7)];
+            TStrippedText Text(Base);
+            std::vector<bool> Present(Base.size(), true);
+            for (int Removal = Random.bounded(40); Removal > 0; --Removal) {
+                const size_t First = Text.Next(size_t(Random.bounded(int(Base.size()))));
+                if (First == Base.size())
+                    continue;
+                // From a few characters to a few hundred, present or not in between.
+                size_t Last = std::min(Base.size() - 1, First + size_t(Random.bounded(Random.bounded(2) ? 8 : 600)));
+                Last = Text.Prev(Last);
+                Text.Remove(First, Last);
+                std::fill(Present.begin() + std::ptrdiff_t(First), Present.begin() + std::ptrdiff_t(Last) + 1, false);
+            }
+            std::string Model;
+            for (size_t I = 0; I < Base.size(); ++I)
+                if (Present[I])
+                    Model += Base[I];
+            QCOMPARE(QByteArray::fromStdString(Text.Text()), QByteArray::fromStdString(Model));
+            QCOMPARE(Text.Size(), Model.size());
+            for (size_t I = 0; I < Base.size(); ++I) {
+                QCOMPARE(Text.IsPresent(I), bool(Present[I]));
+                size_t Next = I, Prev = I;
+                while (Next < Base.size() && !Present[Next])
+                    ++Next;
+                while (Prev != TStrippedText::npos && !Present[Prev])
+                    --Prev;
+                // From a removed position only where a run begins or ends.
+                if (Present[I] || I == 0 || Present[I - 1])
+                    QCOMPARE(Text.Next(I), Next);
+                if (Present[I] || I + 1 == Base.size() || Present[I + 1])
+                    QCOMPARE(Text.Prev(I), Prev);
+            }
+            for (const char *Needle : {"a", "ab", "*/", "/*", "bA*", "a a", "BBB"}) {
+                const size_t At = Model.find(Needle);
+                const size_t Found = Text.Find(Needle);
+                QCOMPARE(Found == TStrippedText::npos, At == std::string::npos);
+                if (Found != TStrippedText::npos) {
+                    // The same occurrence: as many present characters before it.
+                    QCOMPARE(size_t(std::count(Present.begin(), Present.begin() + std::ptrdiff_t(Found), true)), At);
+                }
+                std::string Upper = Needle;
+                std::transform(Upper.begin(), Upper.end(), Upper.begin(),
+                               [](char C) { return C >= 'a' && C <= 'z' ? char(C - 32) : C; });
+                std::string UpperModel = Model;
+                std::transform(UpperModel.begin(), UpperModel.end(), UpperModel.begin(),
+                               [](char C) { return C >= 'a' && C <= 'z' ? char(C - 32) : C; });
+                QCOMPARE(Text.ContainsUpper(Upper), UpperModel.find(Upper) != std::string::npos);
+            }
+        }
     }
 
     // The quick way of stripping quoted texts gives what StripEnclosed gives, step by step.
@@ -426,9 +508,176 @@ private Q_SLOTS:
             for (char &C : S)
                 C = Alphabet[Random.bounded(int(sizeof(Alphabet) - 1))];
             std::string Expected = S;
-            StripAllEnclosed(Expected, "'", "'");
-            QCOMPARE(QByteArray::fromStdString(StripAllQuoted(S, '\'')), QByteArray::fromStdString(Expected));
+            ReferenceStripAllEnclosed(Expected, "'", "'");
+            QCOMPARE(QByteArray::fromStdString(ReferenceStripAllQuoted(S, '\'')), QByteArray::fromStdString(Expected));
         }
+    }
+
+    // Random texts rich in the tags, stripped by the rule and by the counters' stripping with the
+    // index taking over at once, after a few steps, or never. The pairs of tags include ones that
+    // overlap themselves or each other, as "/*" and "*/" do in "/*/", and the triple quotes.
+    void stripEnclosedSpansAgreesWithRule_data()
+    {
+        QTest::addColumn<QByteArray>("startTag");
+        QTest::addColumn<QByteArray>("endTag");
+        QTest::newRow("single quote") << QByteArray("'") << QByteArray("'");
+        QTest::newRow("block comment") << QByteArray("/*") << QByteArray("*/");
+        QTest::newRow("markup comment") << QByteArray("<!--") << QByteArray("-->");
+        QTest::newRow("triple quotes") << QByteArray("\"\"\"") << QByteArray("\"\"\"");
+        QTest::newRow("tags overlapping each other") << QByteArray("ab") << QByteArray("ba");
+        QTest::newRow("tags overlapping themselves") << QByteArray("aa") << QByteArray("aa");
+        QTest::newRow("end tag inside start tag") << QByteArray("aba") << QByteArray("ab");
+    }
+
+    void stripEnclosedSpansAgreesWithRule()
+    {
+        QFETCH(QByteArray, startTag);
+        QFETCH(QByteArray, endTag);
+        const std::string A = startTag.toStdString(), B = endTag.toStdString();
+        std::vector<std::string> Pieces{A, B, A, B, "x", " "};
+        for (const char C : A + B)
+            Pieces.emplace_back(1, C);
+        QRandomGenerator Random(quint32(qHash(startTag + endTag)));
+        for (int Round = 0; Round < 6000; ++Round) {
+            std::string S;
+            const int Length = Random.bounded(Round % 10 == 0 ? 400 : Round % 2 ? 120 : 30);
+            while (int(S.size()) < Length)
+                S += Pieces[size_t(Random.bounded(int(Pieces.size())))];
+            std::string Expected = S;
+            ReferenceStripAllEnclosed(Expected, A, B);
+            for (const size_t ScanWork : {size_t(0), size_t(Random.bounded(40)), size_t(1) << 20}) {
+                TStrippedText Stripped(S);
+                StripEnclosedSpans(Stripped, A, B, ScanWork);
+                if (Stripped.Text() != Expected)
+                    QFAIL(qPrintable(
+                        QStringLiteral("%1 after %2 characters of steps: %3 instead of %4")
+                            .arg(QString::fromStdString(S))
+                            .arg(ScanWork)
+                            .arg(QString::fromStdString(Stripped.Text()), QString::fromStdString(Expected))));
+            }
+        }
+    }
+
+    // Whole files of random lines, rich in every counter's markers, counted as the reference counts
+    // them: every line's class, the state carried to the next line, TODO lines and fingerprint.
+    void countsAgreeWithReference_data()
+    {
+        QTest::addColumn<QString>("counter");
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("longestLine");
+        for (const char *Name : {"Python", "JavaScript", "CSS", "HTML"}) {
+            QTest::newRow(Name) << QString::fromLatin1(Name) << 3000 << 40;
+            QTest::newRow(qPrintable(QStringLiteral("%1, long lines").arg(QString::fromLatin1(Name))))
+                << QString::fromLatin1(Name) << 40 << 3000;
+        }
+    }
+
+    void countsAgreeWithReference()
+    {
+        QFETCH(QString, counter);
+        QFETCH(int, files);
+        QFETCH(int, longestLine);
+        const TMarkerCounter &Counter = CounterNamed(counter);
+        const char *Pieces[] = {"/*", "*/", "//", "#",      "'",      "\"",     "\"\"\"",    "<!--", "-->",
+                                "<",  "!",  "-",  ">",      "*",      "/",      "r",         "b",    "x",
+                                "y",  " ",  " ",  "TODO: ", "todo: ", "#TODO:", "// TODO: ", "\\"};
+        const char *Breaks[] = {"\n", "\n", "\n", "\r\n", "\r"};
+        QRandomGenerator Random(quint32(qHash(counter)) + quint32(longestLine));
+        for (int File = 0; File < files; ++File) {
+            QByteArray Text;
+            for (int Line = Random.bounded(1, 8); Line > 0; --Line) {
+                const int Length = Random.bounded(longestLine);
+                QByteArray L;
+                while (L.size() < Length)
+                    L += Pieces[Random.bounded(int(std::size(Pieces)))];
+                Text += L + Breaks[Random.bounded(int(std::size(Breaks)))];
+            }
+            TSourceText Source;
+            DecodeSourceText(std::string_view(Text.constData(), size_t(Text.size())), Source);
+            TSourceFile F;
+            Counter.CountText(Source, F);
+            const TReferenceCounts Expected = ReferenceCount(Counter, Source);
+            const TReferenceCounts Got{F.NominalLines(), F.SourceLines(), F.CommentLines(), F.ToDoLines(),
+                                       F.BlankLines(),   F.MixedLines(),  F.FileMD5()};
+            if (!(Got == Expected))
+                QFAIL(qPrintable(QStringLiteral("%1 counted as %2 instead of %3")
+                                     .arg(QString::fromLatin1(Text.toPercentEncoding(" /*#'\"<!->\\")), CountsText(Got),
+                                          CountsText(Expected))));
+        }
+    }
+
+    // The lines of the shapes that once took minutes: each span different, quoted texts side by side.
+    void longLinesAgreeWithReference_data()
+    {
+        QTest::addColumn<QString>("counter");
+        QTest::addColumn<QByteArray>("line");
+        QByteArray Blocks, Markup, Quotes, Strings, Numbered, SameInner;
+        for (int I = 0; I < 3000; ++I) {
+            Blocks += "/*" + QByteArray::number(I) + "*/";
+            Markup += "<!--" + QByteArray::number(I) + "-->";
+            Quotes += "''";
+            Strings += I % 2 ? "\"\"" : "''";
+            Numbered += "'" + QByteArray::number(I) + "'";
+            SameInner += "/* " + QByteArray::number(I) + " /*a*/";
+        }
+        QTest::newRow("JavaScript blocks") << QStringLiteral("JavaScript") << Blocks;
+        QTest::newRow("CSS blocks") << QStringLiteral("CSS") << Blocks;
+        QTest::newRow("HTML comments") << QStringLiteral("HTML") << Markup;
+        QTest::newRow("Python quotes and a comment") << QStringLiteral("Python") << "x = " + Quotes + " # c";
+        QTest::newRow("JavaScript strings and a comment") << QStringLiteral("JavaScript") << "x = " + Strings + " // c";
+        QTest::newRow("JavaScript blocks then code") << QStringLiteral("JavaScript") << Blocks + " x";
+        QTest::newRow("CSS blocks, one left open") << QStringLiteral("CSS") << Blocks + "/* x";
+        // Openers stacked over spans that the steps take one by one, groups alike inside and not
+        // outside, quoted texts all different.
+        QTest::newRow("CSS stack of openers")
+            << QStringLiteral("CSS") << Blocks + QByteArray("/* ").repeated(3000) + Blocks;
+        QTest::newRow("CSS same inner spans") << QStringLiteral("CSS") << SameInner;
+        QTest::newRow("JavaScript numbered quotes") << QStringLiteral("JavaScript") << "x = " + Numbered + " // c";
+        QTest::newRow("Python numbered quotes") << QStringLiteral("Python") << "x = " + Numbered + " # c";
+    }
+
+    void longLinesAgreeWithReference()
+    {
+        QFETCH(QString, counter);
+        QFETCH(QByteArray, line);
+        const TMarkerCounter &Counter = CounterNamed(counter);
+        const QByteArray Text = line + "\nzz\n"; // the next line shows the state carried
+        TSourceText Source;
+        DecodeSourceText(std::string_view(Text.constData(), size_t(Text.size())), Source);
+        TSourceFile F;
+        Counter.CountText(Source, F);
+        const TReferenceCounts Expected = ReferenceCount(Counter, Source);
+        QCOMPARE(CountsText({F.NominalLines(), F.SourceLines(), F.CommentLines(), F.ToDoLines(), F.BlankLines(),
+                             F.MixedLines(), F.FileMD5()}),
+                 CountsText(Expected));
+    }
+
+    // A line longer than the pieces its fingerprint is hashed in, with characters of two and three
+    // bytes across the pieces' borders.
+    void longLineFingerprint_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("ascii");
+        QByteArray Utf8, Utf8Ascii, Latin, LatinAscii;
+        for (int I = 0; I < 70000; ++I) {
+            Utf8 += I % 3 ? "a\xC3\xA9"
+                          : "\xE2\x82\xAC"
+                            "b";
+            Utf8Ascii += I % 3 ? "a?" : "?b";
+            Latin += "c\xE9";
+            LatinAscii += "c?";
+        }
+        QTest::newRow("ASCII") << QByteArray(150000, 'x') << QByteArray(150000, 'x');
+        QTest::newRow("UTF-8") << Utf8 << Utf8Ascii;
+        QTest::newRow("Windows-1252") << Latin << LatinAscii;
+    }
+
+    void longLineFingerprint()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, ascii);
+        const TSourceFile F = CountBytes(*FJavaScript, "a\n" + bytes + "\nb");
+        QCOMPARE(F.FileMD5(), ExpectedFingerprint({"a", ascii, "b"}));
     }
 
     void unreadableFileNamesIt()
