@@ -8,7 +8,8 @@
 #   quotes.py      x = '''' ... '' # c   (the Python quote is ' only)
 #   strings.js     x = ""''""'' ... // c (stripped of " and then of ')
 # Goals: within 2 s for 10 MiB (in proportion for longer lines) and a peak resident memory within
-# 4 times the file's size.
+# 4 times the file's size, over what the same program takes to count a one-line file (the fixed
+# cost of its libraries, some 26 MiB for quillmark, which no line changes).
 # Prints the figures and PASS/FAIL; exits non-zero only when something broke.
 #   SIZE=N      the line's size in MiB (default 10)
 #   PROGRAMS=P  what to run: bench, quillmark or both (default)
@@ -48,6 +49,7 @@ shapes = {
     "quotes.py": "x = " + "''" * (size // 2) + " # c",
     "strings.js": "x = " + "\"\"''" * (size // 4) + " // c",
 }
+shapes["one-line.js"] = "x = 1"
 for name, line in shapes.items():
     path = os.path.join(work, name)
     if not os.path.exists(path) or os.path.getsize(path) != len(line) + 1:
@@ -56,27 +58,35 @@ for name, line in shapes.items():
 PY
 
 failed=0
-measure() { # LABEL FILE COMMAND...
-  local label=$1 file=$2
-  shift 2
-  local out bytes seconds kb
-  out=$(/usr/bin/time -f "@@ %e %M" "$@" 2>&1 >/dev/null) || { echo "$label: failed"; echo "$out"; exit 1; }
-  read -r seconds kb < <(sed -n 's/^@@ //p' <<<"$out")
-  bytes=$(stat -c %s "$file")
-  python3 - "$label" "$seconds" "$kb" "$bytes" <<'PY' || failed=1
+run() { # COMMAND...: prints its wall time in seconds and peak resident memory in KiB
+  local out
+  out=$(/usr/bin/time -f "@@ %e %M" "$@" 2>&1 >/dev/null) || { echo "$* failed" >&2; echo "$out" >&2; exit 1; }
+  sed -n 's/^@@ //p' <<<"$out"
+}
+measure() { # LABEL FILE BASE_KB COMMAND...
+  local label=$1 file=$2 base=$3
+  shift 3
+  local seconds kb
+  read -r seconds kb < <(run "$@")
+  python3 - "$label" "$seconds" "$kb" "$base" "$(stat -c %s "$file")" <<'PY' || failed=1
 import sys
-label, seconds, kb, size = sys.argv[1], float(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
-ratio = kb * 1024 / size
+label, seconds, kb, base, size = sys.argv[1], float(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
+ratio = (kb - base) * 1024 / size
 ok = seconds <= 2 * max(1, size / (10 * 2**20)) and ratio <= 4
-print(f"{label:<34}{seconds:>8.2f} s{kb / 1024:>9.1f} MiB{ratio:>7.2f} x  {'PASS' if ok else 'FAIL'}")
+print(f"{label:<34}{seconds:>8.2f} s{kb / 1024:>9.1f} MiB{(kb - base) / 1024:>9.1f} MiB{ratio:>7.2f} x  {'PASS' if ok else 'FAIL'}")
 sys.exit(0 if ok else 1)
 PY
 }
 
-echo "One line of $SIZE MiB: wall time, peak resident memory, and that as a multiple of the file's size"
+bench=("$BENCH" "$WORK/data")
+count=("$QMK" --data-folder "$WORK/data" count --no-ignore)
+read -r _ bench_base < <(run "${bench[@]}" "$WORK/one-line.js")
+read -r _ count_base < <(run "${count[@]}" "$WORK/one-line.js")
+echo "One line of $SIZE MiB: wall time, peak resident memory, the part of it above a one-line file's"
+echo "(counters alone $((bench_base / 1024)) MiB, quillmark count $((count_base / 1024)) MiB), and that part as a multiple of the file's size"
 for name in blocks.js blocks.css comments.html quotes.py strings.js; do
   file=$WORK/$name
-  [ "$PROGRAMS" = quillmark ] || measure "$name (counters alone)" "$file" "$BENCH" "$WORK/data" "$file"
-  [ "$PROGRAMS" = bench ] || measure "$name (quillmark count)" "$file" "$QMK" --data-folder "$WORK/data" count --no-ignore "$file"
+  [ "$PROGRAMS" = quillmark ] || measure "$name (counters alone)" "$file" "$bench_base" "${bench[@]}" "$file"
+  [ "$PROGRAMS" = bench ] || measure "$name (quillmark count)" "$file" "$count_base" "${count[@]}" "$file"
 done
 [ "$failed" = 0 ] && echo "All goals met" || echo "Some goals missed"
