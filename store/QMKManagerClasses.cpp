@@ -103,8 +103,7 @@ const QString CCurrentProjectSQL = QStringLiteral("Select * From Project Where I
 
 EStoreSettingError::EStoreSettingError(const QString &ACause)
     : EQMKError(QStringLiteral("%1\nThe database is named by the key DBServer in the section [Config] of %2.")
-                    .arg(ACause, GetSettingsFileName())),
-      FCause(ACause)
+                    .arg(ACause, GetSettingsFileName()))
 {}
 
 TQMKManager::TQMKManager(TDatabaseErrors AErrors) : FDatabaseErrors(AErrors)

@@ -34,10 +34,6 @@ class EStoreSettingError : public EQMKError
 {
 public:
     explicit EStoreSettingError(const QString &ACause);
-    const QString &Cause() const { return FCause; }
-
-private:
-    QString FCause;
 };
 
 // The owner of the working state (the current project, its versions newest first, the files of
