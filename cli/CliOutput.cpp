@@ -54,7 +54,13 @@ TQMKManager &TCliContext::Manager()
 {
     if (!FManager) {
         // A step that fails must fail the command, not pass as done.
-        FManager = std::make_unique<TQMKManager>(TDatabaseErrors::deRaise);
+        try {
+            FManager = std::make_unique<TQMKManager>(TDatabaseErrors::deRaise);
+        } catch (const EStoreSettingError &E) {
+            throw EQMKError(E.Message()
+                            + QStringLiteral("\nMend the address there (empty for the database file), or name "
+                                             "another server for one command with --database URL."));
+        }
         FManager->Counters().AddStandardCounters();
     }
     return *FManager;

@@ -12,6 +12,7 @@ namespace {
 
 QString GDataFolderOverride;
 QString GDatabaseOverride;
+bool GDatabaseFileOverride = false;
 
 QString WithSeparator(const QString &AFolder)
 {
@@ -119,6 +120,13 @@ QString GetDBServer()
 {
     if (!GDatabaseOverride.isEmpty())
         return GDatabaseOverride;
+    if (GDatabaseFileOverride)
+        return QString();
+    return GetDBServerSetting();
+}
+
+QString GetDBServerSetting()
+{
     return ReadIniString(QStringLiteral("Config"), QStringLiteral("DBServer"), QString()).trimmed();
 }
 
@@ -145,4 +153,14 @@ void SetDatabaseOverride(const QString &AUrl)
 QString DatabaseOverride()
 {
     return GDatabaseOverride;
+}
+
+void SetDatabaseFileOverride(bool AUseFile)
+{
+    GDatabaseFileOverride = AUseFile;
+}
+
+bool DatabaseFileOverride()
+{
+    return GDatabaseFileOverride;
 }

@@ -33,8 +33,11 @@ QString GetDBName();
 void SetDBName(const QString &AName);
 QString GetDBPassword();
 // The PostgreSQL server that holds the store (a postgresql:// address), or empty for the
-// embedded file: the address that replaces it for this process, else the setting.
+// embedded file: the address that replaces it for this process, else the setting; empty while
+// the file replaces the setting (SetDatabaseFileOverride).
 QString GetDBServer();
+// DBServer as the settings file holds it, whatever replaces it for this process.
+QString GetDBServerSetting();
 bool SetDBServer(const QString &AUrl);
 // How many seconds the server may send nothing while a command waits for it before the command
 // gives up: DBServerTimeout, 60 when missing or not a whole number above 0.
@@ -42,3 +45,7 @@ int GetDBServerTimeout();
 // An address that replaces the setting for this process (command line, tests); empty resets.
 void SetDatabaseOverride(const QString &AUrl);
 QString DatabaseOverride();
+// The data folder's database file replaces the server the setting names, for this process only
+// (a start at which that server could not be opened); the setting stays as it is.
+void SetDatabaseFileOverride(bool AUseFile);
+bool DatabaseFileOverride();

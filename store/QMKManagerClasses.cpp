@@ -101,7 +101,26 @@ const QString CCurrentProjectSQL = QStringLiteral("Select * From Project Where I
 
 } // namespace
 
+EStoreSettingError::EStoreSettingError(const QString &ACause)
+    : EQMKError(QStringLiteral("%1\nThe database is named by the key DBServer in the section [Config] of %2.")
+                    .arg(ACause, GetSettingsFileName()))
+{}
+
 TQMKManager::TQMKManager(TDatabaseErrors AErrors) : FDatabaseErrors(AErrors)
+{
+    // An address given for this process only is not the setting's fault.
+    if (GetDBServer().isEmpty() || !DatabaseOverride().isEmpty()) {
+        OpenStore();
+        return;
+    }
+    try {
+        OpenStore();
+    } catch (const EQMKError &E) {
+        throw EStoreSettingError(E.Message());
+    }
+}
+
+void TQMKManager::OpenStore()
 {
     const bool OnServer = !GetDBServer().isEmpty();
     const QString FileName = GetDataFolder() + GetDBName();

@@ -1,17 +1,24 @@
 // The desktop program when its database cannot take what it stores: it says why, keeps running
 // and loses nothing; and when the server its settings name cannot be reached at start: it says
-// why and ends, touching nothing.
+// why and where the setting is, and lets the user mend it, use the database file for that start,
+// or quit, touching nothing.
 #include "CountCompleteFrm.h"
+#include "DatabaseOptionFrm.h"
 #include "GuiTestUtils.h"
 #include "MainFrm.h"
+#include "OptionFrm.h"
 #include "QMKApplicationClasses.h"
 #include "SettingsUtils.h"
+#include "StoreFailureFrm.h"
 #include "TestPostgresUtils.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QUrl>
 #include <QtTest>
 
 #include <csignal>
@@ -214,25 +221,132 @@ private Q_SLOTS:
         QCOMPARE(FolderDigest(FEnv->DataFolder()), Before);
     }
 
-    // The start's one message names the server and the reason, never the password; no manager
-    // comes of it, and nothing in the data folder changes.
+    // The server the settings name, on a port where nothing listens; the settings file as it is then.
+    QString SetUnreachableServer()
+    {
+        const int Port = FreePort();
+        if (Port <= 0)
+            return QString();
+        const QString Url = u"postgresql://quillmark:s3cret@127.0.0.1:%1/counts"_s.arg(Port);
+        return SetDBServer(Url) ? Url : QString();
+    }
+
+    // The start's box names the server, the reason, the settings file and the key, never the
+    // password; quitting leaves no manager, and nothing in the data folder changes.
     void unreachableServerAtStart()
     {
         FEnv->ReleaseManager();
-        const int Port = FreePort();
-        QVERIFY(Port > 0);
-        QVERIFY(SetDBServer(u"postgresql://quillmark:s3cret@127.0.0.1:%1/counts"_s.arg(Port)));
+        const QString Url = SetUnreachableServer();
+        QVERIFY(!Url.isEmpty());
         const QByteArray Before = FolderDigest(FEnv->DataFolder());
 
+        QString Shown;
+        QStringList Buttons;
+        WhenModal<TStoreFailureForm>([&](TStoreFailureForm *Box) {
+            Shown = Box->lblInfo->text();
+            Buttons = {Box->btnSettings->text(), Box->btnDatabaseFile->text(), Box->btnQuit->text()};
+            Box->btnQuit->click();
+        });
         QVERIFY(!TQMKApplication::OpenManager());
-        QCOMPARE(FAnswers->Requests.size(), 1);
-        QCOMPARE(FAnswers->Requests.constFirst().Kind, TDialogKind::dkInfo);
-        const QString Shown = FAnswers->Texts().constFirst();
+        QCOMPARE(Buttons, (QStringList{u"Open &Settings"_s, u"Use the &Database File"_s, u"&Quit"_s}));
         QVERIFY2(Shown.startsWith(u"Cannot open the database: the server at 127.0.0.1 port %1 refused or did "
-                                  u"not answer: "_s.arg(Port)),
+                                  u"not answer: "_s.arg(QUrl(Url).port())),
+                 qPrintable(Shown));
+        QVERIFY2(Shown.contains(u"\nThe database is named by the key DBServer in the section [Config] of "_s
+                                + FEnv->DataFolder() + u"QMK.ini.\n"_s),
                  qPrintable(Shown));
         QVERIFY2(!Shown.contains(u"s3cret"_s), qPrintable(Shown));
+        QVERIFY2(FAnswers->Requests.isEmpty(), qPrintable(FAnswers->Texts().join(u" | "_s)));
         QCOMPARE(FolderDigest(FEnv->DataFolder()), Before);
+    }
+
+    // "Open Settings" shows the settings alone, on the database page; Cancel brings the box back,
+    // and OK with the address emptied opens the database file, after which the setting is mended
+    // for good and the main window has nothing to mark.
+    void startMendedInTheSettings()
+    {
+        FEnv->ReleaseManager();
+        const QString Url = SetUnreachableServer();
+        QVERIFY(!Url.isEmpty());
+        int Boxes = 0;
+        QStringList Seen;
+        // The page shown, with what the dialog alone offers.
+        const auto Look = [&](TOptionForm *Form) {
+            auto *Page = qobject_cast<TDatabaseOptionFrame *>(Form->ActiveFrame());
+            Seen << (Page ? Page->edtAddress->text() : u"another page"_s);
+            if (!Page || Form->parentWidget() || Page->btnCopy->isEnabled()) // nothing is open to copy from
+                Seen << u"not alone"_s;
+            return Page;
+        };
+        const auto Mend = [&](TOptionForm *Form) {
+            if (TDatabaseOptionFrame *Page = Look(Form))
+                Page->edtAddress->clear();
+            Form->btnOK->click();
+        };
+        const auto Again = [&](TStoreFailureForm *Box) {
+            ++Boxes;
+            WhenModal<TOptionForm>(Mend);
+            Box->btnSettings->click();
+        };
+        WhenModal<TStoreFailureForm>([&](TStoreFailureForm *Box) {
+            ++Boxes;
+            WhenModal<TOptionForm>([&](TOptionForm *Form) {
+                Look(Form);
+                WhenModal<TStoreFailureForm>(Again);
+                Form->btnCancel->click();
+            });
+            Box->btnSettings->click();
+        });
+        std::unique_ptr<TQMKManager> Manager = TQMKApplication::OpenManager();
+        QVERIFY(Manager);
+        QCOMPARE(Boxes, 2);
+        // Both times the address as set, its password in the other field.
+        const QString Shown = u"postgresql://quillmark@127.0.0.1:%1/counts"_s.arg(QUrl(Url).port());
+        QCOMPARE(Seen, (QStringList{Shown, Shown}));
+        QVERIFY(!Manager->DataModule().IsServer());
+        QCOMPARE(Manager->DataModule().StoreName(), FEnv->DataFolder() + GetDBName());
+        QCOMPARE(GetDBServerSetting(), QString());
+        QVERIFY(!DatabaseFileOverride());
+        QVERIFY2(FAnswers->Requests.isEmpty(), qPrintable(FAnswers->Texts().join(u" | "_s)));
+
+        SetQMKManager(Manager.get());
+        const auto Release = qScopeGuard([] { SetQMKManager(nullptr); });
+        auto Form = StartMainWindow();
+        QVERIFY(Form->StoreMark()->isHidden());
+        QVERIFY(!Form->windowTitle().contains(u"team database"_s));
+    }
+
+    // "Use the Database File" opens the data folder's file for this start only: the setting stays,
+    // and the main window says in its title and status bar that the team's history is not in use.
+    void startOnTheDatabaseFile()
+    {
+        FEnv->ReleaseManager();
+        const QString Url = SetUnreachableServer();
+        QVERIFY(!Url.isEmpty());
+        const auto Reset = qScopeGuard([] { SetDatabaseFileOverride(false); });
+        WhenModal<TStoreFailureForm>([](TStoreFailureForm *Box) { Box->btnDatabaseFile->click(); });
+        std::unique_ptr<TQMKManager> Manager = TQMKApplication::OpenManager();
+        QVERIFY(Manager);
+        QVERIFY(!Manager->DataModule().IsServer());
+        QCOMPARE(Manager->DataModule().StoreName(), FEnv->DataFolder() + GetDBName());
+        QCOMPARE(GetDBServerSetting(), Url);
+        QVERIFY(DatabaseFileOverride());
+        QVERIFY2(FAnswers->Requests.isEmpty(), qPrintable(FAnswers->Texts().join(u" | "_s)));
+
+        SetQMKManager(Manager.get());
+        const auto Release = qScopeGuard([] { SetQMKManager(nullptr); });
+        auto Form = StartMainWindow();
+        QVERIFY2(Form->windowTitle().contains(u"[Database File - the team database is not in use]"_s),
+                 qPrintable(Form->windowTitle()));
+        QVERIFY(Form->StoreMark()->isVisible());
+        QCOMPARE(Form->StoreMark()->text(),
+                 u"Team database not in use: versions counted now stay out of the team's history"_s);
+        // What is counted now goes to the file; the setting is still the server's.
+        const QString Root = FEnv->MakeTree(u"src"_s, {{u"a.py"_s, "x = 1\n"}});
+        Manager->NewProject(u"Demo"_s, Root, QString());
+        CountVersion(u"1"_s);
+        QCOMPARE(Manager->ProjectVersionList().Count(), 1);
+        QCOMPARE(GetDBServerSetting(), Url);
     }
 };
 

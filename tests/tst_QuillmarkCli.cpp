@@ -1,10 +1,11 @@
-// The quillmark command line, called in this process: the count contract, its table, its errors
-// and where it finds its settings.
+// The quillmark command line, called in this process: the count contract, its table, its errors,
+// where it finds its settings, and what it says when the server they name does not answer.
 #include "CountFileUtils.h"
 #include "MainDM.h"
 #include "QMKManagerClasses.h"
 #include "SettingsUtils.h"
 #include "TestCliUtils.h"
+#include "TestPostgresUtils.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -247,6 +248,44 @@ private Q_SLOTS:
         QVERIFY(R.Out.isEmpty());
         QVERIFY2(!R.Err.contains("s3cret"), R.Err.constData());
         QVERIFY(!QFileInfo::exists(FTemp.filePath(u"untouched"_s)));
+    }
+
+    // A server that the settings file names and that does not answer: the message says where the
+    // address is kept and how to get past it for one command; an address given with --database is
+    // not the setting's fault. Nothing is asked and nothing is made.
+    void unreachableServerOfTheSettings_data()
+    {
+        QTest::addColumn<bool>("Given");
+        QTest::newRow("the setting's") << false;
+        QTest::newRow("given with --database") << true;
+    }
+
+    void unreachableServerOfTheSettings()
+    {
+        QFETCH(bool, Given);
+        const int Port = FreePort();
+        QVERIFY(Port > 0);
+        const QString Url = u"postgresql://team:s3cret@127.0.0.1:%1/h"_s.arg(Port);
+        const QString Data = FTemp.filePath(Given ? u"given"_s : u"set"_s);
+        Write(Data + u"/QMK.ini"_s, "[Config]\nDBServer=" + (Given ? QByteArray() : Url.toUtf8()) + "\n");
+        QStringList Arguments{u"--data-folder"_s, Data};
+        if (Given)
+            Arguments << u"--database"_s << Url;
+        const TRun R = Run(Arguments << u"versions"_s);
+        QCOMPARE(R.ExitCode, 1);
+        const QString Err = QString::fromUtf8(R.Err);
+        QVERIFY2(Err.startsWith(u"quillmark: Cannot open the database: the server at 127.0.0.1 port %1 refused or "
+                                u"did not answer: "_s.arg(Port)),
+                 R.Err.constData());
+        const QString Where = u"\nThe database is named by the key DBServer in the section [Config] of %1/QMK.ini.\n"_s
+                              u"Mend the address there (empty for the database file), or name another server "
+                              u"for one command with --database URL.\n"_s.arg(Data);
+        QCOMPARE(Err.endsWith(Where), !Given);
+        QVERIFY2(Given || Err.count(u'\n') == 3, R.Err.constData());
+        QVERIFY2(Given == !Err.contains(u"DBServer"_s), R.Err.constData());
+        QVERIFY2(!R.Err.contains("s3cret"), R.Err.constData());
+        QVERIFY(R.Out.isEmpty());
+        QCOMPARE(QDir(Data).entryList(QDir::Files), QStringList{u"QMK.ini"_s});
     }
 
     void helpAndVersion()

@@ -1,8 +1,9 @@
 // The settings dialog: the "Common" page's rows (extensions and TODO markers), what OK and Cancel
 // do to the counters, the settings file and the manager's extension list, page switching, a
 // settings file that cannot be written, and the "Database" page: the server's address with its
-// password kept apart and masked, what OK stores, a connection test that leaves the window working
-// while it waits, and the copy of the history in use into a server's database.
+// password kept apart and masked, what OK stores, a changed address tested on OK and kept only when
+// the user says so, a connection test that leaves the window working while it waits, and the copy
+// of the history in use into a server's database.
 
 #include "BaseCounterClasses.h"
 #include "CommonOptionFrm.h"
@@ -306,6 +307,8 @@ private Q_SLOTS:
     void databasePageJoinsPasswordOnOk();
     void malformedAddressIsRefused_data();
     void malformedAddressIsRefused();
+    void changedAddressIsTestedOnOk_data();
+    void changedAddressIsTestedOnOk();
     void failedConnectionTest_data();
     void failedConnectionTest();
     void dialogClosedWhileTesting();
@@ -709,6 +712,12 @@ void TSettingsDialogTest::databasePageJoinsPasswordOnOk()
     QFETCH(QString, Saved);
     TGuiTestEnvironment Env;
     TDialogAnswers Answers;
+    // OK tests the address: a port of this machine where nothing listens answers at once.
+    const QString Host = u"127.0.0.1:%1"_s.arg(FreePort());
+    for (QString *Text : {&Stored, &Address, &Saved})
+        Text->replace(u"db.example.com:5433"_s, Host).replace(u"db.example.com"_s, Host);
+    if (!Saved.isEmpty())
+        Answers.Answer(true); // kept though it does not answer
     if (!Stored.isEmpty())
         QVERIFY(SetDBServer(Stored));
     // A settings file that every user may read: the password must not stay there for them.
@@ -723,7 +732,8 @@ void TSettingsDialogTest::databasePageJoinsPasswordOnOk()
     Page->edtAddress->setText(Address);
     Page->edtPassword->setText(Password);
     Form.btnOK->click();
-    QVERIFY2(Answers.Requests.isEmpty(), qPrintable(Answers.Texts().join(u" | "_s)));
+    QVERIFY2(Answers.Unexpected.isEmpty(), qPrintable(Answers.Texts().join(u" | "_s)));
+    QCOMPARE(Answers.Requests.size(), Saved.isEmpty() ? 0 : 1);
     QCOMPARE(Form.result(), int(QDialog::Accepted));
     QCOMPARE(ReadIniString(u"Config"_s, u"DBServer"_s, CMissing), Saved);
     QCOMPARE(FileMode(Settings), Saved.isEmpty() || Password.isEmpty() ? u"0644"_s : u"0600"_s);
@@ -770,6 +780,92 @@ void TSettingsDialogTest::malformedAddressIsRefused()
     QVERIFY(!QFile::exists(GetSettingsFileName()));
     Form.btnCancel->click();
     QVERIFY(!QFile::exists(GetSettingsFileName()));
+}
+
+void TSettingsDialogTest::changedAddressIsTestedOnOk_data()
+{
+    QTest::addColumn<QString>("Stored");
+    QTest::addColumn<QString>("Address"); // CLOSED: a closed port; SILENT: a server that never answers
+    QTest::addColumn<bool>("Keep"); // the answer to the question, when there is one
+    QTest::addColumn<bool>("Asked");
+    const QString Closed = u"postgresql://quillmark@127.0.0.1:CLOSED/counts"_s;
+    QTest::newRow("no answer, kept") << u""_s << Closed << true << true;
+    QTest::newRow("no answer, not kept") << u""_s << Closed << false << true;
+    // Waits for the connect timeout that DBServerTimeout shortens.
+    QTest::newRow("silent server, not kept")
+        << u""_s << u"postgresql://quillmark@127.0.0.1:SILENT/counts"_s << false << true;
+    QTest::newRow("server that answers") << u""_s << u"SERVER"_s << false << false;
+    QTest::newRow("unchanged") << Closed << Closed << false << false;
+    QTest::newRow("back to the file") << Closed << u""_s << false << false;
+}
+
+// OK tests a changed address as the next start would open it: one that cannot be used is stored
+// only when the user keeps it; No leaves the dialog open with nothing stored.
+void TSettingsDialogTest::changedAddressIsTestedOnOk()
+{
+    QFETCH(QString, Stored);
+    QFETCH(QString, Address);
+    QFETCH(bool, Keep);
+    QFETCH(bool, Asked);
+    TGuiTestEnvironment Env;
+    TDialogAnswers Answers;
+    TSilentServer Silent;
+    const int Closed = FreePort();
+    QVERIFY(Closed > 0 && Silent.Port() > 0);
+    const auto Fill = [&](QString AText) {
+        if (AText == u"SERVER")
+            return NewTestServerDatabase();
+        return AText.replace(u"CLOSED"_s, QString::number(Closed)).replace(u"SILENT"_s, QString::number(Silent.Port()));
+    };
+    QVERIFY(SetDBServer(Fill(Stored)));
+    QVERIFY(WriteIniString(u"Config"_s, u"DBServerTimeout"_s, u"2"_s));
+    QFile Settings(GetSettingsFileName());
+    QVERIFY(Settings.open(QIODevice::ReadOnly));
+    const QByteArray Before = Settings.readAll();
+    Settings.close();
+    TOptionForm Form;
+    Form.InitialInstance(QStringLiteral("DatabaseOptionFrame"));
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&Form));
+    TDatabaseOptionFrame *Page = DatabasePage(Form);
+    const QString Url = Fill(Address);
+    if (Stored != Address)
+        EnterServer(Page, Url);
+    if (Asked)
+        Answers.Answer(Keep);
+
+    Form.btnOK->click();
+    QCOMPARE(Answers.Requests.size(), Asked ? 1 : 0);
+    if (Asked) {
+        const TDialogRequest &Question = Answers.Requests.constFirst();
+        QCOMPARE(Question.Kind, TDialogKind::dkConfirm);
+        const int Port = QUrl(Url).port();
+        QVERIFY2(Question.Info.startsWith(
+                     u"Cannot connect: the server at 127.0.0.1 port %1 refused or did not answer: "_s.arg(Port)),
+                 qPrintable(Question.Info));
+        QVERIFY2(Question.Info.endsWith(u"\n\nKeep this address anyway? Until it answers, the program cannot open "
+                                        u"its database at start."_s),
+                 qPrintable(Question.Info));
+        QCOMPARE(Question.OKCaption, u"&Yes"_s);
+        // The reason stays on the page for a look after the question.
+        QVERIFY(Question.Info.startsWith(Page->lblTestResult->text()));
+    }
+    const bool Saved = !Asked || Keep;
+    QCOMPARE(Form.isVisible(), !Saved);
+    QVERIFY(Settings.open(QIODevice::ReadOnly));
+    if (Saved) {
+        QCOMPARE(Form.result(), int(QDialog::Accepted));
+        QCOMPARE(GetDBServerSetting(), Url);
+    } else {
+        QCOMPARE(Settings.readAll(), Before);
+        // The dialog still works: a second OK asks again.
+        Answers.Answer(false);
+        Form.btnOK->click();
+        QCOMPARE(Answers.Requests.size(), 2);
+        QVERIFY(Form.isVisible());
+        Form.btnCancel->click();
+    }
+    QVERIFY2(Answers.Unexpected.isEmpty(), qPrintable(Answers.Unexpected.join(u" | "_s)));
 }
 
 void TSettingsDialogTest::failedConnectionTest_data()

@@ -13,6 +13,7 @@
 #include "IniFile.h"
 #include "SettingsUtils.h"
 #include "SingleInstanceUtils.h"
+#include "StoreFailureFrm.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
@@ -71,6 +72,8 @@ private Q_SLOTS:
     void confirmDialogButtons();
     void infoDialog_data();
     void infoDialog();
+    void questionBoxes_data();
+    void questionBoxes();
     void formHelpers();
     void gridFormatsAndFooters();
     void gridReloadsOnceAndKeepsFocus();
@@ -157,6 +160,59 @@ void TestUiFoundation::infoDialog()
     QCOMPARE(Size.height() > 146, Taller);
     if (!Taller)
         QCOMPARE(Size.height(), 146);
+    QVERIFY(Fits);
+}
+
+void TestUiFoundation::questionBoxes_data()
+{
+    QTest::addColumn<bool>("Start"); // the start's box for a store that cannot be opened, else yes/no
+    QTest::addColumn<QString>("Info");
+    QTest::addColumn<bool>("Taller");
+    const QString Reason = u"Cannot connect: the server at 127.0.0.1 port 1 refused or did not answer: connection to "
+                           u"server at \"127.0.0.1\", port 1 failed: Connection refused Is the server running on that "
+                           u"host and accepting TCP/IP connections?"_s;
+    const QString Where = u"\nThe database is named by the key DBServer in the section [Config] of "
+                          u"/home/someone/.local/share/Morvane/QMKPy/QMK.ini.\n\nOpen the settings to mend it."_s;
+    QTest::newRow("yes/no, short") << false << u"Keep it?"_s << false;
+    QTest::newRow("yes/no, a server's reason") << false << Reason + u"\n\nKeep this address anyway?"_s << true;
+    QTest::newRow("start, short") << true << u"Cannot open the database."_s << false;
+    QTest::newRow("start, a server's reason") << true << Reason + Where << true;
+}
+
+// The designed size, taller only for a message that would not fit; the buttons stay below it.
+void TestUiFoundation::questionBoxes()
+{
+    QFETCH(bool, Start);
+    QFETCH(QString, Info);
+    QFETCH(bool, Taller);
+    QSize Size;
+    bool Fits = false;
+    const auto Look = [&](QDialog *AForm, QLabel *ALabel, QPushButton *AButton) {
+        Size = AForm->size();
+        const QRect Label = ALabel->geometry();
+        Fits = ALabel->text() == Info && Label.height() >= ALabel->heightForWidth(Label.width())
+            && Label.bottom() < AButton->geometry().top();
+    };
+    QSize Designed;
+    if (Start) {
+        Designed = QSize(520, 170);
+        WhenModal<TStoreFailureForm>([&](TStoreFailureForm *Form) {
+            Look(Form, Form->lblInfo, Form->btnQuit);
+            Form->btnQuit->click();
+        });
+        QCOMPARE(ShowStoreFailureDialog(Info), TStoreFailureChoice::sfQuit);
+    } else {
+        Designed = QSize(391, 146);
+        WhenModal<TConfirmDialogForm>([&](TConfirmDialogForm *Form) {
+            Look(Form, Form->lblInfo, Form->btnOK);
+            Form->btnOK->click();
+        });
+        QVERIFY(ShowConfirmDialog(Info, u"&Yes"_s, u"&No"_s));
+    }
+    QCOMPARE(Size.width(), Designed.width());
+    QCOMPARE(Size.height() > Designed.height(), Taller);
+    if (!Taller)
+        QCOMPARE(Size.height(), Designed.height());
     QVERIFY(Fits);
 }
 

@@ -29,6 +29,17 @@ TCommonOptionFrame::~TCommonOptionFrame()
     FCounterList.reset();
 }
 
+TCounterRegistry &TCommonOptionFrame::Counters()
+{
+    if (TQMKManager *Manager = QMKManagerOrNull())
+        return Manager->Counters();
+    if (!FOwnCounters) {
+        FOwnCounters = std::make_unique<TCounterRegistry>();
+        FOwnCounters->AddStandardCounters();
+    }
+    return *FOwnCounters;
+}
+
 void TCommonOptionFrame::InitFrame()
 {
     ApplyStandardFont(this);
@@ -48,7 +59,7 @@ void TCommonOptionFrame::InitFrame()
     ExtGrid->SetColumnEditable(FToDoColumn, true);
     connect(ExtGrid, &TGridView::CellEdited, this, CommandSlot(this, &TCommonOptionFrame::colExtPropertiesValidate));
 
-    const TBaseCounterList &Counters = QMKManager().CounterList();
+    const TBaseCounterList &Counters = this->Counters().CounterList();
     FCounterDS->BeginUpdate();
     for (int I = 0; I < Counters.Count(); ++I) {
         const IBaseCounter *Counter = Counters.Items(I)->Counter();
@@ -67,8 +78,8 @@ void TCommonOptionFrame::ShowFrame() {}
 
 void TCommonOptionFrame::Apply()
 {
-    TQMKManager &Manager = QMKManager();
-    const TBaseCounterList &Counters = Manager.CounterList();
+    TCounterRegistry &Registry = Counters();
+    const TBaseCounterList &Counters = Registry.CounterList();
     QString Failure;
     // Every counter gets its text even when one cannot save it: each keeps its new list in
     // memory anyway, and the union list must match the counters' lists.
@@ -90,7 +101,7 @@ void TCommonOptionFrame::Apply()
                 Failure = E.Message();
         }
     }
-    Manager.UpdateExts();
+    Registry.UpdateExts();
     if (!Failure.isEmpty())
         throw EQMKError(Failure);
 }

@@ -6,6 +6,7 @@
 
 class QGroupBox;
 class TCounterDataSource;
+class TCounterRegistry;
 class TCounterList;
 class TGridView;
 
@@ -34,6 +35,11 @@ public:
 
 private:
     void colExtPropertiesValidate(int ARecordIndex, int AColumn, const QString &AText);
+    // The manager's counters; before there is a manager (the dialog shown at a start whose store
+    // could not be opened), counters of the page's own that save to the settings file alike.
+    TCounterRegistry &Counters();
+
+    std::unique_ptr<TCounterRegistry> FOwnCounters;
 
     std::unique_ptr<TCounterList> FCounterList;
     std::unique_ptr<TCounterDataSource> FCounterDS;

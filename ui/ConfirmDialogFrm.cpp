@@ -48,4 +48,9 @@ void TConfirmDialogForm::InitialInstance(const QString &ACaption, const QString 
     lblInfo->setText(AInfo);
     btnOK->setText(AOKButtonCaption);
     btnCancel->setText(ACancelButtonCaption);
+    // A question that carries a server's reason makes the box taller rather than being cut off.
+    if (const int Extra = lblInfo->heightForWidth(lblInfo->width()) - lblInfo->height(); Extra > 0) {
+        lblInfo->setFixedHeight(lblInfo->height() + Extra);
+        setFixedHeight(height() + Extra);
+    }
 }

@@ -9,6 +9,8 @@
 #include "QMKManagerClasses.h"
 #include "SettingsUtils.h"
 
+#include <QApplication>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -86,10 +88,13 @@ void TDatabaseOptionFrame::InitFrame()
     lblPassword->setText(QStringLiteral("&Password"));
     btnTest->setText(QStringLiteral("&Test Connection"));
     btnCopy->setText(QStringLiteral("Copy &History There"));
-    lblNextStart->setText(QStringLiteral("A change applies at the next start of the program."));
+    // Before there is a store (the start could not open it) OK tries the setting at once.
+    lblNextStart->setText(QMKManagerOrNull() ? QStringLiteral("A change applies at the next start of the program.")
+                                             : QStringLiteral("OK opens the database with these settings."));
 
-    // The password goes to its masked field; the address is shown without it.
-    const QString Stored = GetDBServer();
+    // The password goes to its masked field; the address is shown without it. The setting, not
+    // the database file used in its place for this start.
+    const QString Stored = GetDBServerSetting();
     QUrl Url(Stored);
     FLoadedPassword = Url.password(QUrl::FullyDecoded);
     Url.setPassword(QString());
@@ -121,6 +126,52 @@ void TDatabaseOptionFrame::Validate()
 {
     if (const QString Url = ServerUrl(); !Url.isEmpty())
         TDatabaseUrl::Parse(Url);
+}
+
+bool TDatabaseOptionFrame::Confirm()
+{
+    const QString Url = ServerUrl();
+    if (Url.isEmpty())
+        return true; // the database file, made when missing
+    QString Message;
+    if (WaitForConnectionTest(Url, Message))
+        return true;
+    return ShowConfirmDialog(Message
+                                 + QStringLiteral("\n\nKeep this address anyway? Until it answers, the program "
+                                                  "cannot open its database at start."),
+                             QStringLiteral("&Yes"), QStringLiteral("&No"));
+}
+
+bool TDatabaseOptionFrame::WaitForConnectionTest(const QString &AUrl, QString &AMessage)
+{
+    struct TAnswer
+    {
+        std::mutex Lock;
+        QString Message;
+        bool Reached = false;
+    };
+    auto Answer = std::make_shared<TAnswer>();
+    auto *Thread = QThread::create([AUrl, Answer] {
+        QString Message;
+        const bool Reached = TMainDataModule::TestConnection(AUrl, Message);
+        const std::lock_guard<std::mutex> Lock(Answer->Lock);
+        Answer->Message = Message;
+        Answer->Reached = Reached;
+    });
+    Thread->setObjectName(QStringLiteral("Connection test"));
+    QEventLoop Loop;
+    connect(Thread, &QThread::finished, &Loop, &QEventLoop::quit);
+    connect(Thread, &QThread::finished, Thread, &QObject::deleteLater);
+    lblTestResult->setText(QStringLiteral("Connecting..."));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Thread->start();
+    // Typing meanwhile would change what is being tested.
+    Loop.exec(QEventLoop::ExcludeUserInputEvents);
+    QApplication::restoreOverrideCursor();
+    const std::lock_guard<std::mutex> Lock(Answer->Lock);
+    AMessage = Answer->Message;
+    lblTestResult->setText(AMessage);
+    return Answer->Reached;
 }
 
 void TDatabaseOptionFrame::Apply()
@@ -214,5 +265,6 @@ void TDatabaseOptionFrame::UpdateButtons()
 {
     const bool HasAddress = !edtAddress->text().trimmed().isEmpty();
     btnTest->setEnabled(!FBusy && HasAddress);
-    btnCopy->setEnabled(!FBusy && HasAddress);
+    // Nothing is in use to copy before the program has opened its store.
+    btnCopy->setEnabled(!FBusy && HasAddress && QMKManagerOrNull());
 }

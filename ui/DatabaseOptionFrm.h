@@ -27,6 +27,9 @@ public:
     void ShowFrame() override;
     // Refuses an address that is not a PostgreSQL address, saying why without the password.
     void Validate() override;
+    // Tests a changed address as the store would open it; one that cannot be used is kept only
+    // when the user says so, since from the next start the program could not open its store.
+    bool Confirm() override;
     void Apply() override;
     bool IsModified() override;
 
@@ -50,6 +53,9 @@ private:
     // Runs AWork on a thread named AName, the window going on meanwhile; the sentence it returns
     // shows in lblTestResult.
     QThread *RunOnThread(const QString &AName, const QString &AWaiting, std::function<QString()> AWork);
+    // TMainDataModule::TestConnection on a thread, the window painted meanwhile but taking no
+    // input; returns when the answer is in (within the connect timeout).
+    bool WaitForConnectionTest(const QString &AUrl, QString &AMessage);
     void UpdateButtons();
 
     // What the fields held when the page was made.

@@ -5,6 +5,7 @@
 #include "FormUtils.h"
 #include "InfoDialogFrm.h"
 #include "OpenFileConfirmFrm.h"
+#include "StoreFailureFrm.h"
 
 #include <QScopeGuard>
 
@@ -66,4 +67,11 @@ bool ShowOpenFileConfirmDialog()
     TOpenFileConfirmForm Form(DialogParent());
     Form.InitialInstance();
     return Form.exec() == QDialog::Accepted;
+}
+
+TStoreFailureChoice ShowStoreFailureDialog(const QString &AInfo)
+{
+    TStoreFailureForm Form(DialogParent());
+    Form.InitialInstance(ApplicationTitle(), AInfo);
+    return Form.exec() == QDialog::Accepted ? Form.Choice() : TStoreFailureChoice::sfQuit;
 }

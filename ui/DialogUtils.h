@@ -10,6 +10,10 @@ void ShowInfoDialog(const QString &AInfo);
 bool ShowConfirmDialog(const QString &AInfo, const QString &AOKButtonCaption, const QString &ACancelButtonCaption);
 // After an export: true only when "&Open" was pressed.
 bool ShowOpenFileConfirmDialog();
+// At start, when the store the settings name cannot be opened: open the settings, use the
+// database file for this start, or quit (also when the box is closed).
+enum class TStoreFailureChoice;
+TStoreFailureChoice ShowStoreFailureDialog(const QString &AInfo);
 
 // Runs one command of the program (a button, a menu command, a timer, the ending of a thread):
 // an error it raises ends the command and is shown with ShowInfoDialog, and the program goes on.

@@ -181,6 +181,13 @@ void TMainForm::CreateStatusBar()
     Layout->addWidget(Image);
     Layout->addWidget(FStatusText, 1);
     Bar->addWidget(FStatusPanel, 1);
+    FStoreMark = new QLabel(Bar);
+    FStoreMark->setObjectName(QStringLiteral("StoreMark"));
+    FStoreMark->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
+    FStoreMark->setText(
+        QStringLiteral("Team database not in use: versions counted now stay out of the team's history"));
+    FStoreMark->setVisible(DatabaseFileOverride());
+    Bar->addPermanentWidget(FStoreMark);
     FStatusPanel->installEventFilter(this);
     FStatusText->installEventFilter(this);
     Image->installEventFilter(this);
@@ -285,7 +292,9 @@ TRibbonButton *TMainForm::ButtonOf(QAction *AAction) const
 void TMainForm::RefreshTitle()
 {
     const QString Name = QMKManager().Project().Name();
-    const QString Title = ApplicationTitle() + u' ' + CVersionText;
+    QString Title = ApplicationTitle() + u' ' + CVersionText;
+    if (DatabaseFileOverride())
+        Title += QStringLiteral(" [Database File - the team database is not in use]");
     setWindowTitle(Name.isEmpty() ? Title : Name + QStringLiteral(" - ") + Title);
     UpdateImportHistoryAction(); // the project may be another one
 }

@@ -56,6 +56,8 @@ public:
     bool HintVisible() const;
     QString HintText() const;
     QWidget *StatusPanel() const { return FStatusPanel; }
+    // Shown while the database file stands in for the team's server for this start.
+    QLabel *StoreMark() const { return FStoreMark; }
     TRibbon *Ribbon() const { return FRibbon; }
     TRibbonButton *ButtonOf(QAction *AAction) const;
 
@@ -145,6 +147,7 @@ private:
     TRibbonGroup *FDatabaseGroup = nullptr;
     QWidget *FClientPanel = nullptr;
     QWidget *FStatusPanel = nullptr;
+    QLabel *FStoreMark = nullptr;
     QLabel *FStatusText = nullptr;
     std::array<TSectionBaseForm *, skSectionCount> FSections{};
     std::array<QAction *, skSectionCount> FSectionActions{};

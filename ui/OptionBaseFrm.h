@@ -21,6 +21,9 @@ public:
     // Raises an EQMKError when the page's edits cannot be applied. Runs for every modified page
     // before any page applies, so that a refused edit leaves everything as it was.
     virtual void Validate() {}
+    // Runs for every modified page once all have passed Validate: asks the user about an edit
+    // that is allowed but may well be a mistake. False keeps the dialog open with nothing applied.
+    virtual bool Confirm() { return true; }
     // Writes the page's edits to the system; may raise EQMKError.
     virtual void Apply() = 0;
     // Whether Apply must run when the dialog is confirmed.

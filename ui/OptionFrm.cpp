@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -136,8 +137,21 @@ void TOptionForm::btnOKClick()
     for (const auto &Frame : FOptionFrameList)
         if (Frame->IsModified())
             Frame->Validate();
+    {
+        FConfirming = true;
+        const auto Done = qScopeGuard([this] { FConfirming = false; });
+        for (const auto &Frame : FOptionFrameList)
+            if (Frame->IsModified() && !Frame->Confirm())
+                return;
+    }
     for (const auto &Frame : FOptionFrameList)
         if (Frame->IsModified())
             Frame->Apply();
     accept();
+}
+
+void TOptionForm::done(int AResult)
+{
+    if (!FConfirming)
+        QDialog::done(AResult);
 }

@@ -38,6 +38,8 @@ protected:
     virtual void CreateFrames();
     void AddFrame(TOptionBaseFrame *AFrame);
     void showEvent(QShowEvent *AEvent) override;
+    // Ignored while a page confirms its edits: the dialog must not close under its question.
+    void done(int AResult) override;
 
 private:
     void ShowPage(int AIndex);
@@ -46,4 +48,5 @@ private:
 
     std::vector<std::unique_ptr<TOptionBaseFrame>> FOptionFrameList;
     TOptionBaseFrame *FActiveFrame = nullptr;
+    bool FConfirming = false;
 };

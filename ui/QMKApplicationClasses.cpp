@@ -2,7 +2,10 @@
 
 #include "DialogUtils.h"
 #include "ErrorUtils.h"
+#include "OptionFrm.h"
 #include "QMKManagerClasses.h"
+#include "SettingsUtils.h"
+#include "StoreFailureFrm.h"
 
 TQMKApplication::TQMKApplication(int &AArgc, char **AArgv) : QApplication(AArgc, AArgv) {}
 
@@ -19,12 +22,40 @@ bool TQMKApplication::notify(QObject *AReceiver, QEvent *AEvent)
 
 std::unique_ptr<TQMKManager> TQMKApplication::OpenManager()
 {
-    try {
-        auto Manager = std::make_unique<TQMKManager>();
-        Manager->Counters().AddStandardCounters();
-        return Manager;
-    } catch (...) {
-        ShowInfoDialog(CurrentErrorMessage());
-        return nullptr;
+    for (;;) {
+        QString Failure;
+        try {
+            auto Manager = std::make_unique<TQMKManager>();
+            Manager->Counters().AddStandardCounters();
+            return Manager;
+        } catch (const EStoreSettingError &E) {
+            Failure = E.Message();
+        } catch (...) {
+            ShowInfoDialog(CurrentErrorMessage());
+            return nullptr;
+        }
+        // A setting that leads nowhere must not lock the user out: the settings can be mended
+        // without the main window, or the file serves this start.
+        const QString Info = Failure
+            + QStringLiteral("\n\nOpen the settings to mend it, or use the database file of the data folder for "
+                             "this start only.");
+        bool Retry = false;
+        while (!Retry) {
+            switch (ShowStoreFailureDialog(Info)) {
+            case TStoreFailureChoice::sfOpenSettings: Retry = ShowSettingsAlone(); break;
+            case TStoreFailureChoice::sfUseDatabaseFile:
+                SetDatabaseFileOverride(true);
+                Retry = true;
+                break;
+            case TStoreFailureChoice::sfQuit: return nullptr;
+            }
+        }
     }
+}
+
+bool TQMKApplication::ShowSettingsAlone()
+{
+    TOptionForm Form;
+    Form.InitialInstance(QStringLiteral("DatabaseOptionFrame"));
+    return Form.exec() == QDialog::Accepted;
 }

@@ -17,6 +17,10 @@ public:
     bool notify(QObject *AReceiver, QEvent *AEvent) override;
 
     // The manager of the store the settings name, with the standard counters; null after the user
-    // has been told why the store cannot be opened.
+    // has been told why the store cannot be opened. When the server the settings name cannot be
+    // opened, the user may mend the settings (tried again after OK) or use the database file for
+    // this start, or quit (null).
     static std::unique_ptr<TQMKManager> OpenManager();
+    // The settings dialog without the main window, on the "Database" page; whether OK was pressed.
+    static bool ShowSettingsAlone();
 };
