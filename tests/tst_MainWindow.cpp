@@ -646,6 +646,14 @@ void TestMainWindow::importHistoryFromTheProjectTab()
     Form->ImportHistoryAction->trigger();
     QCOMPARE(FAnswers->Texts(), QStringList{u"Imported 0 versions and counted 1 again (0 commits skipped)."_s});
 
+    // All commits: the first comes in, the tagged one was imported before; the summary says so.
+    FAnswers->Clear();
+    WhenModal<THistoryImportForm>([](THistoryImportForm *Import) { Import->btnOK->click(); });
+    Form->ImportHistoryAction->trigger();
+    QCOMPARE(
+        FAnswers->Texts(),
+        QStringList{u"Imported 1 version (1 commit skipped: it changed no counted file or was imported before)."_s});
+
     const QString Plain = FEnv->MakeTree(u"plain"_s, {{u"a.py"_s, "x = 1\n"}});
     WhenModal<TChangePathForm>([Plain](TChangePathForm *Change) {
         Change->edtNewPath->setText(Plain);
