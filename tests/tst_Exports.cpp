@@ -265,6 +265,20 @@ void TestExports::openOfferOpensTheFile()
     FAnswers->Answer(true); // u"&Open"_s
     ExportGridToTextFile(FGrid.get(), u"x"_s);
     QCOMPARE(FEnv->VisitedLinks, QStringList({Target}));
+    QCOMPARE(FAnswers->Requests.size(), 1); // the offer alone
+
+    // Without a program to open it, the user is told where the file is.
+    FAnswers->Clear();
+    FEnv->LinksOpen = false;
+    FAnswers->ChooseFile(Target);
+    FAnswers->Answer(true); // overwrite
+    FAnswers->Answer(true); // u"&Open"_s
+    ExportGridToTextFile(FGrid.get(), u"x"_s);
+    QCOMPARE(FEnv->VisitedLinks, QStringList({Target, Target}));
+    QCOMPARE(FAnswers->Requests.size(), 3);
+    QCOMPARE(FAnswers->Requests[2].Kind, TDialogKind::dkInfo);
+    QCOMPARE(FAnswers->Requests[2].Info,
+             u"No program could be started to open the file. Please open it by hand:\n"_s + Target);
 }
 
 void TestExports::csvFields_data()

@@ -701,8 +701,17 @@ void TestMainWindow::helpAboutAndShutDown()
 {
     MakeCountedProject();
     auto Form = StartMainWindow();
+    const QString HelpPage = GetProgramFolder() + u"pythonscreenshot.htm"_s;
     QTest::keyClick(Form.get(), Qt::Key_F1);
-    QCOMPARE(FEnv->VisitedLinks, QStringList({GetProgramFolder() + u"pythonscreenshot.htm"_s}));
+    QCOMPARE(FEnv->VisitedLinks, QStringList({HelpPage}));
+    QVERIFY(FAnswers->Requests.isEmpty());
+    // Without a browser the user learns where the page is, instead of nothing happening.
+    FEnv->LinksOpen = false;
+    QTest::keyClick(Form.get(), Qt::Key_F1);
+    QCOMPARE(FEnv->VisitedLinks.size(), 2);
+    QCOMPARE(FAnswers->Texts(),
+             QStringList({u"No program could be started to open the file. Please open it by hand:\n"_s + HelpPage}));
+    QVERIFY(QFileInfo(HelpPage).isAbsolute());
     QString AboutCaption;
     WhenModal<TAboutForm>([&](TAboutForm *About) {
         AboutCaption = About->windowTitle();

@@ -38,7 +38,7 @@ void ExportTo(const QString &AFilter, const QString &AExt, const QString &ADefau
         return;
     }
     if (ShowOpenFileConfirmDialog())
-        TQMKManager::VisitLink(FileName);
+        OpenLinkOrTell(FileName);
 }
 
 } // namespace

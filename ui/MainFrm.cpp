@@ -720,7 +720,7 @@ void TMainForm::SettingsActionExecute()
 // The help page is installed beside the program.
 void TMainForm::HelpActionExecute()
 {
-    TQMKManager::VisitLink(GetProgramFolder() + CHelpPage);
+    OpenLinkOrTell(GetProgramFolder() + CHelpPage);
 }
 
 void TMainForm::AboutActionExecute()

@@ -43,6 +43,8 @@ public:
     static void WriteFile(const QString &AFileName, const QByteArray &AText) { WriteTestFile(AFileName, AText); }
 
     QStringList VisitedLinks;
+    // False: the links are recorded but do not open, as on a machine without a browser or opener.
+    bool LinksOpen = true;
 
 private:
     TTestDataFolder FFolder;
