@@ -47,7 +47,7 @@ TDialogAnswers::TDialogAnswers()
         FileRequests << ARequest;
         if (FFiles.isEmpty()) {
             Unexpected << QStringLiteral("file dialog ") + ARequest.Filter;
-            return QString();
+            return TFileDialogChoice();
         }
         return FFiles.dequeue();
     };
