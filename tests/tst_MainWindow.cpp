@@ -8,6 +8,7 @@
 #include "CountThreadClasses.h"
 #include "CounterDSClasses.h"
 #include "CountingFrm.h"
+#include "DateEditClasses.h"
 #include "DirectorySelectFrm.h"
 #include "FirstProjectSectionFrm.h"
 #include "GridViewClasses.h"
@@ -620,6 +621,28 @@ void TestMainWindow::importHistoryFromTheProjectTab()
     CountVersion(u"now"_s);
     auto Form = StartMainWindow();
     QVERIFY(Form->ImportHistoryAction->isEnabled());
+    QVERIFY(Form->ButtonOf(Form->ImportHistoryAction)->ScreenTipDescription().isEmpty());
+
+    // A start date that cannot be read is refused, not taken for "from the first commit"; the
+    // dialog stays open with the text, also after the focus has left the field.
+    bool StayedOpen = false;
+    QString Kept;
+    WhenModal<THistoryImportForm>([&](THistoryImportForm *Import) {
+        Import->edtSince->setFocus();
+        QTest::keyClicks(Import->edtSince, u"last week"_s);
+        QTest::mouseClick(Import->btnOK, Qt::LeftButton);
+        StayedOpen = Import->isVisible();
+        Kept = Import->edtSince->text();
+        Import->btnCancel->click();
+    });
+    Form->ImportHistoryAction->trigger();
+    QCOMPARE(Kept, u"last week"_s);
+    QVERIFY(StayedOpen);
+    QCOMPARE(FAnswers->Texts().size(), 1);
+    QVERIFY2(FAnswers->Texts()[0].startsWith(u"The start date \"last week\" is not a date."_s),
+             qPrintable(FAnswers->Texts()[0]));
+    QCOMPARE(FEnv->Manager().ProjectVersionList().Count(), 1);
+    FAnswers->Clear();
 
     WhenModal<THistoryImportForm>([](THistoryImportForm *Import) {
         Import->rbTaggedCommits->setChecked(true);
@@ -662,6 +685,10 @@ void TestMainWindow::importHistoryFromTheProjectTab()
     FAnswers->Answer(false); // count later
     Form->ChangePathAction->trigger();
     QVERIFY(!Form->ImportHistoryAction->isEnabled());
+    // The disabled command says why.
+    const QString Why = u"Not available: the project's folder is not in a Git repository."_s;
+    QCOMPARE(Form->ButtonOf(Form->ImportHistoryAction)->ScreenTipDescription(), Why);
+    QCOMPARE(Form->ImportHistoryAction->toolTip(), Why);
 }
 
 // An import's progress window has a Cancel button, which stops it after the version being stored;
