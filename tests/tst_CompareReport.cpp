@@ -283,6 +283,17 @@ void TestCompareReport::choosingVersions()
     QCOMPARE(F->CurrentVersion()->Name(), QString(u"Gamma"_s));
     QCOMPARE(F->HistoryVersionIndex(), 1);
 
+    // A click compares with the version clicked, not with the one selected before it.
+    F->show();
+    QVERIFY(QTest::qWaitForWindowExposed(F));
+    QTableView *History = F->HistoryVersionTable->Table();
+    for (const int Row : {2, 0}) {
+        QTest::mouseClick(History->viewport(), Qt::LeftButton, {},
+                          History->visualRect(History->model()->index(Row, 0)).center());
+        QCOMPARE(F->HistoryVersionIndex(), Row);
+        QCOMPARE(S.Caption(), u"Gamma <-> "_s + F->HistoryVersionTable->DisplayText(Row, 0));
+    }
+
     F->HistoryVersionTable->FocusRow(2);
     QCOMPARE(S.Caption(), QString(u"Gamma <-> Alpha"_s));
     QCOMPARE(F->ExportFileName(), QString(u"Gamma-Alpha"_s));
