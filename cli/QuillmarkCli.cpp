@@ -215,7 +215,7 @@ private:
     QString FDatabaseOverride;
     int FBusyTimeout;
     TQMKManager *FManager;
-    std::function<void(const QString &)> FVisitLinkHandler;
+    std::function<bool(const QString &)> FVisitLinkHandler;
 };
 
 int RunCommandLine(const QStringList &AArguments, TCliContext &AContext)

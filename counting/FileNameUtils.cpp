@@ -108,3 +108,9 @@ QByteArray FileNameBytes(QStringView AText)
     Bytes += AText.mid(qsizetype(Run)).toUtf8();
     return Bytes;
 }
+
+QUrl FileNameUrl(QStringView AText)
+{
+    return QUrl(QStringLiteral("file://") + QString::fromLatin1(FileNameBytes(AText).toPercentEncoding("/")),
+                QUrl::StrictMode);
+}

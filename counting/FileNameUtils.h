@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 #include <string_view>
 
@@ -20,3 +21,7 @@ inline QString FileNameToText(const QByteArray &ABytes)
 // The bytes of the name that FileNameToText wrote as AText: "\x5C" and "\x80" to "\xFF" stand for
 // their byte, everything else is UTF-8. Paths given by the user go through it too.
 QByteArray FileNameBytes(QStringView AText);
+
+// The file URL of the absolute name AText (as FileNameToText writes it), made of its bytes
+// percent-encoded: an opener then finds a name that is not UTF-8 by its real bytes.
+QUrl FileNameUrl(QStringView AText);

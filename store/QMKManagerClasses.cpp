@@ -11,7 +11,7 @@
 #include <cmath>
 #include <utility>
 
-std::function<void(const QString &)> TQMKManager::VisitLinkHandler;
+std::function<bool(const QString &)> TQMKManager::VisitLinkHandler;
 
 namespace {
 TQMKManager *GManager = nullptr;
@@ -161,10 +161,9 @@ TQMKManager::~TQMKManager()
     FDataModule.DestroyInstance();
 }
 
-void TQMKManager::VisitLink(const QString &ALink)
+bool TQMKManager::VisitLink(const QString &ALink)
 {
-    if (VisitLinkHandler)
-        VisitLinkHandler(ALink);
+    return VisitLinkHandler && VisitLinkHandler(ALink);
 }
 
 TSourceFileList &TQMKManager::SourceFileList()

@@ -69,9 +69,10 @@ public:
     void CountSourceFile(TSourceFile &ASourceFile) const { FCounters.CountSourceFile(ASourceFile); }
     static QString LanguageNameOf(int AIndex) { return ::LanguageNameOf(AIndex); }
 
-    // Opens a web address, mail address or file; the desktop program sets the handler.
-    static std::function<void(const QString &)> VisitLinkHandler;
-    static void VisitLink(const QString &ALink);
+    // Opens a web address, mail address or file; the desktop program sets the handler. False when
+    // nothing opened it: no handler, or no program to open it.
+    static std::function<bool(const QString &)> VisitLinkHandler;
+    static bool VisitLink(const QString &ALink);
 
     // Projects
     void NewProject(const QString &AName, const QString &APath, const QString &ANotes, bool AUseIgnoreFiles = true,

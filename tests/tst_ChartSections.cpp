@@ -638,7 +638,7 @@ void TestChartSections::exportImage()
 
     QTemporaryDir Dir;
     TDialogAnswers Answers;
-    Answers.ChooseFile(Dir.filePath(QStringLiteral("chart.txt"))); // the extension becomes .png
+    Answers.ChooseFile(Dir.filePath(QStringLiteral("chart"))); // PNG, the type offered first
     Answers.Answer(false); // do not open the picture
     Menu->actions().first()->trigger();
 

@@ -127,6 +127,7 @@ private Q_SLOTS:
     void layoutAndCaptions();
     void choosingVersions();
     void openKeepsChoicesRefreshGoesBack();
+    void anotherProjectStartsWithItsTwoNewest();
     void rowsAndFooters();
     void singleVersionComparesWithItself();
     void projectWithoutVersionsShowsNothingOfTheLastOne();
@@ -282,6 +283,17 @@ void TestCompareReport::choosingVersions()
     QCOMPARE(F->CurrentVersion()->Name(), QString(u"Gamma"_s));
     QCOMPARE(F->HistoryVersionIndex(), 1);
 
+    // A click compares with the version clicked, not with the one selected before it.
+    F->show();
+    QVERIFY(QTest::qWaitForWindowExposed(F));
+    QTableView *History = F->HistoryVersionTable->Table();
+    for (const int Row : {2, 0}) {
+        QTest::mouseClick(History->viewport(), Qt::LeftButton, {},
+                          History->visualRect(History->model()->index(Row, 0)).center());
+        QCOMPARE(F->HistoryVersionIndex(), Row);
+        QCOMPARE(S.Caption(), u"Gamma <-> "_s + F->HistoryVersionTable->DisplayText(Row, 0));
+    }
+
     F->HistoryVersionTable->FocusRow(2);
     QCOMPARE(S.Caption(), QString(u"Gamma <-> Alpha"_s));
     QCOMPARE(F->ExportFileName(), QString(u"Gamma-Alpha"_s));
@@ -311,14 +323,28 @@ void TestCompareReport::openKeepsChoicesRefreshGoesBack()
     F->OpenSection();
     QCOMPARE(S.Caption(), QString(u"Beta <-> Alpha"_s));
 
-    // A new count moves every version down a place; the choices keep their positions and the
-    // comparison follows the versions now there.
+    // A new count moves every version down a place: the comparison shows what it brought, the
+    // new newest against the one before, not whatever versions took the chosen places.
     TGuiTestEnvironment::WriteFile(Root + u"/d.css"_s, "p {}\n");
     CountVersion(u"Delta"_s);
     F->OpenSection();
     QCOMPARE(F->cbbCurrentVersion->count(), 4);
-    QCOMPARE(S.Caption(), QString(u"Gamma <-> Beta"_s));
+    QCOMPARE(S.Caption(), QString(u"Delta <-> Gamma"_s));
+    QCOMPARE(F->cbbCurrentVersion->currentIndex(), 0);
+    QCOMPARE(F->HistoryVersionIndex(), 1);
     QCOMPARE(F->CompareTable->RowCount(), 3);
+
+    // A choice made after it stays; deleting one of its versions brings back the default pair.
+    F->HistoryVersionTable->FocusRow(3);
+    QCOMPARE(S.Caption(), QString(u"Delta <-> Alpha"_s));
+    F->OpenSection();
+    QCOMPARE(S.Caption(), QString(u"Delta <-> Alpha"_s));
+    QMKManager().DeleteProjectVersionByID(*QMKManager().ProjectVersionList().FindItemByID(F->HistoryVersion()->ID()));
+    F->OpenSection();
+    QCOMPARE(S.Caption(), QString(u"Delta <-> Gamma"_s));
+    F->HistoryVersionTable->FocusRow(2);
+    F->cbbCurrentVersion->setCurrentIndex(1);
+    QCOMPARE(S.Caption(), QString(u"Gamma <-> Beta"_s));
 
     F->RefreshSection();
     QCOMPARE(F->cbbCurrentVersion->currentIndex(), 0);
@@ -327,6 +353,39 @@ void TestCompareReport::openKeepsChoicesRefreshGoesBack()
     QCOMPARE(S.Footer(0), QString(u"3 files"_s));
     const int Added = S.RowOf(u"/d.css"_s);
     QCOMPARE(S.Row(Added).mid(1, 2), QStringList({u"1"_s, u"+1"_s}));
+}
+
+// Each project opens with its newest version against the second newest, whatever was chosen in
+// the one open before; back in the first project, its choice is gone too.
+void TestCompareReport::anotherProjectStartsWithItsTwoNewest()
+{
+    TGuiTestEnvironment Env;
+    ThreeVersions(Env);
+    TProject First;
+    First.Clone(QMKManager().Project());
+    TOpenSection S;
+    TVersionCompareReportSectionForm *F = S.Section.get();
+    F->HistoryVersionTable->FocusRow(0);
+    QCOMPARE(S.Caption(), QString(u"Gamma <-> Gamma"_s));
+
+    const QString Root = Env.MakeTree(u"q"_s, {{u"b.py"_s, "b = 1\n"}});
+    QMKManager().NewProject(u"Q"_s, Root, QString());
+    CountVersion(u"1"_s);
+    TGuiTestEnvironment::WriteFile(Root + u"/b.py"_s, "b = 1\nc = 2\n");
+    CountVersion(u"2"_s);
+    F->OpenSection();
+    QCOMPARE(S.Caption(), QString(u"2 <-> 1"_s));
+    QCOMPARE(F->cbbCurrentVersion->currentIndex(), 0);
+    QCOMPARE(F->HistoryVersionIndex(), 1);
+    QCOMPARE(S.Row(0).mid(0, 3), QStringList({u"/b.py"_s, u"2"_s, u"+1"_s}));
+
+    F->cbbCurrentVersion->setCurrentIndex(1);
+    QCOMPARE(S.Caption(), QString(u"1 <-> 1"_s));
+    // As the Open Project dialog opens it.
+    QMKManager().Project().Clone(First);
+    QMKManager().OpenProjectByID(First.ID());
+    F->OpenSection();
+    QCOMPARE(S.Caption(), QString(u"Gamma <-> Beta"_s));
 }
 
 void TestCompareReport::rowsAndFooters()

@@ -123,11 +123,15 @@ void TestExports::selectExportFileNames_data()
     QTest::newRow("no extension") << "report"
                                   << "report.xls";
     QTest::newRow("other extension") << "report.txt"
-                                     << "report.xls";
+                                     << "report.txt.xls";
     QTest::newRow("same extension") << "report.xls"
                                     << "report.xls";
+    QTest::newRow("same extension, upper case") << "report.XLS"
+                                                << "report.XLS";
+    QTest::newRow("version name") << "1.0"
+                                  << "1.0.xls";
     QTest::newRow("dots in name") << "v1.2.report.html"
-                                  << "v1.2.report.xls";
+                                  << "v1.2.report.html.xls";
 }
 
 void TestExports::selectExportFileNames()
@@ -265,6 +269,20 @@ void TestExports::openOfferOpensTheFile()
     FAnswers->Answer(true); // u"&Open"_s
     ExportGridToTextFile(FGrid.get(), u"x"_s);
     QCOMPARE(FEnv->VisitedLinks, QStringList({Target}));
+    QCOMPARE(FAnswers->Requests.size(), 1); // the offer alone
+
+    // Without a program to open it, the user is told where the file is.
+    FAnswers->Clear();
+    FEnv->LinksOpen = false;
+    FAnswers->ChooseFile(Target);
+    FAnswers->Answer(true); // overwrite
+    FAnswers->Answer(true); // u"&Open"_s
+    ExportGridToTextFile(FGrid.get(), u"x"_s);
+    QCOMPARE(FEnv->VisitedLinks, QStringList({Target, Target}));
+    QCOMPARE(FAnswers->Requests.size(), 3);
+    QCOMPARE(FAnswers->Requests[2].Kind, TDialogKind::dkInfo);
+    QCOMPARE(FAnswers->Requests[2].Info,
+             u"No program could be started to open the file. Please open it by hand:\n"_s + Target);
 }
 
 void TestExports::csvFields_data()
@@ -323,7 +341,7 @@ void TestExports::csvHoldsTheGridsRows()
     const QString Target = FOut->filePath(u"r.csv"_s);
     TGuiTestEnvironment::WriteFile(Target, "old");
     FGrid->Table()->horizontalHeader()->hideSection(3);
-    FAnswers->ChooseFile(FOut->filePath(u"r.txt"_s)); // the extension becomes .csv
+    FAnswers->ChooseFile(FOut->filePath(u"r"_s)); // the extension is added
     FAnswers->Answer(true); // overwrite
     FAnswers->Answer(false); // do not open
     ExportGridToCsvFile(FGrid.get(), u"r"_s);
@@ -337,32 +355,34 @@ void TestExports::csvHoldsTheGridsRows()
                         "\"a \xe2\x80\x94 \xc3\xbcn\xc3\xaf.py\",34,100.00\r\n"));
 }
 
+// The type chosen in the dialog completes a name without an image extension; a typed one wins.
 void TestExports::chartImageByExtension_data()
 {
     QTest::addColumn<QString>("Chosen");
+    QTest::addColumn<int>("Type"); // PNG, SVG, BMP as the dialog lists them
     QTest::addColumn<QString>("Written");
     QTest::addColumn<QByteArray>("Magic");
-    QTest::newRow("no extension: PNG") << "chart"
-                                       << "chart.png" << QByteArray("\x89PNG\r\n\x1a\n");
-    QTest::newRow("other extension: PNG") << "chart.txt"
-                                          << "chart.png" << QByteArray("\x89PNG\r\n\x1a\n");
-    QTest::newRow("png") << "v1.0.png"
-                         << "v1.0.png" << QByteArray("\x89PNG\r\n\x1a\n");
-    QTest::newRow("svg") << "chart.svg"
-                         << "chart.svg" << QByteArray("<?xml");
-    QTest::newRow("bmp, upper case") << "chart.BMP"
-                                     << "chart.BMP" << QByteArray("BM");
+    const QByteArray Png("\x89PNG\r\n\x1a\n"), Svg("<?xml"), Bmp("BM");
+    QTest::newRow("no extension, PNG chosen") << "chart" << 0 << "chart.png" << Png;
+    QTest::newRow("no extension, SVG chosen") << "chart" << 1 << "chart.svg" << Svg;
+    QTest::newRow("no extension, BMP chosen") << "chart" << 2 << "chart.bmp" << Bmp;
+    QTest::newRow("other extension, SVG chosen") << "chart.txt" << 1 << "chart.txt.svg" << Svg;
+    QTest::newRow("version name, SVG chosen") << "1.0" << 1 << "1.0.svg" << Svg;
+    QTest::newRow("png typed, SVG chosen") << "v1.0.png" << 1 << "v1.0.png" << Png;
+    QTest::newRow("svg typed, PNG chosen") << "chart.svg" << 0 << "chart.svg" << Svg;
+    QTest::newRow("bmp typed in upper case, SVG chosen") << "chart.BMP" << 1 << "chart.BMP" << Bmp;
 }
 
 void TestExports::chartImageByExtension()
 {
     QFETCH(QString, Chosen);
+    QFETCH(int, Type);
     QFETCH(QString, Written);
     QFETCH(QByteArray, Magic);
     QLabel Chart(u"chart"_s);
     Chart.resize(320, 200);
     Chart.show();
-    FAnswers->ChooseFile(FOut->filePath(Chosen));
+    FAnswers->ChooseFile(FOut->filePath(Chosen), Type);
     FAnswers->Answer(false);
     ExportChartToImageFile(&Chart, u"x"_s);
     // PNG is offered first.

@@ -100,6 +100,13 @@ void TFormPartsTest::supportLinkOpensMail()
     // A click elsewhere opens nothing.
     QTest::mouseClick(Form.lblSupport, Qt::LeftButton);
     QCOMPARE(Env.VisitedLinks.size(), 1);
+
+    // Without a mail program the address is given to write to.
+    TDialogAnswers Answers;
+    Env.LinksOpen = false;
+    QTest::mouseClick(Form.lblEmail, Qt::LeftButton);
+    QCOMPARE(Env.VisitedLinks.size(), 2);
+    QCOMPARE(Answers.Texts(), QStringList{u"No mail program could be started. Please write to support@morvane.com."_s});
 }
 
 void TFormPartsTest::dateEditParsing_data()

@@ -445,8 +445,12 @@ private Q_SLOTS:
         const QString Data = NewProjectOn(Folder);
         const TRun Import = Run(Data, {u"history"_s, u"import"_s});
         QVERIFY2(Ok(Import), Import.Err.constData());
-        QString Summary = u"Imported %1 versions (%2 skipped)."_s.arg(versions).arg(
-            3 - versions == 1 ? u"1 commit"_s : u"%1 commits"_s.arg(3 - versions));
+        const int Skipped = 3 - versions;
+        QString Summary = u"Imported %1 versions (%2)."_s.arg(versions).arg(
+            Skipped == 0 ? u"0 commits skipped"_s
+                : Skipped == 1
+                ? u"1 commit skipped: it changed no counted file or was imported before"_s
+                : u"%1 commits skipped: they changed no counted file or were imported before"_s.arg(Skipped));
         if (!unconverted.isEmpty())
             Summary +=
                 u" 1 file was counted as committed, without the working-tree-encoding a checkout applies: %1."_s.arg(
@@ -562,9 +566,14 @@ private Q_SLOTS:
         const QString Data = NewProject();
         TRun R = Run(Data, {u"history"_s, u"import"_s});
         QVERIFY(Ok(R));
-        QCOMPARE(R.Out, "Imported 9 versions (1 commit skipped).\n");
+        // The reason is part of the line: a bare number of skipped commits reads like commits lost.
+        QCOMPARE(R.Out, "Imported 9 versions (1 commit skipped: it changed no counted file or was imported before).\n");
         R = Run(Data, {u"history"_s, u"import"_s, u"--tags-only"_s});
-        QCOMPARE(R.Out, "Imported 0 versions (1 commit skipped).\n");
+        QCOMPARE(R.Out, "Imported 0 versions (1 commit skipped: it changed no counted file or was imported before).\n");
+        R = Run(Data, {u"history"_s, u"import"_s});
+        QCOMPARE(R.Out,
+                 "Imported 0 versions (10 commits skipped: they changed no counted file or were imported "
+                 "before).\n");
     }
 
     // A name another version has is kept apart by the commit's id.
@@ -666,7 +675,9 @@ private Q_SLOTS:
 
         const TRun R = Run(Data, {u"history"_s, u"import"_s, u"--recount"_s});
         QVERIFY(Ok(R));
-        QCOMPARE(R.Out, "Imported 0 versions and counted 9 again (1 commit skipped).\n");
+        QCOMPARE(R.Out,
+                 "Imported 0 versions and counted 9 again (1 commit skipped: it changed no counted file or "
+                 "was imported before).\n");
         QCOMPARE(Json(Data, {u"versions"_s}).value(u"versions"_s).toArray(), Before);
         QCOMPARE(Run(Data, {u"check"_s}).ExitCode, 0);
     }

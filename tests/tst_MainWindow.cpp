@@ -8,6 +8,7 @@
 #include "CountThreadClasses.h"
 #include "CounterDSClasses.h"
 #include "CountingFrm.h"
+#include "DateEditClasses.h"
 #include "DirectorySelectFrm.h"
 #include "FirstProjectSectionFrm.h"
 #include "GridViewClasses.h"
@@ -620,6 +621,28 @@ void TestMainWindow::importHistoryFromTheProjectTab()
     CountVersion(u"now"_s);
     auto Form = StartMainWindow();
     QVERIFY(Form->ImportHistoryAction->isEnabled());
+    QVERIFY(Form->ButtonOf(Form->ImportHistoryAction)->ScreenTipDescription().isEmpty());
+
+    // A start date that cannot be read is refused, not taken for "from the first commit"; the
+    // dialog stays open with the text, also after the focus has left the field.
+    bool StayedOpen = false;
+    QString Kept;
+    WhenModal<THistoryImportForm>([&](THistoryImportForm *Import) {
+        Import->edtSince->setFocus();
+        QTest::keyClicks(Import->edtSince, u"last week"_s);
+        QTest::mouseClick(Import->btnOK, Qt::LeftButton);
+        StayedOpen = Import->isVisible();
+        Kept = Import->edtSince->text();
+        Import->btnCancel->click();
+    });
+    Form->ImportHistoryAction->trigger();
+    QCOMPARE(Kept, u"last week"_s);
+    QVERIFY(StayedOpen);
+    QCOMPARE(FAnswers->Texts().size(), 1);
+    QVERIFY2(FAnswers->Texts()[0].startsWith(u"The start date \"last week\" is not a date."_s),
+             qPrintable(FAnswers->Texts()[0]));
+    QCOMPARE(FEnv->Manager().ProjectVersionList().Count(), 1);
+    FAnswers->Clear();
 
     WhenModal<THistoryImportForm>([](THistoryImportForm *Import) {
         Import->rbTaggedCommits->setChecked(true);
@@ -646,6 +669,14 @@ void TestMainWindow::importHistoryFromTheProjectTab()
     Form->ImportHistoryAction->trigger();
     QCOMPARE(FAnswers->Texts(), QStringList{u"Imported 0 versions and counted 1 again (0 commits skipped)."_s});
 
+    // All commits: the first comes in, the tagged one was imported before; the summary says so.
+    FAnswers->Clear();
+    WhenModal<THistoryImportForm>([](THistoryImportForm *Import) { Import->btnOK->click(); });
+    Form->ImportHistoryAction->trigger();
+    QCOMPARE(
+        FAnswers->Texts(),
+        QStringList{u"Imported 1 version (1 commit skipped: it changed no counted file or was imported before)."_s});
+
     const QString Plain = FEnv->MakeTree(u"plain"_s, {{u"a.py"_s, "x = 1\n"}});
     WhenModal<TChangePathForm>([Plain](TChangePathForm *Change) {
         Change->edtNewPath->setText(Plain);
@@ -654,6 +685,10 @@ void TestMainWindow::importHistoryFromTheProjectTab()
     FAnswers->Answer(false); // count later
     Form->ChangePathAction->trigger();
     QVERIFY(!Form->ImportHistoryAction->isEnabled());
+    // The disabled command says why.
+    const QString Why = u"Not available: the project's folder is not in a Git repository."_s;
+    QCOMPARE(Form->ButtonOf(Form->ImportHistoryAction)->ScreenTipDescription(), Why);
+    QCOMPARE(Form->ImportHistoryAction->toolTip(), Why);
 }
 
 // An import's progress window has a Cancel button, which stops it after the version being stored;
@@ -693,8 +728,17 @@ void TestMainWindow::helpAboutAndShutDown()
 {
     MakeCountedProject();
     auto Form = StartMainWindow();
+    const QString HelpPage = GetProgramFolder() + u"pythonscreenshot.htm"_s;
     QTest::keyClick(Form.get(), Qt::Key_F1);
-    QCOMPARE(FEnv->VisitedLinks, QStringList({GetProgramFolder() + u"pythonscreenshot.htm"_s}));
+    QCOMPARE(FEnv->VisitedLinks, QStringList({HelpPage}));
+    QVERIFY(FAnswers->Requests.isEmpty());
+    // Without a browser the user learns where the page is, instead of nothing happening.
+    FEnv->LinksOpen = false;
+    QTest::keyClick(Form.get(), Qt::Key_F1);
+    QCOMPARE(FEnv->VisitedLinks.size(), 2);
+    QCOMPARE(FAnswers->Texts(),
+             QStringList({u"No program could be started to open the file. Please open it by hand:\n"_s + HelpPage}));
+    QVERIFY(QFileInfo(HelpPage).isAbsolute());
     QString AboutCaption;
     WhenModal<TAboutForm>([&](TAboutForm *About) {
         AboutCaption = About->windowTitle();

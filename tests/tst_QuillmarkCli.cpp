@@ -409,7 +409,10 @@ private Q_SLOTS:
         SetQMKManager(&Manager);
         TMainDataModule::SetBusyTimeout(1234);
         QStringList Visited;
-        TQMKManager::VisitLinkHandler = [&](const QString &ALink) { Visited << ALink; };
+        TQMKManager::VisitLinkHandler = [&](const QString &ALink) {
+            Visited << ALink;
+            return true;
+        };
 
         QCOMPARE(Run(arguments).ExitCode, exitCode);
         QCOMPARE(DataFolderOverride(), Own);

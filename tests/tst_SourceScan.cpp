@@ -215,6 +215,29 @@ private Q_SLOTS:
         QCOMPARE(FileNameBytes(text), bytes);
     }
 
+    // An opener is given the name's bytes: escapes stand for their byte, the rest is UTF-8.
+    void fileNameUrl_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("url");
+        QTest::newRow("ASCII") << u"/home/a/src/x.py"_s << QByteArray("file:///home/a/src/x.py");
+        QTest::newRow("UTF-8") << u"/caf\u00e9/\u20ac.py"_s << QByteArray("file:///caf%C3%A9/%E2%82%AC.py");
+        QTest::newRow("stray byte") << u"/a\\xFF.py"_s << QByteArray("file:///a%FF.py");
+        QTest::newRow("escaped backslash") << u"/a\\x5CxFF"_s << QByteArray("file:///a%5CxFF");
+        QTest::newRow("URL characters") << u"/a b/#1?%.py"_s << QByteArray("file:///a%20b/%231%3F%25.py");
+    }
+
+    void fileNameUrl()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, url);
+        const QUrl Url = FileNameUrl(text);
+        QVERIFY2(Url.isValid(), qPrintable(Url.errorString()));
+        QVERIFY(Url.isLocalFile());
+        QCOMPARE(Url.toEncoded(), url);
+        QCOMPARE(QByteArray::fromPercentEncoding(Url.path(QUrl::FullyEncoded).toLatin1()), FileNameBytes(text));
+    }
+
     // Every byte string of up to four bytes from a small alphabet comes back from its text.
     void fileNameTextRoundTrip()
     {

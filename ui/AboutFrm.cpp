@@ -94,7 +94,7 @@ void TAboutForm::tmrFadeTimer()
 
 void TAboutForm::lblEmailClick()
 {
-    TQMKManager::VisitLink(QStringLiteral("mailto:") + CSupportEmail);
+    OpenLinkOrTell(QStringLiteral("mailto:") + CSupportEmail);
 }
 
 void TAboutForm::showEvent(QShowEvent *AEvent)

@@ -245,10 +245,7 @@ void TCodeLineReportSectionForm::SourceFileTableCellDblClick()
     const int Index = SourceFileTable->SelectedRecordIndex();
     if (Index < 0 || Index >= FSourceFileList->Count())
         return;
-    // Opening is best effort: a vanished file or one without a program just does not open.
-    try {
-        TQMKManager::VisitLink(FSourceFileList->Items(Index)->FileName());
-    } catch (...) {}
+    OpenLinkOrTell(FSourceFileList->Items(Index)->FileName());
 }
 
 void TCodeLineReportSectionForm::RenameActionExecute()

@@ -53,5 +53,11 @@ QDate TDateEdit::ParseDate(const QString &AText)
 
 void TDateEdit::EditingFinished()
 {
-    SetDate(ParseDate(text()));
+    const QDate Date = ParseDate(text());
+    if (Date.isValid() || !FKeepsUnreadText || text().trimmed().isEmpty()) {
+        SetDate(Date);
+    } else if (FDate.isValid()) {
+        FDate = QDate();
+        Q_EMIT DateChanged();
+    }
 }

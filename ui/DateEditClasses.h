@@ -20,6 +20,10 @@ public:
     // The date a text stands for; null for the empty text and for text that is no date.
     static QDate ParseDate(const QString &AText);
 
+    // Text that is no date stays when the edit is finished (its date is null), for a dialog to
+    // refuse it; by default it becomes empty.
+    void SetKeepsUnreadText(bool AValue) { FKeepsUnreadText = AValue; }
+
 Q_SIGNALS:
     void DateChanged();
 
@@ -27,4 +31,5 @@ private:
     void EditingFinished();
 
     QDate FDate;
+    bool FKeepsUnreadText = false;
 };

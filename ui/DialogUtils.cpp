@@ -5,8 +5,11 @@
 #include "FormUtils.h"
 #include "InfoDialogFrm.h"
 #include "OpenFileConfirmFrm.h"
+#include "QMKManagerClasses.h"
 #include "StoreFailureFrm.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 std::function<bool(const TDialogRequest &)> DialogAnswerHook;
@@ -57,6 +60,22 @@ bool ShowConfirmDialog(const QString &AInfo, const QString &AOKButtonCaption, co
     TConfirmDialogForm Form(DialogParent());
     Form.InitialInstance(ApplicationTitle(), AInfo, AOKButtonCaption, ACancelButtonCaption);
     return Form.exec() == QDialog::Accepted;
+}
+
+QString LinkNotOpenedText(const QString &ALink)
+{
+    if (ALink.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive))
+        return QStringLiteral("No mail program could be started. Please write to %1.").arg(ALink.mid(7));
+    if (QFileInfo(ALink).isAbsolute())
+        return QStringLiteral("No program could be started to open the file. Please open it by hand:\n%1")
+            .arg(QDir::toNativeSeparators(ALink));
+    return QStringLiteral("No web browser could be started. Please open the address by hand:\n%1").arg(ALink);
+}
+
+void OpenLinkOrTell(const QString &ALink)
+{
+    if (!TQMKManager::VisitLink(ALink))
+        ShowInfoDialog(LinkNotOpenedText(ALink));
 }
 
 bool ShowOpenFileConfirmDialog()

@@ -14,6 +14,12 @@ bool ShowOpenFileConfirmDialog();
 // database file for this start, or quit (also when the box is closed).
 enum class TStoreFailureChoice;
 TStoreFailureChoice ShowStoreFailureDialog(const QString &AInfo);
+// Opens a web or mail address or a file (an absolute path) through TQMKManager::VisitLink. When
+// nothing opens it (no browser, mail program or file opener), says so and names the address or
+// the file's full path, for the user to open it by hand.
+void OpenLinkOrTell(const QString &ALink);
+// The message OpenLinkOrTell shows for ALink.
+QString LinkNotOpenedText(const QString &ALink);
 
 // Runs one command of the program (a button, a menu command, a timer, the ending of a thread):
 // an error it raises ends the command and is shown with ShowInfoDialog, and the program goes on.

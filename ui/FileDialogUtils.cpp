@@ -4,11 +4,11 @@
 
 #include <QFileDialog>
 
-std::function<QString(const TFileDialogRequest &)> FileDialogHook;
+std::function<TFileDialogChoice(const TFileDialogRequest &)> FileDialogHook;
 
 namespace {
 
-QString RunDialog(const TFileDialogRequest &ARequest)
+TFileDialogChoice RunDialog(const TFileDialogRequest &ARequest)
 {
     if (FileDialogHook)
         return FileDialogHook(ARequest);
@@ -33,18 +33,22 @@ QString RunDialog(const TFileDialogRequest &ARequest)
     if (!ARequest.DefaultName.isEmpty())
         Dialog.selectFile(ARequest.DefaultName);
     if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
-        return QString();
-    return Dialog.selectedFiles().constFirst();
+        return {};
+    return {Dialog.selectedFiles().constFirst(), int(qMax(qsizetype(0), Names.indexOf(Dialog.selectedNameFilter())))};
 }
 
 } // namespace
 
-QString SelectSaveFileName(const QString &AFilter, const QString &ADefaultExt, const QString &ADefaultName)
+QString SelectSaveFileName(const QString &AFilter, const QString &ADefaultExt, const QString &ADefaultName,
+                           int *AChosenFilter)
 {
-    return RunDialog({true, AFilter, ADefaultExt, ADefaultName});
+    const TFileDialogChoice Choice = RunDialog({true, AFilter, ADefaultExt, ADefaultName});
+    if (AChosenFilter)
+        *AChosenFilter = Choice.Filter;
+    return Choice.FileName;
 }
 
 QString SelectOpenFileName(const QString &AFilter, const QString &ADefaultExt)
 {
-    return RunDialog({false, AFilter, ADefaultExt, QString()});
+    return RunDialog({false, AFilter, ADefaultExt, QString()}).FileName;
 }

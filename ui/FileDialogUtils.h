@@ -10,7 +10,9 @@ class QWidget;
 // several such entries joined by "|", the first being the one shown first;
 // ADefaultExt, without a dot, is added by the dialog to a name typed without one (empty: none).
 // Neither dialog asks before replacing a file: the callers decide. Empty when cancelled.
-QString SelectSaveFileName(const QString &AFilter, const QString &ADefaultExt, const QString &ADefaultName);
+// AChosenFilter, when given, receives the index of the entry chosen last in the dialog.
+QString SelectSaveFileName(const QString &AFilter, const QString &ADefaultExt, const QString &ADefaultName,
+                           int *AChosenFilter = nullptr);
 QString SelectOpenFileName(const QString &AFilter, const QString &ADefaultExt);
 
 struct TFileDialogRequest
@@ -21,5 +23,13 @@ struct TFileDialogRequest
     QString DefaultName;
 };
 
+// What the user chose: the file (empty when cancelled) and the index of the filter's entry.
+struct TFileDialogChoice
+{
+    TFileDialogChoice(const QString &AFileName = QString(), int AFilter = 0) : FileName(AFileName), Filter(AFilter) {}
+    QString FileName;
+    int Filter;
+};
+
 // When set, chooses the file instead of showing a dialog (tests).
-extern std::function<QString(const TFileDialogRequest &)> FileDialogHook;
+extern std::function<TFileDialogChoice(const TFileDialogRequest &)> FileDialogHook;

@@ -3,6 +3,7 @@
 #include "ChartUtils.h"
 #include "DialogUtils.h"
 #include "ExcelExportUtils.h"
+#include "ExportFileUtils.h"
 #include "FileDialogUtils.h"
 #include "GridViewClasses.h"
 #include "IniFile.h"
@@ -38,7 +39,7 @@ void ExportTo(const QString &AFilter, const QString &AExt, const QString &ADefau
         return;
     }
     if (ShowOpenFileConfirmDialog())
-        TQMKManager::VisitLink(FileName);
+        OpenLinkOrTell(FileName);
 }
 
 } // namespace
@@ -100,14 +101,12 @@ void SaveColumnWidths(const QString &ASection, TGridView *AView)
 QString SelectExportFile(const QString &AFilter, const QString &AExt, const QString &ADefaultFileName,
                          const QStringList &AOtherExts)
 {
-    QString FileName = SelectSaveFileName(AFilter, QString(), ADefaultFileName);
+    int Filter = 0;
+    QString FileName = SelectSaveFileName(AFilter, QString(), ADefaultFileName, &Filter);
     if (FileName.isEmpty())
         return QString();
-    const QFileInfo Chosen(FileName);
-    const QString Name = Chosen.fileName();
-    const qsizetype Dot = Name.lastIndexOf(u'.');
-    if (Dot < 0 || !AOtherExts.contains(Name.mid(Dot), Qt::CaseInsensitive))
-        FileName = Chosen.dir().filePath((Dot < 0 ? Name : Name.left(Dot)) + AExt);
+    const QStringList Exts = QStringList{AExt} + AOtherExts;
+    FileName = ExportFileName(FileName, Exts.value(Filter, AExt), Exts);
     if (QFileInfo::exists(FileName)
         && !ShowConfirmDialog(QStringLiteral("File [%1] exists. Overwrite?").arg(QFileInfo(FileName).fileName()),
                               QStringLiteral("&Yes"), QStringLiteral("&No")))

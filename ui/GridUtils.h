@@ -31,10 +31,10 @@ void LoadColumnWidths(const QString &ASection, TGridView *AView);
 void SaveColumnWidths(const QString &ASection, TGridView *AView);
 
 // Asks for the file of an export: a save dialog with the filter (such as
-// "Excel Files(*.xls)|*.xls") and the default name; the chosen name gets AExt (with its dot) in
-// place of its own extension; an existing file is replaced only after the user agreed. Empty
-// when cancelled or refused. A name ending in one of AOtherExts (with dots, any letter case) keeps
-// its extension.
+// "Excel Files(*.xls)|*.xls") and the default name. AExt, then AOtherExts (with dots) are the
+// extensions of the filter's entries in their order; the chosen name is completed by
+// ExportFileName with the chosen entry's. An existing file is replaced only after the user
+// agreed. Empty when cancelled or refused.
 QString SelectExportFile(const QString &AFilter, const QString &AExt, const QString &ADefaultFileName,
                          const QStringList &AOtherExts = {});
 
@@ -48,7 +48,7 @@ void ExportGridToHtmlFile(TGridView *AView, const QString &ADefaultFileName);
 void ExportGridToTextFile(TGridView *AView, const QString &ADefaultFileName);
 void ExportGridToCsvFile(TGridView *AView, const QString &ADefaultFileName);
 // A picture of the chart widget as shown, at its size: PNG, SVG or BMP by the chosen file's
-// extension; PNG for any other.
+// extension; a name without one of these gets the extension of the type chosen in the dialog.
 void ExportChartToImageFile(QWidget *AChart, const QString &ADefaultFileName);
 
 // The four export commands of a report grid, with their captions, owned by AOwner; each exports

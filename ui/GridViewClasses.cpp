@@ -267,7 +267,24 @@ void TGridView::AttachModel()
     }
     connect(FDataSource, &QAbstractItemModel::modelAboutToBeReset, this, &TGridView::AboutToReset);
     connect(FDataSource, &QAbstractItemModel::modelReset, this, &TGridView::AfterReset);
-    connect(FTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TGridView::FocusedRecordChanged);
+    connect(FTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TGridView::CurrentRowChanged);
+    connect(FTable->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TGridView::SelectionChanged);
+}
+
+// A mouse click moves the focus first and selects the row after; the sections read the selected
+// record, so they hear of the change once the row is selected too.
+void TGridView::CurrentRowChanged()
+{
+    const QModelIndex Current = FTable->selectionModel()->currentIndex();
+    FFocusPending = Current.isValid() && !FTable->selectionModel()->isRowSelected(Current.row(), Current.parent());
+    if (!FFocusPending)
+        Q_EMIT FocusedRecordChanged();
+}
+
+void TGridView::SelectionChanged()
+{
+    if (std::exchange(FFocusPending, false))
+        Q_EMIT FocusedRecordChanged();
 }
 
 void TGridView::SetFooterVisible(bool AVisible)

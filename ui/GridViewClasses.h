@@ -110,6 +110,8 @@ private:
     void UpdateFooters();
     void AboutToReset();
     void AfterReset();
+    void CurrentRowChanged();
+    void SelectionChanged();
 
     QTableView *FTable;
     TGridFooterBar *FFooterBar;
@@ -121,6 +123,8 @@ private:
     bool FWrapHeader = false;
     int FRowBeforeReset = -1;
     int FRecordAfterReset = -1;
+    // The focus moved to a row not selected yet: the signal waits for the selection.
+    bool FFocusPending = false;
 
     friend class TGridFooterBar;
     friend class TGridDelegate;

@@ -1,6 +1,7 @@
 #include "HistoryImportFrm.h"
 
 #include "DateEditClasses.h"
+#include "DialogUtils.h"
 #include "FormUtils.h"
 
 #include <QCheckBox>
@@ -63,10 +64,25 @@ void THistoryImportForm::InitialInstance()
     lblSince->setText(QStringLiteral("&Start Date"));
     lblSinceHint->setText(QStringLiteral("empty: from the first commit"));
     edtSince->setFixedWidth(90);
+    edtSince->SetKeepsUnreadText(true);
     edtSince->SetDate(QDate());
     cbRecount->setText(QStringLiteral("Count commits imported before &again"));
     btnOK->setText(QStringLiteral("&OK"));
     btnCancel->setText(QStringLiteral("&Cancel"));
+}
+
+void THistoryImportForm::accept()
+{
+    const QString Since = edtSince->text().trimmed();
+    if (!Since.isEmpty() && !TDateEdit::ParseDate(Since).isValid()) {
+        ShowInfoDialog(QStringLiteral("The start date \"%1\" is not a date. Type it as year-month-day, such as %2, or "
+                                      "leave it empty to import from the first commit.")
+                           .arg(Since, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+        edtSince->setFocus();
+        edtSince->selectAll();
+        return;
+    }
+    QDialog::accept();
 }
 
 THistoryImportOptions THistoryImportForm::Options() const

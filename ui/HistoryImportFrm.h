@@ -21,6 +21,9 @@ public:
 
     // The choice (valid after OK).
     THistoryImportOptions Options() const;
+    // OK: a start date that cannot be read is refused with a message, and the dialog stays open;
+    // taken as empty, it would import from the first commit.
+    void accept() override;
 
     QLabel *lblExplain;
     QRadioButton *rbAllCommits;

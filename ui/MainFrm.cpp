@@ -383,14 +383,21 @@ void TMainForm::UpdateImportHistoryAction()
 {
     const QString Path = QMKManager().Project().Path();
     bool InRepository = false;
+    QString Why;
     // The project's commands are off while there is no project or a count runs.
     if (!Path.isEmpty() && CodeLineReportAction->isEnabled()) {
         try {
             const TGitHistory Probe(Path);
             InRepository = true;
-        } catch (const EQMKError &) {}
+        } catch (const EQMKError &) {
+            // Greyed out for a reason of the project's own: the tip says which.
+            Why = QStringLiteral("Not available: the project's folder is not in a Git repository.");
+        }
     }
     ImportHistoryAction->setEnabled(InRepository);
+    ImportHistoryAction->setToolTip(Why);
+    if (TRibbonButton *Button = ButtonOf(ImportHistoryAction))
+        Button->SetScreenTip(Button->ScreenTipHeader(), Why);
 }
 
 void TMainForm::ImportHistoryActionExecute()
@@ -729,7 +736,7 @@ void TMainForm::SettingsActionExecute()
 // The help page is installed beside the program.
 void TMainForm::HelpActionExecute()
 {
-    TQMKManager::VisitLink(GetProgramFolder() + CHelpPage);
+    OpenLinkOrTell(GetProgramFolder() + CHelpPage);
 }
 
 void TMainForm::AboutActionExecute()

@@ -223,25 +223,15 @@ void TVersionCompareReportSectionForm::OpenSection()
 
 void TVersionCompareReportSectionForm::RefreshSection()
 {
-    {
-        const TReloadGuard Guard(FReloading);
-        ReloadVersions();
-        HistoryVersionTable->FocusRow(0);
-        HistoryVersionTable->FocusRow(1);
-        cbbCurrentVersion->setCurrentIndex(0);
-    }
-    CompareAfterReload();
+    FCompared.Reset();
+    OpenSection();
 }
 
 void TVersionCompareReportSectionForm::ReloadSection()
 {
-    const TProjectVersion *Current = CurrentVersion();
-    const QString CurrentID = Current ? Current->ID() : QString();
     {
         const TReloadGuard Guard(FReloading);
         ReloadVersions(true);
-        if (const int Index = FProjectVersionList->IndexOfID(CurrentID); Index >= 0)
-            cbbCurrentVersion->setCurrentIndex(Index);
     }
     CompareAfterReload();
 }
@@ -272,17 +262,17 @@ QString TVersionCompareReportSectionForm::ExportFileName() const
     return Current && History ? Current->Name() + u'-' + History->Name() : QString();
 }
 
-// The history list keeps its row (or its version) and the combo box its item by position.
-void TVersionCompareReportSectionForm::ReloadVersions(bool AKeepSelected)
+// Positions say nothing across a reload (a count moves every version down a place, another
+// project has other versions): the pair is chosen by the versions' IDs.
+void TVersionCompareReportSectionForm::ReloadVersions(bool AKeepOverAdded)
 {
-    ReloadVersionList(HistoryVersionTable, *FProjectVersionList, AKeepSelected);
+    ReloadVersionList(HistoryVersionTable, *FProjectVersionList, false);
     FillCurrentVersionBox();
-    if (HistoryVersionTable->SelectedRecordIndex() < 0) {
-        HistoryVersionTable->FocusRow(0);
-        HistoryVersionTable->FocusRow(1);
-    }
-    if (cbbCurrentVersion->currentIndex() < 0)
-        cbbCurrentVersion->setCurrentIndex(0);
+    FCompared.Settle(QMKManager().Project().ID(), *FProjectVersionList, AKeepOverAdded);
+    if (FProjectVersionList->Count() == 0)
+        return;
+    cbbCurrentVersion->setCurrentIndex(FProjectVersionList->IndexOfID(FCompared.CurrentID()));
+    HistoryVersionTable->FocusRow(FProjectVersionList->IndexOfID(FCompared.HistoryID()));
 }
 
 // The versions at the chosen positions may be others after a reload: the comparison is built
@@ -317,6 +307,7 @@ void TVersionCompareReportSectionForm::RefreshCompare()
     const TProjectVersion *History = HistoryVersion();
     if (!Current || !History)
         return;
+    FCompared.Choose(Current->ID(), History->ID());
     lblCompare->setText(Current->Name() + QStringLiteral(" <-> ") + History->Name());
     {
         TGridUpdate Update(CompareTable);

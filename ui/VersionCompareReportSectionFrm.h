@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ComparedVersionsClasses.h"
 #include "SectionBaseFrm.h"
 
 #include <QColor>
@@ -29,10 +30,11 @@ struct TCellLook
     bool operator==(const TCellLook &AOther) const = default;
 };
 
-// Sets one version of the project (the current version, picked in the combo box, the newest by
-// default) against another (the history version, picked in the list, the second newest by
-// default), file by file: the current counts, the change of each count and whether the content
-// changed. New, removed, grown and shrunk files stand out by colour.
+// Sets one version of the project (the current version, picked in the combo box) against another
+// (the history version, picked in the list), file by file: the current counts, the change of each
+// count and whether the content changed. New, removed, grown and shrunk files stand out by colour.
+// Which two are shown follows TComparedVersions: the newest against the second newest, until the
+// user picks others.
 class TVersionCompareReportSectionForm : public TSectionBaseForm
 {
     Q_OBJECT
@@ -42,11 +44,12 @@ public:
     ~TVersionCompareReportSectionForm() override;
 
     void InitialInstance() override;
-    // Reloads the versions and keeps the chosen ones (by position).
+    // Reloads the versions and keeps the chosen ones, unless the project is another one or has
+    // versions added or one of the two deleted: then the newest against the second newest.
     void OpenSection() override;
     // Reloads and goes back to the newest version against the second newest.
     void RefreshSection() override;
-    // Keeps both chosen versions by their IDs where they are still there.
+    // As OpenSection, but versions another program added keep the choice too.
     void ReloadSection() override;
 
     // The colour rule of the comparison table for a cell of column AColumn holding AValue, in a row
@@ -77,7 +80,8 @@ public:
 
 private:
     void SetCaptions();
-    void ReloadVersions(bool AKeepSelected = false);
+    // Reloads the versions and shows the pair FCompared settles on.
+    void ReloadVersions(bool AKeepOverAdded = false);
     void FillCurrentVersionBox();
     void RefreshCompare();
     void CompareAfterReload();
@@ -89,6 +93,7 @@ private:
     std::unique_ptr<TProjectVersionDataSource> FProjectVersionDS;
     std::unique_ptr<TSourceCompareList> FSourceCompareList;
     std::unique_ptr<TSourceCompareDataSource> FSourceCompareDS;
+    TComparedVersions FCompared;
     // While the versions reload, the choices pass through passing states; one comparison follows.
     bool FReloading = false;
 };

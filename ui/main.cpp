@@ -1,3 +1,4 @@
+#include "FileNameUtils.h"
 #include "MainFrm.h"
 #include "QMKApplicationClasses.h"
 #include "QMKManagerClasses.h"
@@ -11,9 +12,10 @@
 namespace {
 
 // Links are web or mail addresses, or absolute paths of files to open with their program.
-void OpenLink(const QString &ALink)
+// A file's URL is made of its name's bytes, so that a name shown with escapes opens too.
+bool OpenLink(const QString &ALink)
 {
-    QDesktopServices::openUrl(QFileInfo(ALink).isAbsolute() ? QUrl::fromLocalFile(ALink) : QUrl(ALink));
+    return QDesktopServices::openUrl(QFileInfo(ALink).isAbsolute() ? FileNameUrl(ALink) : QUrl(ALink));
 }
 
 } // namespace

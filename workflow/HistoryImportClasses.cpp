@@ -108,12 +108,16 @@ std::vector<QString> CountNewContent(const TCounterRegistry &ACounters, const st
 
 QString ImportSummary(const THistoryImportResult &AResult)
 {
+    // A bare number of skipped commits reads like commits lost: say what they are.
+    const QString Why = AResult.Skipped == 0 ? QString()
+        : AResult.Skipped == 1               ? QStringLiteral(": it changed no counted file or was imported before")
+                                             : QStringLiteral(": they changed no counted file or were imported before");
     QString Text =
-        QStringLiteral("%1Imported %2%3 (%4 skipped).")
+        QStringLiteral("%1Imported %2%3 (%4 skipped%5).")
             .arg(AResult.Stopped ? QStringLiteral("The import was stopped. ") : QString(),
                  CountOf(qint64(AResult.Imported.size()), QStringLiteral("version"), QStringLiteral("versions")),
                  AResult.Recounted ? QStringLiteral(" and counted %1 again").arg(AResult.Recounted) : QString(),
-                 CountOf(AResult.Skipped, QStringLiteral("commit"), QStringLiteral("commits")));
+                 CountOf(AResult.Skipped, QStringLiteral("commit"), QStringLiteral("commits")), Why);
     const qsizetype N = AResult.Unconverted.size();
     if (N == 0)
         return Text;

@@ -43,7 +43,8 @@ struct THistoryImportResult
     QStringList Unconverted;
 };
 
-// "Imported 3 versions (1 commit skipped).", with " and counted 2 again" after the versions when
+// "Imported 3 versions (2 commits skipped: they changed no counted file or were imported before).",
+// "(0 commits skipped)" without the reason, with " and counted 2 again" after the versions when
 // some were recounted, after "The import was stopped. " for a stopped one, followed by the number
 // and first names of the Unconverted files when there are any.
 QString ImportSummary(const THistoryImportResult &AResult);

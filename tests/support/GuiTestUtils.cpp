@@ -13,7 +13,10 @@ TGuiTestEnvironment::TGuiTestEnvironment()
     FManager = std::make_unique<TQMKManager>();
     FManager->Counters().AddStandardCounters();
     SetQMKManager(FManager.get());
-    TQMKManager::VisitLinkHandler = [this](const QString &ALink) { VisitedLinks << ALink; };
+    TQMKManager::VisitLinkHandler = [this](const QString &ALink) {
+        VisitedLinks << ALink;
+        return LinksOpen;
+    };
 }
 
 TGuiTestEnvironment::~TGuiTestEnvironment()
@@ -44,7 +47,7 @@ TDialogAnswers::TDialogAnswers()
         FileRequests << ARequest;
         if (FFiles.isEmpty()) {
             Unexpected << QStringLiteral("file dialog ") + ARequest.Filter;
-            return QString();
+            return TFileDialogChoice();
         }
         return FFiles.dequeue();
     };

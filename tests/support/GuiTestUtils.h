@@ -43,6 +43,8 @@ public:
     static void WriteFile(const QString &AFileName, const QByteArray &AText) { WriteTestFile(AFileName, AText); }
 
     QStringList VisitedLinks;
+    // False: the links are recorded but do not open, as on a machine without a browser or opener.
+    bool LinksOpen = true;
 
 private:
     TTestDataFolder FFolder;
@@ -73,8 +75,8 @@ public:
     ~TDialogAnswers();
 
     void Answer(bool AAccept) { FAnswers.enqueue(AAccept); }
-    // An empty name cancels the dialog.
-    void ChooseFile(const QString &AFileName) { FFiles.enqueue(AFileName); }
+    // An empty name cancels the dialog. AFilter is the index of the filter's entry chosen.
+    void ChooseFile(const QString &AFileName, int AFilter = 0) { FFiles.enqueue({AFileName, AFilter}); }
     QStringList Texts() const;
     void Clear();
 
@@ -84,7 +86,7 @@ public:
 
 private:
     QQueue<bool> FAnswers;
-    QQueue<QString> FFiles;
+    QQueue<TFileDialogChoice> FFiles;
 };
 
 // Runs AAction on the next modal window of type T as soon as it is shown (checked every 10 ms,
