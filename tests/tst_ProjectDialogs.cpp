@@ -454,6 +454,31 @@ private Q_SLOTS:
         QVERIFY(Env.Manager().Project().UseIgnoreFiles());
     }
 
+    // A keyboard user gets from the notes through the rest of the dialog to OK; the boxes keep
+    // their text.
+    void projectDialogTabLeavesTheBoxes()
+    {
+        TGuiTestEnvironment Env;
+        TDirectoryAnswers Directories({u"/src/a"_s});
+        TProject Project;
+        TProjectEditForm Form;
+        Form.InitialInstance(Project);
+        Form.edtName->setText(u"A"_s);
+        Form.btnBrowse->click();
+        Form.memNotes->setPlainText(u"notes"_s);
+        Form.memExcludes->setPlainText(u"build/"_s);
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&Form));
+        Form.memNotes->setFocus();
+        for (QWidget *Next : {static_cast<QWidget *>(Form.chkIgnoreFiles), static_cast<QWidget *>(Form.memExcludes),
+                              static_cast<QWidget *>(Form.btnOK)}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), Next);
+        }
+        QCOMPARE(Form.memNotes->toPlainText(), u"notes"_s);
+        QCOMPARE(Form.memExcludes->toPlainText(), u"build/"_s);
+    }
+
     void projectDialogCancelLeavesRecord()
     {
         TGuiTestEnvironment Env;
