@@ -403,9 +403,9 @@ private Q_SLOTS:
         TProjectEditForm Form;
         Form.InitialInstance(Project);
         QCOMPARE(Form.windowTitle(), QStringLiteral("New Project"));
-        QVERIFY(Form.lblName->font().bold());
-        QVERIFY(Form.lblPath->font().bold());
-        QVERIFY(!Form.lblNotes->font().bold());
+        QVERIFY(DrawnBold(Form.lblName));
+        QVERIFY(DrawnBold(Form.lblPath));
+        QVERIFY(!DrawnBold(Form.lblNotes));
         QCOMPARE(Form.edtName->maxLength(), 255);
         QVERIFY(Form.edtPath->isReadOnly());
 
@@ -627,6 +627,12 @@ private Q_SLOTS:
         QCOMPARE(Listener.Count, 1);
         QVERIFY(!Section->lblDirectory->isHidden());
         QCOMPARE(Section->lblDirectory->text(), QStringLiteral("Directory: ") + Tree);
+        // The bold path shows no gap after its slashes: the bold face leaves no more room after
+        // "/" than the plain one.
+        QFont Plain = Section->lblDirectory->font();
+        Plain.setWeight(QFont::Normal);
+        QVERIFY(QFontMetrics(Section->lblDirectory->font()).rightBearing(u'/')
+                <= QFontMetrics(Plain).rightBearing(u'/') + 1);
     }
 
     void firstRunLayout_data()

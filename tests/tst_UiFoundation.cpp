@@ -11,6 +11,7 @@
 #include "GuiTestUtils.h"
 #include "InfoDialogFrm.h"
 #include "IniFile.h"
+#include "OpenFileConfirmFrm.h"
 #include "SettingsUtils.h"
 #include "SingleInstanceUtils.h"
 
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void confirmDialogButtons();
     void infoDialog_data();
     void infoDialog();
+    void openFileConfirmTexts();
     void formHelpers();
     void gridFormatsAndFooters();
     void gridReloadsOnceAndKeepsFocus();
@@ -158,6 +160,19 @@ void TestUiFoundation::infoDialog()
     if (!Taller)
         QCOMPARE(Size.height(), 146);
     QVERIFY(Fits);
+}
+
+// Both lines of the export confirmation are drawn bold.
+void TestUiFoundation::openFileConfirmTexts()
+{
+    TOpenFileConfirmForm Form;
+    Form.InitialInstance();
+    QStringList Bold;
+    for (const QLabel *Label : Form.findChildren<QLabel *>())
+        if (!Label->text().isEmpty() && DrawnBold(Label))
+            Bold << Label->text();
+    Bold.sort();
+    QCOMPARE(Bold, (QStringList{u"Do you want to open this file?"_s, u"Export Successfully!"_s}));
 }
 
 void TestUiFoundation::formHelpers()
@@ -373,8 +388,8 @@ void TestUiFoundation::completionDialogNameRules()
     TCountCompleteForm Form;
     Form.InitialInstance();
     QCOMPARE(Form.windowTitle(), QString(u"Counting Completed"_s));
-    QVERIFY(Form.lblVersion->font().bold());
-    QVERIFY(!Form.lblComment->font().bold());
+    QVERIFY(DrawnBold(Form.lblVersion));
+    QVERIFY(!DrawnBold(Form.lblComment));
     QCOMPARE(Form.edtVersion->text(), QString(u"v10"_s));
     QStringList Steps;
     WhenModal<TCountCompleteForm>([&](TCountCompleteForm *F) {
