@@ -4,6 +4,7 @@
 #include "ChangePathFrm.h"
 #include "CodeLineReportSectionFrm.h"
 #include "CommonOptionFrm.h"
+#include "ConfirmDialogFrm.h"
 #include "CountCompleteFrm.h"
 #include "CountThreadClasses.h"
 #include "CounterDSClasses.h"
@@ -116,6 +117,7 @@ private Q_SLOTS:
     void olderRulesAreCountedAgain();
     void changedMarkersShowTheHint();
     void laterShowsHintAndClickingItCounts();
+    void startQuestionStaysCentred();
     void failedCountIsReported();
     void failedCheckIsNotTakenForNoChange();
     void missingProjectFolderIsReported();
@@ -280,6 +282,32 @@ void TestMainWindow::laterShowsHintAndClickingItCounts()
     QCOMPARE(FEnv->Manager().ProjectVersionList().Items(0)->NominalLines(),
              FEnv->Manager().ProjectVersionList().Items(1)->NominalLines());
     QCOMPARE(FEnv->Manager().LastVersion()->Name(), QString(u"2"_s));
+}
+
+// The window manager may give the window its final (maximised) geometry only after the start-up
+// question came: the question is centred on the window as shown.
+void TestMainWindow::startQuestionStaysCentred()
+{
+    const QString Root = MakeCountedProject();
+    Touch(Root + u"/a.py"_s);
+    const auto Hook = std::exchange(DialogAnswerHook, nullptr);
+    const auto RestoreHook = qScopeGuard([&] { DialogAnswerHook = Hook; });
+    QPoint Before, After;
+    WhenModal<TConfirmDialogForm>([&](TConfirmDialogForm *Question) {
+        QWidget *Window = Question->parentWidget();
+        const auto Offset = [&] {
+            return Question->frameGeometry().center() - Window->mapToGlobal(Window->rect().center());
+        };
+        Before = Offset();
+        Window->setGeometry(Window->geometry().adjusted(30, 20, 230, 120));
+        QCoreApplication::processEvents();
+        After = Offset();
+        Question->btnCancel->click();
+    });
+    auto Form = StartMainWindow();
+    QVERIFY(Form->HintVisible());
+    QVERIFY2(Before.manhattanLength() <= 2, qPrintable(u"%1,%2"_s.arg(Before.x()).arg(Before.y())));
+    QVERIFY2(After.manhattanLength() <= 2, qPrintable(u"%1,%2"_s.arg(After.x()).arg(After.y())));
 }
 
 void TestMainWindow::failedCountIsReported()
