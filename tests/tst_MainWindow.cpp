@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -30,6 +31,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTableView>
 #include <QtTest>
 
 #include <utime.h>
@@ -413,9 +415,20 @@ void TestMainWindow::switchingSectionsCreatesEachOnce()
             QVERIFY(Section && Section->isVisible());
             for (QAction *Other : Reports)
                 QCOMPARE(Other->isChecked(), Other == Action);
-            if (Round == 0)
+            if (Round == 0) {
                 Shown << Section;
-            else
+                // Every grid shows the plain face of its section, a bold pane caption around it
+                // or not.
+                for (const TGridView *Grid : Section->findChildren<TGridView *>())
+                    for (const QWidget *Part : {static_cast<QWidget *>(Grid->Table()),
+                                                static_cast<QWidget *>(Grid->Table()->horizontalHeader())}) {
+                        const QString Where = QLatin1StringView(Section->metaObject()->className()) + u' '
+                            + Grid->objectName();
+                        QCOMPARE(Part->font().families(), Section->font().families());
+                        QCOMPARE(Part->font().pointSize(), Section->font().pointSize());
+                        QVERIFY2(!Part->font().bold(), qPrintable(Where));
+                    }
+            } else
                 QCOMPARE(Section, Shown[Reports.indexOf(Action)]);
         }
     // Only the shown section is visible; the others were closed and hidden.

@@ -15,6 +15,8 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QFileSystemModel>
+#include <QFontInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -165,6 +167,37 @@ private Q_SLOTS:
         Form.ProjectGrid->FocusRow(RowOfName(Form.ProjectGrid, QStringLiteral("Gamma")));
         QVERIFY(Form.btnOpen->isEnabled());
         QVERIFY(Form.btnDelete->isEnabled());
+    }
+
+    // The grid shows the window's face; every caption, and the count time of the opened project
+    // in bold, fits its column in it.
+    void explorerColumnsFitTheirTexts()
+    {
+        TGuiTestEnvironment Env;
+        MakeProjects(Env);
+        const QString Tree = Env.MakeTree(u"delta"_s, {{u"a.py"_s, "x = 1\n"}});
+        Env.Manager().NewProject(u"Delta"_s, Tree, QString());
+        CountVersion(u"Release 2026.12"_s);
+        TProjectForm Form;
+        Form.InitialInstance();
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+
+        const QHeaderView *Header = Form.ProjectGrid->Table()->horizontalHeader();
+        QCOMPARE(QFontInfo(Header->font()).family(), QFontInfo(Form.font()).family());
+        QCOMPARE(Header->font().pointSize(), Form.font().pointSize());
+        QCOMPARE(Form.ProjectGrid->Table()->font().pointSize(), Form.font().pointSize());
+        const QFontMetrics Caption(Header->font());
+        for (int Column = 0; Column < Header->count(); ++Column) {
+            const QString Text = Form.ProjectGrid->Column(Column).Caption;
+            // The header keeps a margin of 4 pixels on either side.
+            QVERIFY2(Caption.horizontalAdvance(Text) + 8 <= Header->sectionSize(Column), qPrintable(Text));
+        }
+        const int CountTimeColumn = 5;
+        const QString Time = Form.ProjectGrid->DisplayText(RowOfName(Form.ProjectGrid, u"Delta"_s), CountTimeColumn);
+        QVERIFY(!Time.isEmpty());
+        const QFontMetrics Bold(BoldFont(Form.ProjectGrid->Table()->font()));
+        QVERIFY2(Bold.horizontalAdvance(Time) + 6 <= Header->sectionSize(CountTimeColumn), qPrintable(Time));
     }
 
     void explorerWithoutProjects()

@@ -11,6 +11,7 @@ class QSortFilterProxyModel;
 class QTableView;
 class TcxCustomDataSource;
 class TGridFooterBar;
+class TGridLineStyle;
 
 struct TGridColumn
 {
@@ -112,6 +113,7 @@ private:
     void AfterReset();
 
     QTableView *FTable;
+    TGridLineStyle *FGridLineStyle;
     TGridFooterBar *FFooterBar;
     QSortFilterProxyModel *FProxy = nullptr;
     TcxCustomDataSource *FDataSource = nullptr;
