@@ -8,11 +8,11 @@
 bool HasStandardFace()
 {
     static const bool Has = [] {
-        for (const char *Name : {"tahoma.ttf", "tahomabd.ttf"}) {
-            const QString File = QString::fromLatin1(CTahomaFolder) + u'/' + QString::fromLatin1(Name);
-            if (QFile::exists(File))
-                QFontDatabase::addApplicationFont(File);
-        }
+        // Only the regular face: the bold file beside it has the regular strokes spaced wider
+        // (bold text looked plain, with a gap after each "/"); bold is drawn emboldened instead.
+        const QString File = QString::fromLatin1(CTahomaFolder) + QStringLiteral("/tahoma.ttf");
+        if (QFile::exists(File))
+            QFontDatabase::addApplicationFont(File);
         return QFontDatabase::hasFamily(QStringLiteral("Tahoma"));
     }();
     return Has;

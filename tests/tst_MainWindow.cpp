@@ -4,6 +4,7 @@
 #include "ChangePathFrm.h"
 #include "CodeLineReportSectionFrm.h"
 #include "CommonOptionFrm.h"
+#include "ConfirmDialogFrm.h"
 #include "CountCompleteFrm.h"
 #include "CountThreadClasses.h"
 #include "CounterDSClasses.h"
@@ -23,6 +24,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -30,6 +32,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTableView>
 #include <QtTest>
 
 #include <utime.h>
@@ -117,6 +120,7 @@ private Q_SLOTS:
     void olderRulesAreCountedAgain();
     void changedMarkersShowTheHint();
     void laterShowsHintAndClickingItCounts();
+    void startQuestionStaysCentred();
     void failedCountIsReported();
     void failedCheckIsNotTakenForNoChange();
     void missingProjectFolderIsReported();
@@ -283,6 +287,32 @@ void TestMainWindow::laterShowsHintAndClickingItCounts()
     QCOMPARE(FEnv->Manager().LastVersion()->Name(), QString(u"2"_s));
 }
 
+// The window manager may give the window its final (maximised) geometry only after the start-up
+// question came: the question is centred on the window as shown.
+void TestMainWindow::startQuestionStaysCentred()
+{
+    const QString Root = MakeCountedProject();
+    Touch(Root + u"/a.py"_s);
+    const auto Hook = std::exchange(DialogAnswerHook, nullptr);
+    const auto RestoreHook = qScopeGuard([&] { DialogAnswerHook = Hook; });
+    QPoint Before, After;
+    WhenModal<TConfirmDialogForm>([&](TConfirmDialogForm *Question) {
+        QWidget *Window = Question->parentWidget();
+        const auto Offset = [&] {
+            return Question->frameGeometry().center() - Window->mapToGlobal(Window->rect().center());
+        };
+        Before = Offset();
+        Window->setGeometry(Window->geometry().adjusted(30, 20, 230, 120));
+        QCoreApplication::processEvents();
+        After = Offset();
+        Question->btnCancel->click();
+    });
+    auto Form = StartMainWindow();
+    QVERIFY(Form->HintVisible());
+    QVERIFY2(Before.manhattanLength() <= 2, qPrintable(u"%1,%2"_s.arg(Before.x()).arg(Before.y())));
+    QVERIFY2(After.manhattanLength() <= 2, qPrintable(u"%1,%2"_s.arg(After.x()).arg(After.y())));
+}
+
 void TestMainWindow::failedCountIsReported()
 {
     const QString Root = MakeCountedProject();
@@ -386,9 +416,20 @@ void TestMainWindow::switchingSectionsCreatesEachOnce()
             QVERIFY(Section && Section->isVisible());
             for (QAction *Other : Reports)
                 QCOMPARE(Other->isChecked(), Other == Action);
-            if (Round == 0)
+            if (Round == 0) {
                 Shown << Section;
-            else
+                // Every grid shows the plain face of its section, a bold pane caption around it
+                // or not.
+                for (const TGridView *Grid : Section->findChildren<TGridView *>())
+                    for (const QWidget *Part : {static_cast<QWidget *>(Grid->Table()),
+                                                static_cast<QWidget *>(Grid->Table()->horizontalHeader())}) {
+                        const QString Where = QLatin1StringView(Section->metaObject()->className()) + u' '
+                            + Grid->objectName();
+                        QCOMPARE(Part->font().families(), Section->font().families());
+                        QCOMPARE(Part->font().pointSize(), Section->font().pointSize());
+                        QVERIFY2(!Part->font().bold(), qPrintable(Where));
+                    }
+            } else
                 QCOMPARE(Section, Shown[Reports.indexOf(Action)]);
         }
     // Only the shown section is visible; the others were closed and hidden.

@@ -15,6 +15,8 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QFileSystemModel>
+#include <QFontInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -165,6 +167,37 @@ private Q_SLOTS:
         Form.ProjectGrid->FocusRow(RowOfName(Form.ProjectGrid, QStringLiteral("Gamma")));
         QVERIFY(Form.btnOpen->isEnabled());
         QVERIFY(Form.btnDelete->isEnabled());
+    }
+
+    // The grid shows the window's face; every caption, and the count time of the opened project
+    // in bold, fits its column in it.
+    void explorerColumnsFitTheirTexts()
+    {
+        TGuiTestEnvironment Env;
+        MakeProjects(Env);
+        const QString Tree = Env.MakeTree(u"delta"_s, {{u"a.py"_s, "x = 1\n"}});
+        Env.Manager().NewProject(u"Delta"_s, Tree, QString());
+        CountVersion(u"Release 2026.12"_s);
+        TProjectForm Form;
+        Form.InitialInstance();
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Form));
+
+        const QHeaderView *Header = Form.ProjectGrid->Table()->horizontalHeader();
+        QCOMPARE(QFontInfo(Header->font()).family(), QFontInfo(Form.font()).family());
+        QCOMPARE(Header->font().pointSize(), Form.font().pointSize());
+        QCOMPARE(Form.ProjectGrid->Table()->font().pointSize(), Form.font().pointSize());
+        const QFontMetrics Caption(Header->font());
+        for (int Column = 0; Column < Header->count(); ++Column) {
+            const QString Text = Form.ProjectGrid->Column(Column).Caption;
+            // The header keeps a margin of 4 pixels on either side.
+            QVERIFY2(Caption.horizontalAdvance(Text) + 8 <= Header->sectionSize(Column), qPrintable(Text));
+        }
+        const int CountTimeColumn = 5;
+        const QString Time = Form.ProjectGrid->DisplayText(RowOfName(Form.ProjectGrid, u"Delta"_s), CountTimeColumn);
+        QVERIFY(!Time.isEmpty());
+        const QFontMetrics Bold(BoldFont(Form.ProjectGrid->Table()->font()));
+        QVERIFY2(Bold.horizontalAdvance(Time) + 6 <= Header->sectionSize(CountTimeColumn), qPrintable(Time));
     }
 
     void explorerWithoutProjects()
@@ -403,9 +436,9 @@ private Q_SLOTS:
         TProjectEditForm Form;
         Form.InitialInstance(Project);
         QCOMPARE(Form.windowTitle(), QStringLiteral("New Project"));
-        QVERIFY(Form.lblName->font().bold());
-        QVERIFY(Form.lblPath->font().bold());
-        QVERIFY(!Form.lblNotes->font().bold());
+        QVERIFY(DrawnBold(Form.lblName));
+        QVERIFY(DrawnBold(Form.lblPath));
+        QVERIFY(!DrawnBold(Form.lblNotes));
         QCOMPARE(Form.edtName->maxLength(), 255);
         QVERIFY(Form.edtPath->isReadOnly());
 
@@ -452,6 +485,31 @@ private Q_SLOTS:
         QVERIFY(AddNewProject(nullptr));
         QCOMPARE(Env.Manager().Project().Name(), u"Fresh"_s);
         QVERIFY(Env.Manager().Project().UseIgnoreFiles());
+    }
+
+    // A keyboard user gets from the notes through the rest of the dialog to OK; the boxes keep
+    // their text.
+    void projectDialogTabLeavesTheBoxes()
+    {
+        TGuiTestEnvironment Env;
+        TDirectoryAnswers Directories({u"/src/a"_s});
+        TProject Project;
+        TProjectEditForm Form;
+        Form.InitialInstance(Project);
+        Form.edtName->setText(u"A"_s);
+        Form.btnBrowse->click();
+        Form.memNotes->setPlainText(u"notes"_s);
+        Form.memExcludes->setPlainText(u"build/"_s);
+        Form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&Form));
+        Form.memNotes->setFocus();
+        for (QWidget *Next : {static_cast<QWidget *>(Form.chkIgnoreFiles), static_cast<QWidget *>(Form.memExcludes),
+                              static_cast<QWidget *>(Form.btnOK)}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), Next);
+        }
+        QCOMPARE(Form.memNotes->toPlainText(), u"notes"_s);
+        QCOMPARE(Form.memExcludes->toPlainText(), u"build/"_s);
     }
 
     void projectDialogCancelLeavesRecord()
@@ -602,6 +660,12 @@ private Q_SLOTS:
         QCOMPARE(Listener.Count, 1);
         QVERIFY(!Section->lblDirectory->isHidden());
         QCOMPARE(Section->lblDirectory->text(), QStringLiteral("Directory: ") + Tree);
+        // The bold path shows no gap after its slashes: the bold face leaves no more room after
+        // "/" than the plain one.
+        QFont Plain = Section->lblDirectory->font();
+        Plain.setWeight(QFont::Normal);
+        QVERIFY(QFontMetrics(Section->lblDirectory->font()).rightBearing(u'/')
+                <= QFontMetrics(Plain).rightBearing(u'/') + 1);
     }
 
     void firstRunLayout_data()

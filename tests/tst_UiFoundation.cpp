@@ -11,6 +11,7 @@
 #include "GuiTestUtils.h"
 #include "InfoDialogFrm.h"
 #include "IniFile.h"
+#include "OpenFileConfirmFrm.h"
 #include "SettingsUtils.h"
 #include "SingleInstanceUtils.h"
 #include "StoreFailureFrm.h"
@@ -74,6 +75,7 @@ private Q_SLOTS:
     void infoDialog();
     void questionBoxes_data();
     void questionBoxes();
+    void openFileConfirmTexts();
     void formHelpers();
     void gridFormatsAndFooters();
     void gridReloadsOnceAndKeepsFocus();
@@ -214,6 +216,19 @@ void TestUiFoundation::questionBoxes()
     if (!Taller)
         QCOMPARE(Size.height(), Designed.height());
     QVERIFY(Fits);
+}
+
+// Both lines of the export confirmation are drawn bold.
+void TestUiFoundation::openFileConfirmTexts()
+{
+    TOpenFileConfirmForm Form;
+    Form.InitialInstance();
+    QStringList Bold;
+    for (const QLabel *Label : Form.findChildren<QLabel *>())
+        if (!Label->text().isEmpty() && DrawnBold(Label))
+            Bold << Label->text();
+    Bold.sort();
+    QCOMPARE(Bold, (QStringList{u"Do you want to open this file?"_s, u"Export Successfully!"_s}));
 }
 
 void TestUiFoundation::formHelpers()
@@ -429,8 +444,8 @@ void TestUiFoundation::completionDialogNameRules()
     TCountCompleteForm Form;
     Form.InitialInstance();
     QCOMPARE(Form.windowTitle(), QString(u"Counting Completed"_s));
-    QVERIFY(Form.lblVersion->font().bold());
-    QVERIFY(!Form.lblComment->font().bold());
+    QVERIFY(DrawnBold(Form.lblVersion));
+    QVERIFY(!DrawnBold(Form.lblComment));
     QCOMPARE(Form.edtVersion->text(), QString(u"v10"_s));
     QStringList Steps;
     WhenModal<TCountCompleteForm>([&](TCountCompleteForm *F) {

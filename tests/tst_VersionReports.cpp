@@ -372,7 +372,7 @@ private Q_SLOTS:
         Form.InitialInstance(Version);
         QCOMPARE(Form.windowTitle(), QStringLiteral("Edit Version Comments"));
         QCOMPARE(Form.size(), QSize(292, 301));
-        QVERIFY(Form.lblName->font().bold());
+        QVERIFY(DrawnBold(Form.lblName));
         QVERIFY(Form.btnOK->font().bold());
         QCOMPARE(Form.edtName->text(), QStringLiteral("alpha"));
         QCOMPARE(Form.memComments->toPlainText(), QStringLiteral("fix parser"));

@@ -126,9 +126,12 @@ void TCodeLineReportSectionForm::InitialInstance()
     ApplyStandardFont(this);
     MainPopupMenu->setFont(font());
     edtPath->setFont(BoldFont(font()));
-    // The pane's caption stands out; its list keeps the plain font.
+    // The pane's caption stands out; its list keeps the plain font, set as not bold, or it would
+    // take the weight from the caption's font.
     grpData->setFont(BoldFont(font()));
-    VersionTable->setFont(font());
+    QFont Plain = font();
+    Plain.setBold(false);
+    VersionTable->setFont(Plain);
     SetCaptions();
     SetEditReadOnly(edtPath, true);
 

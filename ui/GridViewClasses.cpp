@@ -10,6 +10,7 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
@@ -26,6 +27,22 @@ const QColor COddRowColor(242, 242, 242);
 const QColor CSelectionColor(215, 215, 255);
 
 } // namespace
+
+// The colour of the grid lines. A style sheet would give it too, but would keep the table and its
+// header from taking the window's font.
+class TGridLineStyle : public QProxyStyle
+{
+public:
+    QColor Color;
+
+    int styleHint(StyleHint AHint, const QStyleOption *AOption, const QWidget *AWidget,
+                  QStyleHintReturn *AReturn) const override
+    {
+        if (AHint == SH_Table_GridLineColor)
+            return int(Color.rgba());
+        return QProxyStyle::styleHint(AHint, AOption, AWidget, AReturn);
+    }
+};
 
 // Formats cells by their column's display format and reports finished edits to the grid
 // instead of writing into the data source.
@@ -124,6 +141,10 @@ TGridView::TGridView(QWidget *AParent) : QWidget(AParent)
     FTable->horizontalHeader()->setSectionsMovable(true);
     FTable->horizontalHeader()->setMinimumSectionSize(16);
     FTable->setItemDelegate(new TGridDelegate(this));
+    // Created after the table, so deleted after it.
+    FGridLineStyle = new TGridLineStyle;
+    FGridLineStyle->setParent(this);
+    FTable->setStyle(FGridLineStyle);
     SetGridLineColor(CGridLineColor);
     QPalette Palette = FTable->palette();
     for (auto Group : {QPalette::Active, QPalette::Inactive}) {
@@ -251,7 +272,8 @@ QColor TGridView::SelectionColor()
 
 void TGridView::SetGridLineColor(const QColor &AColor)
 {
-    FTable->setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; }").arg(AColor.name()));
+    FGridLineStyle->Color = AColor;
+    FTable->viewport()->update();
 }
 
 // The reload handlers are connected after the view's own, so that the view has cleared its

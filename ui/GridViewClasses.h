@@ -11,6 +11,7 @@ class QSortFilterProxyModel;
 class QTableView;
 class TcxCustomDataSource;
 class TGridFooterBar;
+class TGridLineStyle;
 
 struct TGridColumn
 {
@@ -114,6 +115,7 @@ private:
     void SelectionChanged();
 
     QTableView *FTable;
+    TGridLineStyle *FGridLineStyle;
     TGridFooterBar *FFooterBar;
     QSortFilterProxyModel *FProxy = nullptr;
     TcxCustomDataSource *FDataSource = nullptr;

@@ -29,6 +29,7 @@
 #include "VersionIncrementalReportSectionFrm.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -212,7 +213,10 @@ bool TMainForm::event(QEvent *AEvent)
 {
     if (AEvent->type() == QEvent::WindowActivate && FShown)
         PostReload();
-    return QMainWindow::event(AEvent);
+    const bool Result = QMainWindow::event(AEvent);
+    if ((AEvent->type() == QEvent::Resize || AEvent->type() == QEvent::Move) && FAskingRecount)
+        CentreRecountQuestion();
+    return Result;
 }
 
 void TMainForm::showEvent(QShowEvent *AEvent)
@@ -594,9 +598,15 @@ void TMainForm::CheckIfChangeConfirmDoOrNot()
         HideHint();
         if (!AModified)
             return;
-        if (ShowConfirmDialog(QStringLiteral("The current project has been modified, please click the "
-                                             "[Re-count It] button to re-count it."),
-                              QStringLiteral("&Re-count It"), QStringLiteral("&Later")))
+        bool Recount = false;
+        {
+            FAskingRecount = true;
+            const auto Asked = qScopeGuard([this] { FAskingRecount = false; });
+            Recount = ShowConfirmDialog(QStringLiteral("The current project has been modified, please click the "
+                                                       "[Re-count It] button to re-count it."),
+                                        QStringLiteral("&Re-count It"), QStringLiteral("&Later"));
+        }
+        if (Recount)
             CountIt();
         else
             ShowHint();
@@ -617,6 +627,14 @@ void TMainForm::ShowHint()
     FStatusPanel->show();
     FStatusText->setText(QStringLiteral("The current project has been modified, please click here to re-count it."));
     statusBar()->setCursor(Qt::PointingHandCursor);
+}
+
+void TMainForm::CentreRecountQuestion()
+{
+    const QPoint Centre = mapToGlobal(rect().center());
+    for (QDialog *Dialog : findChildren<QDialog *>(Qt::FindDirectChildrenOnly))
+        if (Dialog->isVisible() && Dialog->isModal())
+            Dialog->move(Centre - Dialog->frameGeometry().center() + Dialog->pos());
 }
 
 void TMainForm::HideHint()

@@ -111,6 +111,9 @@ private:
     void UpdateImportHistoryAction();
     void ShowHint();
     void HideHint();
+    // The question may come before the window manager has given the window its final (maximised)
+    // geometry; it is kept centred on the window as shown.
+    void CentreRecountQuestion();
     // AEnding gets the check's answer, or its error (then AModified is false).
     void StartCheck(const std::function<void(bool AModified, const QString &AError)> &AEnding);
 
@@ -155,6 +158,7 @@ private:
     QList<QPointer<QThread>> FChecks;
     bool FShown = false;
     bool FCounting = false;
+    bool FAskingRecount = false;
     // The manager has read changes made elsewhere that the window does not show yet.
     bool FChangedElsewhere = false;
     // A look was asked for while it could not be done; the end of the command does it.

@@ -47,6 +47,8 @@ TProjectEditForm::TProjectEditForm(QWidget *AParent) : QDialog(AParent)
     lblNotes = new QLabel(this);
     memNotes = new QPlainTextEdit(this);
     memNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab goes on to the next control, as in the other boxes, instead of typing a tab into the notes.
+    memNotes->setTabChangesFocus(true);
     lblNotes->setBuddy(memNotes);
     chkIgnoreFiles = new QCheckBox(this);
     lblExcludes = new QLabel(this);

@@ -24,6 +24,16 @@ namespace {
 
 enum { ciOpened, ciName, ciPath, ciLastVersion, ciLastFileNumber, ciLastCountTime, ciNotes };
 
+// Room a header caption needs beside its text.
+constexpr int CCaptionPadding = 12;
+
+// A count time as the grid shows it, in the bold of the opened project, with the cell's margins
+// (the same as its hint's); the digits are of one width in the faces used.
+int LastCountTimeWidth(const QFont &AFont)
+{
+    return QFontMetrics(BoldFont(AFont)).horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 8;
+}
+
 // The opened project's mark in the "Opened" column and its whole row in bold; the other cells
 // as the grid formats them.
 class TProjectGridDelegate : public QStyledItemDelegate
@@ -153,10 +163,24 @@ void TProjectForm::InitialInstance()
     btnCancel->setText(QStringLiteral("&Cancel"));
     // Design widths, in the proportions the grid keeps while it fits them to its width; they
     // add up to about the grid's width so that "Opened" stays near 32 pixels.
-    // "Opened" is 32 pixels unless its caption needs more in the face at hand.
     int Widths[] = {32, 100, 140, 95, 75, 140, 74};
+    // A caption, or a count time in the bold of the opened project, that needs more in the face at
+    // hand gets it from the directory and the notes, whose cells show their whole text as a hint.
     const QFontMetrics HeaderMetrics(ProjectGrid->Table()->horizontalHeader()->font());
-    Widths[ciOpened] = qMax(Widths[ciOpened], HeaderMetrics.horizontalAdvance(Captions.at(ciOpened)) + 12);
+    int Wanted = 0;
+    for (int Column = 0; Column < Captions.size(); ++Column) {
+        int Needed = HeaderMetrics.horizontalAdvance(Captions.at(Column)) + CCaptionPadding;
+        if (Column == ciLastCountTime)
+            Needed = qMax(Needed, LastCountTimeWidth(ProjectGrid->Table()->font()));
+        Wanted += qMax(0, Needed - Widths[Column]);
+        Widths[Column] = qMax(Widths[Column], Needed);
+    }
+    for (int Column : {ciPath, ciNotes}) {
+        const int Given = qBound(
+            0, Widths[Column] - HeaderMetrics.horizontalAdvance(Captions.at(Column)) - CCaptionPadding, Wanted);
+        Widths[Column] -= Given;
+        Wanted -= Given;
+    }
     for (int Column = 0; Column < ProjectGrid->ColumnCount(); ++Column)
         ProjectGrid->SetColumnWidth(Column, Widths[Column]);
 

@@ -4,8 +4,32 @@
 
 #include "MainFrm.h"
 
+#include <QLabel>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QtTest>
+
+namespace {
+
+// The ink of AText drawn black on white in AFont: the darkness summed over its pixels.
+qint64 TextInk(const QFont &AFont, const QString &AText)
+{
+    const QFontMetrics Metrics(AFont);
+    QImage Image(Metrics.horizontalAdvance(AText) + 8, Metrics.height() + 8, QImage::Format_RGB32);
+    Image.fill(Qt::white);
+    QPainter Painter(&Image);
+    Painter.setFont(AFont);
+    Painter.setPen(Qt::black);
+    Painter.drawText(4, 4 + Metrics.ascent(), AText);
+    Painter.end();
+    qint64 Ink = 0;
+    for (int Y = 0; Y < Image.height(); ++Y)
+        for (int X = 0; X < Image.width(); ++X)
+            Ink += 255 - qGray(Image.pixel(X, Y));
+    return Ink;
+}
+
+} // namespace
 
 TGuiTestEnvironment::TGuiTestEnvironment()
 {
@@ -71,6 +95,15 @@ void TDialogAnswers::Clear()
 {
     Requests.clear();
     FileRequests.clear();
+}
+
+bool DrawnBold(const QLabel *ALabel)
+{
+    const QString Text = QString(ALabel->text()).remove(u'&');
+    QFont Plain = ALabel->font();
+    Plain.setWeight(QFont::Normal);
+    // A bold face draws about half as much ink again; the same strokes give the same ink.
+    return TextInk(ALabel->font(), Text) * 10 > TextInk(Plain, Text) * 12;
 }
 
 std::unique_ptr<TMainForm> StartMainWindow()

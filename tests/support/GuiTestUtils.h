@@ -52,12 +52,17 @@ private:
 };
 
 class TMainForm;
+class QLabel;
 class QWidget;
 
 // Shows a main window and waits for its start-up check to end.
 std::unique_ptr<TMainForm> StartMainWindow();
 // Another window takes the focus, then AWindow gets it back; a failure fails the running test.
 void Reactivate(QWidget *AWindow);
+
+// Whether ALabel's text is drawn with heavier strokes than the same text at normal weight: a
+// bold face whose glyphs are the plain ones only spaced wider reads as plain.
+bool DrawnBold(const QLabel *ALabel);
 
 // Counts the program's current project as its new version and names it.
 inline void CountVersion(const QString &AName, const QString &AComment = QString())
