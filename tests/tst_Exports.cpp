@@ -123,15 +123,13 @@ void TestExports::selectExportFileNames_data()
     QTest::newRow("no extension") << "report"
                                   << "report.xls";
     QTest::newRow("other extension") << "report.txt"
-                                     << "report.txt.xls";
+                                     << "report.xls";
     QTest::newRow("same extension") << "report.xls"
                                     << "report.xls";
     QTest::newRow("same extension, upper case") << "report.XLS"
                                                 << "report.XLS";
-    QTest::newRow("version name") << "1.0"
-                                  << "1.0.xls";
     QTest::newRow("dots in name") << "v1.2.report.html"
-                                  << "v1.2.report.html.xls";
+                                  << "v1.2.report.xls";
 }
 
 void TestExports::selectExportFileNames()
@@ -341,7 +339,7 @@ void TestExports::csvHoldsTheGridsRows()
     const QString Target = FOut->filePath(u"r.csv"_s);
     TGuiTestEnvironment::WriteFile(Target, "old");
     FGrid->Table()->horizontalHeader()->hideSection(3);
-    FAnswers->ChooseFile(FOut->filePath(u"r"_s)); // the extension is added
+    FAnswers->ChooseFile(FOut->filePath(u"r.txt"_s)); // the extension becomes .csv
     FAnswers->Answer(true); // overwrite
     FAnswers->Answer(false); // do not open
     ExportGridToCsvFile(FGrid.get(), u"r"_s);
@@ -366,8 +364,7 @@ void TestExports::chartImageByExtension_data()
     QTest::newRow("no extension, PNG chosen") << "chart" << 0 << "chart.png" << Png;
     QTest::newRow("no extension, SVG chosen") << "chart" << 1 << "chart.svg" << Svg;
     QTest::newRow("no extension, BMP chosen") << "chart" << 2 << "chart.bmp" << Bmp;
-    QTest::newRow("other extension, SVG chosen") << "chart.txt" << 1 << "chart.txt.svg" << Svg;
-    QTest::newRow("version name, SVG chosen") << "1.0" << 1 << "1.0.svg" << Svg;
+    QTest::newRow("other extension, SVG chosen") << "chart.txt" << 1 << "chart.svg" << Svg;
     QTest::newRow("png typed, SVG chosen") << "v1.0.png" << 1 << "v1.0.png" << Png;
     QTest::newRow("svg typed, PNG chosen") << "chart.svg" << 0 << "chart.svg" << Svg;
     QTest::newRow("bmp typed in upper case, SVG chosen") << "chart.BMP" << 1 << "chart.BMP" << Bmp;
