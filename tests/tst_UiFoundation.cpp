@@ -178,7 +178,11 @@ void TestUiFoundation::questionBoxes_data()
     QTest::newRow("yes/no, short") << false << u"Keep it?"_s << false;
     QTest::newRow("yes/no, a server's reason") << false << Reason + u"\n\nKeep this address anyway?"_s << true;
     QTest::newRow("start, short") << true << u"Cannot open the database."_s << false;
-    QTest::newRow("start, a server's reason") << true << Reason + Where << true;
+    // localhost: libpq tells the failure of each of its addresses.
+    const QString TwoAddresses = Reason
+        + u"\nconnection to server at \"localhost\" (::1), port 1 failed: Connection refused Is the server running "
+          u"on that host and accepting TCP/IP connections?"_s;
+    QTest::newRow("start, a server's reason") << true << TwoAddresses + Where << true;
 }
 
 // The designed size, taller only for a message that would not fit; the buttons stay below it.
