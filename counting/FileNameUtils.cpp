@@ -1,40 +1,8 @@
 #include "FileNameUtils.h"
 
-namespace {
+#include "SourceTextUtils.h"
 
-// The length of the valid UTF-8 character that begins at P, 0 when none does (a stray byte, an
-// overlong form, a surrogate, a character cut short).
-size_t Utf8Length(const unsigned char *P, const unsigned char *AEnd)
-{
-    const unsigned char C = *P;
-    if (C < 0x80)
-        return 1;
-    size_t Len;
-    unsigned char Min = 0x80, Max = 0xBF; // bounds of the second byte
-    if (C >= 0xC2 && C <= 0xDF) {
-        Len = 2;
-    } else if (C >= 0xE0 && C <= 0xEF) {
-        Len = 3;
-        if (C == 0xE0)
-            Min = 0xA0;
-        else if (C == 0xED)
-            Max = 0x9F;
-    } else if (C >= 0xF0 && C <= 0xF4) {
-        Len = 4;
-        if (C == 0xF0)
-            Min = 0x90;
-        else if (C == 0xF4)
-            Max = 0x8F;
-    } else {
-        return 0;
-    }
-    if (size_t(AEnd - P) < Len || P[1] < Min || P[1] > Max)
-        return 0;
-    for (size_t I = 2; I < Len; ++I)
-        if ((P[I] & 0xC0) != 0x80)
-            return 0;
-    return Len;
-}
+namespace {
 
 int HexDigit(unsigned AChar)
 {
@@ -72,7 +40,7 @@ QString FileNameToText(std::string_view ABytes)
             Text += QString::fromUtf8(reinterpret_cast<const char *>(Run), P - Run);
     };
     while (P < End) {
-        const size_t Len = *P == '\\' && EscapeAt(P, size_t(End - P)) >= 0 ? 0 : Utf8Length(P, End);
+        const size_t Len = *P == '\\' && EscapeAt(P, size_t(End - P)) >= 0 ? 0 : Utf8CharLength(P, End);
         if (Len > 0) {
             P += Len;
             continue;

@@ -76,6 +76,38 @@ std::string_view UpToNul(std::string_view S)
 
 } // namespace
 
+size_t Utf8CharLength(const unsigned char *P, const unsigned char *AEnd)
+{
+    const unsigned char C = *P;
+    if (C < 0x80)
+        return 1;
+    size_t Len;
+    unsigned char Min = 0x80, Max = 0xBF; // bounds of the second byte
+    if (C >= 0xC2 && C <= 0xDF) {
+        Len = 2;
+    } else if (C >= 0xE0 && C <= 0xEF) {
+        Len = 3;
+        if (C == 0xE0)
+            Min = 0xA0; // no overlong forms
+        else if (C == 0xED)
+            Max = 0x9F; // no surrogates
+    } else if (C >= 0xF0 && C <= 0xF4) {
+        Len = 4;
+        if (C == 0xF0)
+            Min = 0x90;
+        else if (C == 0xF4)
+            Max = 0x8F; // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (size_t(AEnd - P) < Len || P[1] < Min || P[1] > Max)
+        return 0;
+    for (size_t I = 2; I < Len; ++I)
+        if ((P[I] & 0xC0) != 0x80)
+            return 0;
+    return Len;
+}
+
 bool IsValidUtf8(std::string_view ABytes)
 {
     const auto *P = reinterpret_cast<const unsigned char *>(ABytes.data());
@@ -91,35 +123,9 @@ bool IsValidUtf8(std::string_view ABytes)
         }
         if (P == End)
             break;
-        const unsigned char C = *P;
-        if (C < 0x80) {
-            ++P;
-            continue;
-        }
-        int Len;
-        unsigned char Min = 0x80, Max = 0xBF; // bounds of the second byte
-        if (C >= 0xC2 && C <= 0xDF) {
-            Len = 2;
-        } else if (C >= 0xE0 && C <= 0xEF) {
-            Len = 3;
-            if (C == 0xE0)
-                Min = 0xA0; // no overlong forms
-            else if (C == 0xED)
-                Max = 0x9F; // no surrogates
-        } else if (C >= 0xF0 && C <= 0xF4) {
-            Len = 4;
-            if (C == 0xF0)
-                Min = 0x90;
-            else if (C == 0xF4)
-                Max = 0x8F; // nothing above U+10FFFF
-        } else {
+        const size_t Len = Utf8CharLength(P, End);
+        if (Len == 0)
             return false;
-        }
-        if (End - P < Len || P[1] < Min || P[1] > Max)
-            return false;
-        for (int I = 2; I < Len; ++I)
-            if ((P[I] & 0xC0) != 0x80)
-                return false;
         P += Len;
     }
     return true;

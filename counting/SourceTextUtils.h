@@ -33,6 +33,9 @@ void DecodeSourceText(std::string_view ABytes, TSourceText &AText);
 void ReadSourceBytes(const QString &AFileName, std::string &ABuffer, struct stat *AStat = nullptr);
 
 bool IsValidUtf8(std::string_view ABytes);
+// The length of the valid UTF-8 character that begins at P, before AEnd; 0 when none does (a stray
+// byte, an overlong form, a surrogate, a character cut short).
+size_t Utf8CharLength(const unsigned char *P, const unsigned char *AEnd);
 
 // The text as MD5Hex hashes it: one byte per character, "?" for every character above U+007F.
 void AppendAsciiForm(std::string_view AText, bool ASingleByte, std::string &AOut);
