@@ -2,7 +2,6 @@
 
 #include "ErrorUtils.h"
 #include "QMKManagerClasses.h"
-#include "TextUtils.h"
 
 #include <QDate>
 
@@ -72,22 +71,6 @@ TQMKManager &TCliContext::ProjectManager()
     if (M.Project().ID().isEmpty())
         throw EQMKError(QStringLiteral("There is no project yet: create one with \"quillmark project new NAME DIR\""));
     return M;
-}
-
-QString CheckedName(const QString &AName, const QString &ARequired, const QString &ATooLong)
-{
-    const QString Name = TrimControl(AName).toString();
-    if (Name.isEmpty())
-        throw EQMKError(ARequired);
-    if (Name.size() > 255)
-        throw EQMKError(ATooLong);
-    return Name;
-}
-
-QString CheckedVersionName(const QString &AName)
-{
-    return CheckedName(AName, QStringLiteral("The version is required"),
-                       QStringLiteral("The version name is longer than 255 characters"));
 }
 
 TCliArgs::TCliArgs(const QStringList &AArgs, const QStringList &AFlags, const QStringList &AValueOptions)

@@ -83,12 +83,6 @@ private:
     std::unique_ptr<TQMKManager> FManager;
 };
 
-// A name as the dialogs take it: trimmed, required (else ARequired is raised), at most 255
-// characters (else ATooLong).
-QString CheckedName(const QString &AName, const QString &ARequired, const QString &ATooLong);
-// A version name so checked.
-QString CheckedVersionName(const QString &AName);
-
 // Runs AStep; a database error it raises becomes "AWhat: the cause", naming the failed step.
 template <typename TStep> void NamedStep(const QString &AWhat, TStep &&AStep)
 {

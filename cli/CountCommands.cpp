@@ -8,6 +8,7 @@
 #include "DisplayFormatUtils.h"
 #include "ErrorUtils.h"
 #include "HistoryImportClasses.h"
+#include "ProjectRulesUtils.h"
 #include "QMKManagerClasses.h"
 #include "SourceScanUtils.h"
 
@@ -266,8 +267,8 @@ int CommandRecount(const QStringList &AArgs, TCliContext &AContext)
     // A given name that is refused now is refused before anything is counted. A default name is
     // chosen only as the version is stored: another program may store versions meanwhile.
     const QString Name = Args.Value(QStringLiteral("--name"));
-    if (Args.Has(QStringLiteral("--name")) && M.ExistProjectVersion(CheckedVersionName(Name), QString()))
-        throw EQMKError(QStringLiteral("This version exists"));
+    if (Args.Has(QStringLiteral("--name")))
+        M.CheckVersionNameIsFree(CheckedVersionName(Name), QString());
 
     std::unique_ptr<TTerminalProgress> Progress;
     if (::isatty(::fileno(AContext.Err.File())))

@@ -3,6 +3,7 @@
 #include "CliOutput.h"
 #include "DisplayFormatUtils.h"
 #include "ErrorUtils.h"
+#include "ProjectRulesUtils.h"
 #include "QMKManagerClasses.h"
 #include "TextUtils.h"
 
@@ -52,13 +53,6 @@ QStringList CheckedExcludes(const TCliArgs &AArgs)
     return Patterns;
 }
 
-// The name as the project dialog takes it.
-QString CheckedProjectName(const QString &AName)
-{
-    return CheckedName(AName, QStringLiteral("The project name is required"),
-                       QStringLiteral("The project name is longer than 255 characters"));
-}
-
 // An existing folder, as an absolute path without a trailing separator.
 QString CheckedDirectory(const QString &ADirectory)
 {
@@ -74,13 +68,6 @@ QString CheckedDirectory(const QString &ADirectory)
 TProject *FindProject(TProjectList &AList, const QString &AKey)
 {
     return &FindByIDOrName(AList, AKey, QStringLiteral("There is no project \"%1\""), QStringLiteral("projects"));
-}
-
-void OpenProject(TQMKManager &M, const TProject &AProject)
-{
-    M.Project().Clone(AProject);
-    M.Project().SetIsOpened(1);
-    M.OpenProjectByID(AProject.ID());
 }
 
 void ReadProjects(TQMKManager &M, TProjectList &AProjects)
@@ -130,13 +117,8 @@ int CommandProject(const QStringList &AArgs, TCliContext &AContext)
         Project.SetNotes(Args.Value(QStringLiteral("--notes")));
         Project.SetUseIgnoreFiles(!Args.Has(QStringLiteral("--no-ignore")));
         Project.SetExcludes(CheckedExcludes(Args));
-        // One transaction: a failure halfway leaves no project made but not opened.
-        NamedStep(QStringLiteral("Cannot create the project \"%1\"").arg(Project.Name()), [&] {
-            M.InTransaction([&] {
-                M.InsertOrUpdateProject(Project);
-                OpenProject(M, Project);
-            });
-        });
+        NamedStep(QStringLiteral("Cannot create the project \"%1\"").arg(Project.Name()),
+                  [&] { M.CreateProject(Project); });
         AContext.Out
             << QStringLiteral("Project \"%1\" created and opened (ID %2).\n").arg(Project.Name(), Project.ID());
         return 0;
@@ -153,8 +135,7 @@ int CommandProject(const QStringList &AArgs, TCliContext &AContext)
         Args.ExpectPositional(1, 1, QStringLiteral("project open NAME|ID"));
         ReadProjects(M, Projects);
         const TProject *P = FindProject(Projects, Args.Positional[0]);
-        NamedStep(QStringLiteral("Cannot open the project \"%1\"").arg(P->Name()),
-                  [&] { M.InTransaction([&] { OpenProject(M, *P); }); });
+        NamedStep(QStringLiteral("Cannot open the project \"%1\"").arg(P->Name()), [&] { M.OpenProject(*P); });
         AContext.Out << QStringLiteral("Project \"%1\" opened.\n").arg(P->Name());
         return 0;
     }
@@ -182,10 +163,7 @@ int CommandProject(const QStringList &AArgs, TCliContext &AContext)
             Copy.SetUseIgnoreFiles(IgnoreFiles == u"on");
         // --clear-excludes first: "--clear-excludes --exclude X" leaves X alone.
         Copy.SetExcludes((Args.Has(QStringLiteral("--clear-excludes")) ? QStringList() : Copy.Excludes()) + Excludes);
-        NamedStep(QStringLiteral("Cannot save the project \"%1\"").arg(Copy.Name()),
-                  [&] { M.InsertOrUpdateProject(Copy); });
-        if (Copy.ID() == M.Project().ID())
-            M.Project().Clone(Copy);
+        NamedStep(QStringLiteral("Cannot save the project \"%1\"").arg(Copy.Name()), [&] { M.SaveProject(Copy); });
         AContext.Out << QStringLiteral("Project \"%1\" saved.\n").arg(Copy.Name());
         return 0;
     }
@@ -194,11 +172,14 @@ int CommandProject(const QStringList &AArgs, TCliContext &AContext)
         Args.ExpectPositional(1, 1, QStringLiteral("project delete NAME|ID"));
         ReadProjects(M, Projects);
         const TProject *P = FindProject(Projects, Args.Positional[0]);
-        if (P->IsOpened() == 1)
-            throw EQMKError(QStringLiteral("The project \"%1\" is open and cannot be deleted; open another one first")
-                                .arg(P->Name()));
-        NamedStep(QStringLiteral("Cannot delete the project \"%1\"").arg(P->Name()),
-                  [&] { M.DeleteProjectByID(P->ID()); });
+        // The refusal is told as it is, not as a failed step.
+        try {
+            M.DeleteProject(*P);
+        } catch (const EProjectIsOpen &) {
+            throw;
+        } catch (const EQMKError &E) {
+            throw EQMKError(QStringLiteral("Cannot delete the project \"%1\": %2").arg(P->Name(), E.Message()));
+        }
         AContext.Out << QStringLiteral("Project \"%1\" deleted.\n").arg(P->Name());
         return 0;
     }

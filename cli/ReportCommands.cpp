@@ -4,6 +4,7 @@
 #include "DisplayFormatUtils.h"
 #include "ErrorUtils.h"
 #include "ExcelExportUtils.h"
+#include "ProjectRulesUtils.h"
 #include "QMKManagerClasses.h"
 #include "ReportColumnsUtils.h"
 #include "ReportTableClasses.h"
@@ -420,8 +421,7 @@ int CommandVersion(const QStringList &AArgs, TCliContext &AContext)
                                                                            : Copy.Name()));
         if (Args.Has(QStringLiteral("--comment")))
             Copy.SetComment(Args.Value(QStringLiteral("--comment")));
-        if (M.ExistProjectVersion(Copy.Name(), Copy.ID()))
-            throw EQMKError(QStringLiteral("This version exists"));
+        M.CheckVersionNameIsFree(Copy.Name(), Copy.ID());
         M.UpdateProjectVersion(Copy);
         AContext.Out << QStringLiteral("Version \"%1\" saved.\n").arg(Copy.Name());
         return 0;

@@ -3,8 +3,8 @@
 #include "ErrorUtils.h"
 #include "FileModeUtils.h"
 #include "GUIDUtils.h"
+#include "ProjectRulesUtils.h"
 #include "SettingsUtils.h"
-#include "TextUtils.h"
 
 #include <QFile>
 
@@ -104,6 +104,10 @@ const QString CCurrentProjectSQL = QStringLiteral("Select * From Project Where I
 EStoreSettingError::EStoreSettingError(const QString &ACause)
     : EQMKError(QStringLiteral("%1\nThe database is named by the key DBServer in the section [Config] of %2.")
                     .arg(ACause, GetSettingsFileName()))
+{}
+
+EProjectIsOpen::EProjectIsOpen(const QString &AName)
+    : EQMKError(QStringLiteral("The project \"%1\" is open and cannot be deleted; open another one first").arg(AName))
 {}
 
 TQMKManager::TQMKManager(TDatabaseErrors AErrors) : FDatabaseErrors(AErrors)
@@ -206,22 +210,66 @@ void TQMKManager::NewProject(const QString &AName, const QString &APath, const Q
                              const QStringList &AExcludes)
 {
     TProject Project;
-    Project.SetID(CreateGUIDString());
     Project.SetName(AName);
     Project.SetPath(APath);
     Project.SetNotes(ANotes);
-    Project.SetIsOpened(1);
     Project.SetUseIgnoreFiles(AUseIgnoreFiles);
     Project.SetExcludes(AExcludes);
+    CreateProject(Project);
+}
+
+void TQMKManager::CreateProject(TProject &AProject)
+{
+    AProject.SetName(CheckedProjectName(AProject.Name()));
+    if (AProject.ID().isEmpty())
+        AProject.SetID(CreateGUIDString());
+    AProject.SetIsOpened(1);
     InTransaction([&] {
         FDataModule.ExecQuery(QStringLiteral("Update Project Set IsOpened = 0 Where IsDelete = 0"));
-        InsertProjectRow(Project);
+        InsertProjectRow(AProject);
     });
     // The new project has no versions; nothing of a project open before may stay.
-    FProject.Clone(Project);
+    FProject.Clone(AProject);
     FProjectVersionList.Clear();
     FSourceFileList.Clear();
     FSourceFileListLoaded = true;
+}
+
+void TQMKManager::OpenProject(const TProject &AProject)
+{
+    FProject.Clone(AProject);
+    FProject.SetIsOpened(1);
+    OpenProjectByID(AProject.ID());
+}
+
+void TQMKManager::SaveProject(TProject &AProject)
+{
+    AProject.SetName(CheckedProjectName(AProject.Name()));
+    InTransaction([&] { InsertOrUpdateProject(AProject); });
+    if (AProject.ID() == FProject.ID())
+        FProject.Clone(AProject);
+}
+
+void TQMKManager::DeleteProject(const TProject &AProject)
+{
+    if (AProject.ID() == FProject.ID())
+        throw EProjectIsOpen(AProject.Name());
+    try {
+        InTransaction([&] {
+            auto Query = FDataModule.OpenQuery(QStringLiteral("Select IsOpened From Project Where ID = ?"),
+                                               {AProject.ID()});
+            const bool Opened = Query->Next() && Query->AsInteger("IsOpened") == 1;
+            Query.reset();
+            if (Opened)
+                throw EProjectIsOpen(AProject.Name());
+            FDataModule.ExecQuery(QStringLiteral("Update Project Set IsDelete = 1 Where ID = ?"), {AProject.ID()});
+        });
+    } catch (const EProjectIsOpen &) {
+        throw;
+    } catch (const EQMKError &) {
+        if (FDatabaseErrors == TDatabaseErrors::deRaise)
+            throw;
+    }
 }
 
 void TQMKManager::InsertOrUpdateProject(TProject &AProject)
@@ -284,8 +332,10 @@ void TQMKManager::DeleteProjectByID(const QString &AProjectID)
 void TQMKManager::OpenProjectByID(const QString &AProjectID)
 {
     try {
-        FDataModule.ExecQuery(QStringLiteral("Update Project Set IsOpened = 0"));
-        FDataModule.ExecQuery(QStringLiteral("Update Project Set IsOpened = 1 Where ID = ?"), {AProjectID});
+        InTransaction([&] {
+            FDataModule.ExecQuery(QStringLiteral("Update Project Set IsOpened = 0"));
+            FDataModule.ExecQuery(QStringLiteral("Update Project Set IsOpened = 1 Where ID = ?"), {AProjectID});
+        });
         LoadCurrentVersions();
     } catch (const EQMKError &) {
         if (FDatabaseErrors == TDatabaseErrors::deRaise)
@@ -386,7 +436,7 @@ void TQMKManager::NameNewVersion(TProjectVersion &V, const QString &AName, const
 
 void TQMKManager::CheckVersionNameIsFree(const QString &AName, const QString &AVersionID)
 {
-    if (ExistProjectVersion(TrimControl(AName).toString(), AVersionID))
+    if (ExistProjectVersion(AName, AVersionID))
         throw EVersionExists();
 }
 
@@ -475,7 +525,7 @@ bool TQMKManager::InsertImportedVersion(std::unique_ptr<TProjectVersion> V, cons
                     ->Next();
         if (Taken)
             return;
-        if (ExistProjectVersion(TrimControl(V->Name()).toString(), V->ID())) {
+        if (ExistProjectVersion(V->Name(), V->ID())) {
             V->SetName(AOtherName);
             CheckVersionNameIsFree(AOtherName, V->ID());
         }
@@ -619,7 +669,7 @@ bool TQMKManager::ExistProjectVersion(const QString &AName, const QString &AVers
     auto Query = FDataModule.OpenQuery(
         QStringLiteral("Select ID From ProjectVersion Where IsDelete = 0 And ProjectID = ? "
                        "And Lower(Name) = ? And ID <> ?"),
-        {FProject.ID(), AsciiLower(AName), AVersionID});
+        {FProject.ID(), AsciiLower(TrimmedName(AName)), AVersionID});
     return Query->Next();
 }
 

@@ -28,6 +28,14 @@ public:
     EVersionExists() : EQMKError(QStringLiteral("This version exists")) {}
 };
 
+// "The project is open and cannot be deleted". Raised whatever TDatabaseErrors says: it is a
+// refusal, not a database error.
+class EProjectIsOpen : public EQMKError
+{
+public:
+    explicit EProjectIsOpen(const QString &AName);
+};
+
 // The store that the settings file names (DBServer) cannot be opened. The message names the
 // settings file and the key after the cause: the setting is what the user can mend.
 class EStoreSettingError : public EQMKError
@@ -74,9 +82,22 @@ public:
     static std::function<bool(const QString &)> VisitLinkHandler;
     static bool VisitLink(const QString &ALink);
 
-    // Projects
+    // Projects. What the front ends do with a project goes through CreateProject, OpenProject,
+    // SaveProject and DeleteProject, which keep its rules; the others are their steps.
     void NewProject(const QString &AName, const QString &APath, const QString &ANotes, bool AUseIgnoreFiles = true,
                     const QStringList &AExcludes = {});
+    // Stores AProject (given an ID when it has none, its name as the name rules take it, raising
+    // when they refuse it) as the current, opened project, in one transaction: a failure leaves no
+    // project and the opened mark where it was.
+    void CreateProject(TProject &AProject);
+    // AProject becomes the current project, marked opened, and its versions are read.
+    void OpenProject(const TProject &AProject);
+    // Stores an edited project in one transaction, its name as CreateProject takes it; the
+    // current project follows when it is the one edited.
+    void SaveProject(TProject &AProject);
+    // Deletes a project, in one transaction. Refused with EProjectIsOpen for the current project
+    // and for the one marked opened as stored: another program may have opened it meanwhile.
+    void DeleteProject(const TProject &AProject);
     void InsertOrUpdateProject(TProject &AProject);
     void ChangeProjectPath(const QString &APath);
     void RefreshProjectList(TProjectList &AProjectList);
@@ -126,7 +147,10 @@ public:
     // The project's last version name with its trailing decimal number increased by one, however
     // many digits it has (leading zeros dropped), or with "1" appended when it ends in none.
     QString GetNextDefaultVersionName() const;
+    // Whether another live version than AVersionID has the name, as the name rules take it.
     bool ExistProjectVersion(const QString &AName, const QString &AVersionID);
+    // Raises "This version exists" when ExistProjectVersion finds one.
+    void CheckVersionNameIsFree(const QString &AName, const QString &AVersionID);
     // Stores the name and comment; raises "This version exists" when another live version of the
     // project has the name by the time it is stored.
     void UpdateProjectVersion(const TProjectVersion &AProjectVersion);
@@ -168,8 +192,6 @@ private:
     void LoadCurrentProject();
     void InsertVersionRow(const TProjectVersion &AProjectVersion);
     void InsertProjectRow(const TProject &AProject);
-    // Raises "This version exists" when another live version than AVersionID has the name.
-    void CheckVersionNameIsFree(const QString &AName, const QString &AVersionID);
     // The newest live version of the current project as stored now; empty when it has none.
     QString StoredNewestVersionID();
     // Its count time; 0 when it has none.

@@ -4,6 +4,7 @@
 #include "ErrorUtils.h"
 #include "GUIDUtils.h"
 #include "PeriodUtils.h"
+#include "ProjectRulesUtils.h"
 #include "QMKManagerClasses.h"
 #include "ReportColumnsUtils.h"
 #include "SettingsUtils.h"
@@ -658,6 +659,161 @@ private Q_SLOTS:
         // A new manager opens the opened project.
         TQMKManager Again;
         QCOMPARE(Again.Project().ID(), Alpha.ID());
+    }
+
+    // Names as both front ends store them: trimmed of blanks and control characters only,
+    // required, at most 255 characters once trimmed.
+    void nameRules_data()
+    {
+        QTest::addColumn<bool>("version");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        QTest::addColumn<QString>("error");
+        const QString Long(255, u'x');
+        QTest::newRow("as typed") << false << u"Demo"_s << u"Demo"_s << QString();
+        QTest::newRow("blanks and controls trimmed")
+            << false << u" \t\u0001Demo Site\r\n"_s << u"Demo Site"_s << QString();
+        QTest::newRow("no-break space kept") << false << u"\u00A0Demo\u00A0"_s << u"\u00A0Demo\u00A0"_s << QString();
+        QTest::newRow("255 once trimmed") << false << u"  "_s + Long + u" "_s << Long << QString();
+        QTest::newRow("empty") << false << QString() << QString() << u"The project name is required"_s;
+        QTest::newRow("only blanks") << false << u" \t\n"_s << QString() << u"The project name is required"_s;
+        QTest::newRow("256") << false << Long + u'x' << QString()
+                             << u"The project name is longer than 255 characters"_s;
+        QTest::newRow("version trimmed") << true << u" v1\t"_s << u"v1"_s << QString();
+        QTest::newRow("version only blanks") << true << u"  "_s << QString() << u"The version is required"_s;
+        QTest::newRow("version 256") << true << Long + u'x' << QString()
+                                     << u"The version name is longer than 255 characters"_s;
+    }
+
+    void nameRules()
+    {
+        QFETCH(bool, version);
+        QFETCH(QString, name);
+        QFETCH(QString, stored);
+        QFETCH(QString, error);
+        QString Error;
+        try {
+            QCOMPARE(version ? CheckedVersionName(name) : CheckedProjectName(name), stored);
+        } catch (const EQMKError &E) {
+            Error = E.Message();
+        }
+        QCOMPARE(Error, error);
+        QCOMPARE(TrimmedName(name).isEmpty(), stored.isEmpty() && error.endsWith(u"required"));
+    }
+
+    // A new project is stored and opened in one transaction: one that fails leaves no project,
+    // the opened mark where it was and the current project as it was.
+    void createProjectIsAtomic()
+    {
+        TQMKManager M;
+        M.NewProject(u"First"_s, Tree(u"p"_s), QString());
+        const QString FirstID = M.Project().ID();
+        const auto OpenedIs = [&](const QString &AID) {
+            return Rows(M, u"Project Where IsOpened = 1"_s) == 1
+                && Rows(M, u"Project Where IsOpened = 1 And ID = '%1'"_s.arg(AID)) == 1;
+        };
+
+        TProject Clash; // its row cannot be inserted: the ID is taken
+        Clash.SetID(FirstID);
+        Clash.SetName(u"Second"_s);
+        Clash.SetPath(Tree(u"q"_s));
+        QVERIFY_THROWS_EXCEPTION(EQMKError, M.CreateProject(Clash));
+        TProject Unnamed;
+        Unnamed.SetName(u" \t"_s);
+        Unnamed.SetPath(Tree(u"q"_s));
+        QVERIFY_THROWS_EXCEPTION(EQMKError, M.CreateProject(Unnamed));
+        QCOMPARE(Rows(M, u"Project"_s), 1);
+        QVERIFY(OpenedIs(FirstID));
+        QCOMPARE(M.Project().ID(), FirstID);
+        QCOMPARE(M.Project().Name(), u"First"_s);
+
+        TProject Second;
+        Second.SetName(u" Second "_s);
+        Second.SetPath(Tree(u"q"_s));
+        M.CreateProject(Second);
+        QCOMPARE(M.Project().ID(), Second.ID());
+        QCOMPARE(M.Project().Name(), u"Second"_s);
+        QCOMPARE(M.Project().IsOpened(), 1);
+        QVERIFY(OpenedIs(Second.ID()));
+        QCOMPARE(TQMKManager().Project().Name(), u"Second"_s);
+    }
+
+    // An edit is stored; the current project follows it, and only when it is the one edited.
+    void saveProjectFollowsTheCurrentOne()
+    {
+        TQMKManager M;
+        M.NewProject(u"Other"_s, Tree(u"o"_s), QString());
+        TProject Other;
+        Other.Clone(M.Project());
+        M.NewProject(u"Open"_s, Tree(u"p"_s), QString());
+
+        Other.SetName(u" Renamed "_s);
+        M.SaveProject(Other);
+        QCOMPARE(Other.Name(), u"Renamed"_s);
+        QCOMPARE(M.Project().Name(), u"Open"_s);
+
+        TProject Open;
+        Open.Clone(M.Project());
+        Open.SetNotes(u"notes"_s);
+        Open.SetExcludes({u"vendor/"_s});
+        M.SaveProject(Open);
+        QCOMPARE(M.Project().Notes(), u"notes"_s);
+        QCOMPARE(M.Project().Excludes(), QStringList{u"vendor/"_s});
+
+        Open.SetName(u"\n"_s);
+        QVERIFY_THROWS_EXCEPTION(EQMKError, M.SaveProject(Open));
+        TProjectList List;
+        M.RefreshProjectList(List);
+        QCOMPARE(List.Count(), 2);
+        QCOMPARE(List.Items(0)->Name(), u"Open"_s);
+        QCOMPARE(List.Items(0)->Notes(), u"notes"_s);
+        QCOMPARE(List.Items(1)->Name(), u"Renamed"_s);
+    }
+
+    // The current project cannot be deleted, nor the one another program opened meanwhile; the
+    // refusal is raised even by a manager that carries on after database errors.
+    void deleteRefusesAnOpenProject()
+    {
+        TQMKManager M;
+        M.NewProject(u"Other"_s, Tree(u"o"_s), QString());
+        TProject Other;
+        Other.Clone(M.Project());
+        M.NewProject(u"Open"_s, Tree(u"p"_s), QString());
+        TProject Open;
+        Open.Clone(M.Project());
+        const auto Refusal = [&](const TProject &AProject) {
+            try {
+                M.DeleteProject(AProject);
+            } catch (const EProjectIsOpen &E) {
+                return E.Message();
+            }
+            return QString();
+        };
+
+        QCOMPARE(Refusal(Open), u"The project \"Open\" is open and cannot be deleted; open another one first"_s);
+        TQMKManager Elsewhere;
+        Elsewhere.OpenProject(Other);
+        QCOMPARE(Refusal(Other), u"The project \"Other\" is open and cannot be deleted; open another one first"_s);
+        QCOMPARE(Rows(M, u"Project Where IsDelete = 0"_s), 2);
+
+        Elsewhere.OpenProject(Open);
+        QCOMPARE(Refusal(Other), QString());
+        QCOMPARE(Rows(M, u"Project Where IsDelete = 0"_s), 1);
+    }
+
+    // A taken version name is found as the name rules take it and without regard to ASCII case;
+    // the version's own name is not taken.
+    void versionNameIsFree()
+    {
+        WriteTestFile(Tree(u"p/a.py"_s), "x = 1\n");
+        TQMKManager M;
+        M.Counters().AddStandardCounters();
+        M.NewProject(u"P"_s, Tree(u"p"_s), QString());
+        CountVersion(M, u"Beta"_s);
+        QVERIFY_THROWS_EXCEPTION(EVersionExists, M.CheckVersionNameIsFree(u"\t beta \n"_s, QString()));
+        M.CheckVersionNameIsFree(u"Beta"_s, M.LastVersion()->ID());
+        M.CheckVersionNameIsFree(u"Beta 2"_s, QString());
+        QVERIFY(M.ExistProjectVersion(u" BETA"_s, QString()));
     }
 
     void nextDefaultVersionName_data()

@@ -267,6 +267,9 @@ private Q_SLOTS:
         // The open project cannot be deleted; another one can, and is gone for good.
         TRun R = Run(Data, {u"project"_s, u"delete"_s, ZetaID});
         QCOMPARE(R.ExitCode, 1);
+        QCOMPARE(R.Err,
+                 QByteArray("quillmark: The project \"Aardvark\" is open and cannot be deleted; open another "
+                            "one first\n"));
         QCOMPARE(Projects(Data).size(), 2);
         QVERIFY(Ok(Run(Data, {u"project"_s, u"delete"_s, u"Alpha"_s})));
         QCOMPARE(Values(Projects(Data)), QStringList{u"Aardvark"_s});

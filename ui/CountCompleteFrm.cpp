@@ -4,8 +4,8 @@
 #include "EditUtils.h"
 #include "ErrorUtils.h"
 #include "FormUtils.h"
+#include "ProjectRulesUtils.h"
 #include "QMKManagerClasses.h"
-#include "TextUtils.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -103,7 +103,7 @@ void TCountCompleteForm::edtVersionPropertiesChange()
 
 bool TCountCompleteForm::NameIsUsed() const
 {
-    return QMKManager().ExistProjectVersion(TrimControl(edtVersion->text()).toString(), QString());
+    return QMKManager().ExistProjectVersion(edtVersion->text(), QString());
 }
 
 void TCountCompleteForm::btnOKClick()
@@ -119,8 +119,10 @@ void TCountCompleteForm::btnOKClick()
 
 bool TCountCompleteForm::FormCloseQuery()
 {
-    if (edtVersion->text().isEmpty()) {
-        ShowInfoDialog(QStringLiteral("The version is required"));
+    try {
+        CheckedVersionName(edtVersion->text());
+    } catch (const EQMKError &E) {
+        ShowInfoDialog(E.Message());
         return false;
     }
     if (!FClosingByOK && NameIsUsed()) {

@@ -1,21 +1,19 @@
 #include "EditUtils.h"
 
+#include "ProjectRulesUtils.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
-const int CMaxEditLength = 255;
-}
-
 void LimitEditLengths(QWidget *AContainer)
 {
     for (QObject *Child : AContainer->children()) {
         if (auto *Edit = qobject_cast<QLineEdit *>(Child))
-            Edit->setMaxLength(CMaxEditLength);
+            Edit->setMaxLength(CMaxNameLength);
         else if (auto *Combo = qobject_cast<QComboBox *>(Child); Combo && Combo->lineEdit())
-            Combo->lineEdit()->setMaxLength(CMaxEditLength);
+            Combo->lineEdit()->setMaxLength(CMaxNameLength);
     }
 }
 

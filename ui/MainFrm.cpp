@@ -691,8 +691,7 @@ void TMainForm::EditProjectInfoActionExecute()
         return;
     const bool RulesChanged = Project.UseIgnoreFiles() != QMKManager().Project().UseIgnoreFiles()
         || Project.Excludes() != QMKManager().Project().Excludes();
-    QMKManager().InsertOrUpdateProject(Project);
-    QMKManager().Project().Clone(Project);
+    QMKManager().SaveProject(Project);
     RefreshTitle();
     // Other rules may count other files: the hint says so.
     if (RulesChanged)

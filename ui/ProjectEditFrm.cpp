@@ -6,6 +6,7 @@
 #include "FormUtils.h"
 #include "PictureUtils.h"
 #include "ProjectDSClasses.h"
+#include "ProjectRulesUtils.h"
 #include "QMKManagerClasses.h"
 
 #include <QCheckBox>
@@ -16,21 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
-
-namespace {
-
-// The name as stored: without leading and trailing blanks and control characters.
-QString TrimProjectName(const QString &AName)
-{
-    qsizetype First = 0, Last = AName.size();
-    while (First < Last && AName.at(First).unicode() <= u' ')
-        ++First;
-    while (Last > First && AName.at(Last - 1).unicode() <= u' ')
-        --Last;
-    return AName.mid(First, Last - First);
-}
-
-} // namespace
 
 TProjectEditForm::TProjectEditForm(QWidget *AParent) : QDialog(AParent)
 {
@@ -137,7 +123,7 @@ void TProjectEditForm::btnOKClick()
 {
     if (!btnOK->isEnabled() || !FProject)
         return;
-    FProject->SetName(TrimProjectName(edtName->text()));
+    FProject->SetName(CheckedProjectName(edtName->text()));
     FProject->SetPath(edtPath->text());
     FProject->SetNotes(memNotes->toPlainText());
     FProject->SetUseIgnoreFiles(chkIgnoreFiles->isChecked());
@@ -151,7 +137,7 @@ void TProjectEditForm::btnOKClick()
 
 void TProjectEditForm::UpdateButtons()
 {
-    btnOK->setEnabled(!TrimProjectName(edtName->text()).isEmpty() && !edtPath->text().isEmpty());
+    btnOK->setEnabled(!TrimmedName(edtName->text()).isEmpty() && !edtPath->text().isEmpty());
 }
 
 bool EditProject(TProject &AProject, QWidget *AParent)
@@ -167,8 +153,6 @@ bool AddNewProject(QWidget *AParent)
     Project.SetUseIgnoreFiles(true);
     if (!EditProject(Project, AParent))
         return false;
-    QMKManager().InsertOrUpdateProject(Project);
-    QMKManager().Project().Clone(Project);
-    QMKManager().OpenProjectByID(Project.ID());
+    QMKManager().CreateProject(Project);
     return true;
 }

@@ -220,8 +220,7 @@ void TProjectForm::OpenProject(int ARecordIndex)
     if (ARecordIndex < 0 || ARecordIndex >= FProjectList->Count())
         return;
     const TProject *Project = FProjectList->Items(ARecordIndex);
-    QMKManager().Project().Clone(*Project);
-    QMKManager().OpenProjectByID(Project->ID());
+    QMKManager().OpenProject(*Project);
     done(mrYes);
 }
 
@@ -240,9 +239,7 @@ void TProjectForm::btnEditClick()
     Project.Clone(*FProjectList->Items(Index));
     if (!EditProject(Project, this))
         return;
-    QMKManager().InsertOrUpdateProject(Project);
-    if (Project.ID() == QMKManager().Project().ID())
-        QMKManager().Project().Clone(Project);
+    QMKManager().SaveProject(Project);
     FProjectList->Items(Index)->Clone(Project);
     FProjectDataSource->DataChanged();
     UpdateButtons();
@@ -258,7 +255,7 @@ void TProjectForm::btnDeleteClick()
     if (!ShowConfirmDialog(QStringLiteral("Are you sure you want to delete this project?"), QStringLiteral("&Yes"),
                            QStringLiteral("&No")))
         return;
-    QMKManager().DeleteProjectByID(FProjectList->Items(Index)->ID());
+    QMKManager().DeleteProject(*FProjectList->Items(Index));
     ProjectGrid->BeginUpdate();
     FProjectList->Delete(Index);
     ProjectGrid->EndUpdate();

@@ -3,8 +3,8 @@
 #include "DialogUtils.h"
 #include "EditUtils.h"
 #include "FormUtils.h"
+#include "ProjectRulesUtils.h"
 #include "QMKManagerClasses.h"
-#include "TextUtils.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -66,7 +66,7 @@ void TProjectVersionEditForm::SetCaptions()
 
 bool TProjectVersionEditForm::NameIsUsed() const
 {
-    return QMKManager().ExistProjectVersion(TrimControl(edtName->text()).toString(), FProjectVersion->ID());
+    return QMKManager().ExistProjectVersion(edtName->text(), FProjectVersion->ID());
 }
 
 void TProjectVersionEditForm::RefuseName()
@@ -107,5 +107,5 @@ void TProjectVersionEditForm::btnCancelClick()
 
 void TProjectVersionEditForm::edtNamePropertiesChange()
 {
-    btnOK->setEnabled(!TrimControl(edtName->text()).isEmpty());
+    btnOK->setEnabled(!TrimmedName(edtName->text()).isEmpty());
 }
