@@ -3,6 +3,7 @@
 #include "ErrorUtils.h"
 #include "MainDM.h"
 #include "SettingsUtils.h"
+#include "StoreLogUtils.h"
 
 #include <QRegularExpression>
 
@@ -451,8 +452,10 @@ void TPostgresStore::Rollback()
         return;
     try {
         FlushPipeline();
-    } catch (const EQMKError &) {
+    } catch (const EQMKError &E) {
         // the rows sent are rolled back with the rest
+        qCWarning(LogStore).noquote() << "Reading the answers to the rows sent before a rollback failed:"
+                                      << E.Message();
     }
     if (FGivenUp)
         return;
@@ -460,8 +463,9 @@ void TPostgresStore::Rollback()
     try {
         if (PQsendQuery(FConnection, "Rollback") == 1)
             Collect();
-    } catch (const EQMKError &) {
+    } catch (const EQMKError &E) {
         // a server gone silent has the connection closed, which rolls the transaction back
+        qCWarning(LogStore).noquote() << "The rollback on" << FUrl.Redacted() << "failed:" << E.Message();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "FileModeUtils.h"
 #include "GUIDUtils.h"
 #include "SettingsUtils.h"
+#include "StoreLogUtils.h"
 #include "TextUtils.h"
 
 #include <QFile>
@@ -14,8 +15,17 @@
 std::function<bool(const QString &)> TQMKManager::VisitLinkHandler;
 
 namespace {
+
 TQMKManager *GManager = nullptr;
+
+// The desktop program goes on after a database error; the log keeps what it was. AStore is the
+// store's name, which never holds a password.
+void CarriedOn(const char *AStep, const QString &AStore, const EQMKError &AError)
+{
+    qCWarning(LogStore).noquote() << AStep << "in" << AStore << "failed, carried on:" << AError.Message();
 }
+
+} // namespace
 
 TQMKManager &QMKManager()
 {
@@ -264,10 +274,11 @@ void TQMKManager::RefreshProjectList(TProjectList &AProjectList)
             Project->LoadData(*Query);
             AProjectList.Add(std::move(Project));
         }
-    } catch (const EQMKError &) {
+    } catch (const EQMKError &E) {
         if (FDatabaseErrors == TDatabaseErrors::deRaise)
             throw;
         // else the rows read so far stay
+        CarriedOn("Reading the projects", FDataModule.StoreName(), E);
     }
 }
 
@@ -275,9 +286,10 @@ void TQMKManager::DeleteProjectByID(const QString &AProjectID)
 {
     try {
         FDataModule.ExecQuery(QStringLiteral("Update Project Set IsDelete = 1 Where ID = ?"), {AProjectID});
-    } catch (const EQMKError &) {
+    } catch (const EQMKError &E) {
         if (FDatabaseErrors == TDatabaseErrors::deRaise)
             throw;
+        CarriedOn("Deleting a project", FDataModule.StoreName(), E);
     }
 }
 
@@ -287,9 +299,10 @@ void TQMKManager::OpenProjectByID(const QString &AProjectID)
         FDataModule.ExecQuery(QStringLiteral("Update Project Set IsOpened = 0"));
         FDataModule.ExecQuery(QStringLiteral("Update Project Set IsOpened = 1 Where ID = ?"), {AProjectID});
         LoadCurrentVersions();
-    } catch (const EQMKError &) {
+    } catch (const EQMKError &E) {
         if (FDatabaseErrors == TDatabaseErrors::deRaise)
             throw;
+        CarriedOn("Opening a project", FDataModule.StoreName(), E);
     }
 }
 
@@ -799,10 +812,11 @@ void TQMKManager::RefreshProjectVersionList(TProjectVersionList &AList, TDateTim
     SQL += QStringLiteral("Order By CountTime Desc");
     try {
         ReadVersions(AList, SQL, Params);
-    } catch (const EQMKError &) {
+    } catch (const EQMKError &E) {
         if (FDatabaseErrors == TDatabaseErrors::deRaise)
             throw;
         // else the rows read so far stay
+        CarriedOn("Reading the versions", FDataModule.StoreName(), E);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "ErrorUtils.h"
 #include "QMKManagerClasses.h"
 #include "SourceScanUtils.h"
+#include "WorkflowLogUtils.h"
 
 namespace {
 
@@ -16,8 +17,10 @@ bool CountsAsStored(const TCounterRegistry &ACounters, const TSourceFile &AStore
     F.SetFileName(AFound.FileName());
     try {
         Counter->CountSourceFile(F);
-    } catch (const EQMKError &) {
-        return false; // gone or unreadable since the listing: the count will tell
+    } catch (const EQMKError &E) {
+        // gone or unreadable since the listing: the count will tell
+        qCWarning(LogWorkflow).noquote() << "Counting a file to check it for changes failed:" << E.Message();
+        return false;
     }
     return F.FileSize() == AStored.FileSize()
         && DateTimeToSeconds(F.FileLastWriteTime()) == DateTimeToSeconds(AStored.FileLastWriteTime())

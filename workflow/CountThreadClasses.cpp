@@ -7,6 +7,7 @@
 #include "GUIDUtils.h"
 #include "QMKManagerClasses.h"
 #include "SourceScanUtils.h"
+#include "WorkflowLogUtils.h"
 
 #include <exception>
 #include <system_error>
@@ -119,8 +120,10 @@ void TCountThread::Count()
         std::jthread Scanner;
         try {
             Scanner = std::jthread(Scan);
-        } catch (const std::system_error &) {
-            Scan(); // no thread to spare: list the folders first
+        } catch (const std::system_error &E) {
+            // no thread to spare: list the folders first
+            qCWarning(LogWorkflow) << "Starting the thread that lists the folders failed:" << E.what();
+            Scan();
         }
         FManager.SourceFileList();
     } // the scanner is joined here, also when reading the files failed
