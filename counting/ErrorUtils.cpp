@@ -1,5 +1,7 @@
 #include "ErrorUtils.h"
 
+#include "CountingLogUtils.h"
+
 QString CurrentErrorMessage()
 {
     try {
@@ -11,6 +13,8 @@ QString CurrentErrorMessage()
         const QString Text = QString::fromLocal8Bit(E.what());
         if (!Text.isEmpty())
             return Text;
-    } catch (...) {}
+    } catch (...) {
+        qCWarning(LogCounting) << "Caught an exception of a type that carries no message";
+    }
     return QStringLiteral("An unexpected error occurred");
 }

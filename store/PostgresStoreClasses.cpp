@@ -3,6 +3,7 @@
 #include "ErrorUtils.h"
 #include "MainDM.h"
 #include "SettingsUtils.h"
+#include "StoreLogUtils.h"
 
 #include <QRegularExpression>
 
@@ -52,12 +53,6 @@ constexpr int CConnectSeconds = 10;
 constexpr char CSessionSettings[] = "Set standard_conforming_strings = on; Set extra_float_digits = 3; "
                                     "Set default_transaction_isolation = 'read committed'; ";
 
-struct TResultFree
-{
-    void operator()(PGresult *AResult) const { PQclear(AResult); }
-};
-using TResultPtr = std::unique_ptr<PGresult, TResultFree>;
-
 QString Seconds(int ASeconds)
 {
     return ASeconds == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(ASeconds);
@@ -72,10 +67,9 @@ constexpr Oid CInt2 = 21, CInt4 = 23, CInt8 = 20, CFloat4 = 700, CFloat8 = 701, 
 class TPostgresQuery : public TQuery
 {
 public:
-    explicit TPostgresQuery(PGresult *AResult) : FResult(AResult), FRows(PQntuples(AResult)) {}
-    ~TPostgresQuery() override { PQclear(FResult); }
-    TPostgresQuery(const TPostgresQuery &) = delete;
-    TPostgresQuery &operator=(const TPostgresQuery &) = delete;
+    explicit TPostgresQuery(TPGResult AResult)
+        : FOwned(std::move(AResult)), FResult(FOwned.get()), FRows(PQntuples(FResult))
+    {}
 
     bool Next() override { return ++FRow < FRows; }
 
@@ -140,7 +134,8 @@ private:
     int ColumnCount() const override { return PQnfields(FResult); }
     const char *ColumnName(int AIndex) const override { return PQfname(FResult, AIndex); }
 
-    PGresult *FResult;
+    const TPGResult FOwned;
+    const PGresult *const FResult;
     const int FRows;
     int FRow = -1;
 };
@@ -214,7 +209,7 @@ bool TPostgresStore::SetUpSession(QString &AError)
         AError = OneLine(PQerrorMessage(FConnection));
         return false;
     }
-    const TResultPtr Result(Collect());
+    const TPGResult Result = Collect();
     const bool Ok = PQresultStatus(Result.get()) == PGRES_COMMAND_OK;
     if (!Ok)
         AError = OneLine(Result ? PQresultErrorMessage(Result.get()) : PQerrorMessage(FConnection));
@@ -254,7 +249,7 @@ void TPostgresStore::CheckStore()
     PQreset(FConnection);
     QString Error;
     if (PQstatus(FConnection) != CONNECTION_OK || !SetUpSession(Error) || WasInTransaction)
-        RaiseError(nullptr);
+        RaiseError();
 }
 
 const TPostgresStore::TPrepared &TPostgresStore::Prepare(const QString &ASQL)
@@ -267,11 +262,10 @@ const TPostgresStore::TPrepared &TPostgresStore::Prepare(const QString &ASQL)
     const QByteArray SQL = NumberedParameters(ASQL, Count);
     const QByteArray Name = "qmk" + QByteArray::number(qulonglong(FPrepared.size() + 1));
     if (PQsendPrepare(FConnection, Name.constData(), SQL.constData(), Count, nullptr) != 1)
-        RaiseError(nullptr);
-    PGresult *Result = Collect();
-    if (PQresultStatus(Result) != PGRES_COMMAND_OK)
-        RaiseError(Result);
-    PQclear(Result);
+        RaiseError();
+    TPGResult Result = Collect();
+    if (PQresultStatus(Result.get()) != PGRES_COMMAND_OK)
+        RaiseError(std::move(Result));
     return FPrepared.emplace(ASQL, TPrepared{Name, Count}).first->second;
 }
 
@@ -309,7 +303,7 @@ constexpr int CPipelineRows = 500;
 
 } // namespace
 
-PGresult *TPostgresStore::Execute(const QString &ASQL, const QVariantList &AParams)
+TPGResult TPostgresStore::Execute(const QString &ASQL, const QVariantList &AParams)
 {
     FlushPipeline();
     if (!FInTransaction)
@@ -319,11 +313,11 @@ PGresult *TPostgresStore::Execute(const QString &ASQL, const QVariantList &APara
     if (PQsendQueryPrepared(FConnection, Prepared.Name.constData(), int(Params.Values.size()), Params.Values.data(),
                             nullptr, nullptr, 0)
         != 1)
-        RaiseError(nullptr);
-    PGresult *Result = Collect();
-    const ExecStatusType Status = PQresultStatus(Result);
+        RaiseError();
+    TPGResult Result = Collect();
+    const ExecStatusType Status = PQresultStatus(Result.get());
     if (Status != PGRES_TUPLES_OK && Status != PGRES_COMMAND_OK)
-        RaiseError(Result);
+        RaiseError(std::move(Result));
     return Result;
 }
 
@@ -337,11 +331,11 @@ void TPostgresStore::AppendRow(const QString &ASQL, const QVariantList &AParams)
     const TPrepared &Prepared = Prepare(ASQL);
     const TParamTexts Params(AParams, Prepared.ParamCount);
     if (PQpipelineStatus(FConnection) == PQ_PIPELINE_OFF && PQenterPipelineMode(FConnection) != 1)
-        RaiseError(nullptr);
+        RaiseError();
     if (PQsendQueryPrepared(FConnection, Prepared.Name.constData(), int(Params.Values.size()), Params.Values.data(),
                             nullptr, nullptr, 0)
         != 1)
-        RaiseError(nullptr);
+        RaiseError();
     if (++FPending >= CPipelineRows)
         FlushPipeline();
 }
@@ -352,46 +346,37 @@ void TPostgresStore::FlushPipeline()
         return;
     FPending = 0;
     if (PQpipelineSync(FConnection) != 1)
-        RaiseError(nullptr);
+        RaiseError();
     // Each row's answer and a null after it, then the answer to the sync.
-    PGresult *Error = nullptr;
+    TPGResult Error;
     for (;;) {
-        try {
-            Await();
-        } catch (...) {
-            PQclear(Error);
-            throw;
-        }
-        PGresult *Result = PQgetResult(FConnection);
+        Await();
+        TPGResult Result(PQgetResult(FConnection));
         if (!Result) {
             if (PQstatus(FConnection) != CONNECTION_OK)
-                RaiseError(Error);
+                RaiseError(std::move(Error));
             continue;
         }
-        const ExecStatusType Status = PQresultStatus(Result);
-        if (Status == PGRES_PIPELINE_SYNC) {
-            PQclear(Result);
+        const ExecStatusType Status = PQresultStatus(Result.get());
+        if (Status == PGRES_PIPELINE_SYNC)
             break;
-        }
         if (Status == PGRES_FATAL_ERROR && !Error)
-            Error = Result;
-        else
-            PQclear(Result);
+            Error = std::move(Result);
     }
     PQexitPipelineMode(FConnection);
     if (Error)
-        RaiseError(Error);
+        RaiseError(std::move(Error));
 }
 
-PGresult *TPostgresStore::ExecuteText(const char *ASQL, int AWaitMs)
+TPGResult TPostgresStore::ExecuteText(const char *ASQL, int AWaitMs)
 {
     FlushPipeline();
     if (PQsendQuery(FConnection, ASQL) != 1)
-        RaiseError(nullptr);
-    PGresult *Result = Collect(AWaitMs);
-    const ExecStatusType Status = PQresultStatus(Result);
+        RaiseError();
+    TPGResult Result = Collect(AWaitMs);
+    const ExecStatusType Status = PQresultStatus(Result.get());
     if (Status != PGRES_TUPLES_OK && Status != PGRES_COMMAND_OK)
-        RaiseError(Result);
+        RaiseError(std::move(Result));
     return Result;
 }
 
@@ -416,22 +401,20 @@ int TPostgresStore::ExecQuery(const QString &ASQL, const QVariantList &AParams)
         return Changed;
     }
     FWrote = true;
-    PGresult *Result = Execute(ASQL, AParams);
-    const int Changed = std::atoi(PQcmdTuples(Result));
-    PQclear(Result);
-    return Changed;
+    const TPGResult Result = Execute(ASQL, AParams);
+    return std::atoi(PQcmdTuples(Result.get()));
 }
 
 void TPostgresStore::BeginTransaction()
 {
     CheckStore();
-    PQclear(ExecuteText("Begin"));
+    ExecuteText("Begin");
     FInTransaction = true;
     FWrote = false;
     try {
         // The server answers once the lock is free or its lock_timeout has passed.
         const QByteArray Lock = "Select pg_advisory_xact_lock(" + QByteArray::number(CWriteLock) + ")";
-        PQclear(ExecuteText(Lock.constData(), TMainDataModule::BusyTimeout()));
+        ExecuteText(Lock.constData(), TMainDataModule::BusyTimeout());
     } catch (...) {
         Rollback();
         throw;
@@ -444,14 +427,13 @@ void TPostgresStore::Commit()
         throw EQMKError(QStringLiteral("Database error: no transaction to commit"));
     try {
         if (FWrote)
-            PQclear(ExecuteText("Update QMKStore Set Changes = Changes + 1"));
+            ExecuteText("Update QMKStore Set Changes = Changes + 1");
         FlushPipeline();
         FCommitting = true;
-        PGresult *Result = ExecuteText("Commit");
+        const TPGResult Result = ExecuteText("Commit");
         FCommitting = false;
         // A transaction that failed earlier ends rolled back, with no error of its own.
-        const bool Committed = qstrcmp(PQcmdStatus(Result), "COMMIT") == 0;
-        PQclear(Result);
+        const bool Committed = qstrcmp(PQcmdStatus(Result.get()), "COMMIT") == 0;
         FInTransaction = false;
         if (!Committed)
             throw EQMKError(QStringLiteral("Database error: the server rolled the changes back"));
@@ -470,17 +452,20 @@ void TPostgresStore::Rollback()
         return;
     try {
         FlushPipeline();
-    } catch (const EQMKError &) {
+    } catch (const EQMKError &E) {
         // the rows sent are rolled back with the rest
+        qCWarning(LogStore).noquote() << "Reading the answers to the rows sent before a rollback failed:"
+                                      << E.Message();
     }
     if (FGivenUp)
         return;
     FInTransaction = false;
     try {
         if (PQsendQuery(FConnection, "Rollback") == 1)
-            PQclear(Collect());
-    } catch (const EQMKError &) {
+            Collect();
+    } catch (const EQMKError &E) {
         // a server gone silent has the connection closed, which rolls the transaction back
+        qCWarning(LogStore).noquote() << "The rollback on" << FUrl.Redacted() << "failed:" << E.Message();
     }
 }
 
@@ -544,16 +529,15 @@ qint64 TPostgresStore::DataVersion()
     return (Query->Next() ? Query->AsValue("Changes").toLongLong() : 0) - FOwnChanges;
 }
 
-void TPostgresStore::RaiseError(PGresult *AResult)
+void TPostgresStore::RaiseError(TPGResult AResult)
 {
     const QString Name = FUrl.Redacted();
     QString Cause;
     QByteArray State;
     if (AResult) {
-        State = PQresultErrorField(AResult, PG_DIAG_SQLSTATE);
-        const char *Primary = PQresultErrorField(AResult, PG_DIAG_MESSAGE_PRIMARY);
-        Cause = OneLine(Primary ? Primary : PQresultErrorMessage(AResult));
-        PQclear(AResult);
+        State = PQresultErrorField(AResult.get(), PG_DIAG_SQLSTATE);
+        const char *Primary = PQresultErrorField(AResult.get(), PG_DIAG_MESSAGE_PRIMARY);
+        Cause = OneLine(Primary ? Primary : PQresultErrorMessage(AResult.get()));
     }
     if (Cause.isEmpty())
         Cause = OneLine(PQerrorMessage(FConnection));
@@ -588,7 +572,7 @@ void TPostgresStore::Await(int AWaitMs)
     for (;;) {
         const int Unsent = PQflush(FConnection);
         if (Unsent < 0)
-            RaiseError(nullptr);
+            RaiseError();
         if (Unsent == 0 && !PQisBusy(FConnection))
             return;
         const qint64 Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - TClock::now()).count();
@@ -603,20 +587,20 @@ void TPostgresStore::Await(int AWaitMs)
         // what is written to it until its buffers are full.
         if (Ready > 0 && (Socket.revents & (POLLIN | POLLERR | POLLHUP))) {
             if (PQconsumeInput(FConnection) != 1)
-                RaiseError(nullptr);
+                RaiseError();
             Deadline = TClock::now() + Allowed;
         }
     }
 }
 
-PGresult *TPostgresStore::Collect(int AWaitMs)
+TPGResult TPostgresStore::Collect(int AWaitMs)
 {
-    TResultPtr Kept;
+    TPGResult Kept;
     for (;;) {
         Await(AWaitMs);
-        TResultPtr Result(PQgetResult(FConnection));
+        TPGResult Result(PQgetResult(FConnection));
         if (!Result)
-            return Kept.release();
+            return Kept;
         if (!Kept || PQresultStatus(Kept.get()) != PGRES_FATAL_ERROR)
             Kept = std::move(Result);
     }

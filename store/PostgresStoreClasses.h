@@ -1,12 +1,12 @@
 #pragma once
 
 #include "DatabaseUrlUtils.h"
+#include "PostgresResultUtils.h"
 #include "StoreClasses.h"
 
 #include <unordered_map>
 
 struct pg_conn;
-struct pg_result;
 
 // A store on a PostgreSQL server, shared by every client pointed at it. Every transaction takes
 // one transaction-level advisory lock, as a file's transaction takes the file's write lock: the
@@ -59,19 +59,19 @@ private:
     // Reads the answers to the rows sent in pipeline mode and leaves it; raises the first error.
     void FlushPipeline();
     // Runs ASQL with AParams as a statement prepared once per connection; the result is good.
-    pg_result *Execute(const QString &ASQL, const QVariantList &AParams);
+    TPGResult Execute(const QString &ASQL, const QVariantList &AParams);
     // Runs a statement without parameters; the result is good. AWaitMs: how long the server
     // may rightly sit on it (a lock wait), on top of the silence it is allowed.
-    pg_result *ExecuteText(const char *ASQL, int AWaitMs = 0);
+    TPGResult ExecuteText(const char *ASQL, int AWaitMs = 0);
     // Sends what libpq holds and waits until a result is read whole; raises when the server sends
     // nothing for the silence limit and AWaitMs more.
     void Await(int AWaitMs = 0);
     // The results of what was sent, as PQexec gives them: the first error, else the last one.
-    pg_result *Collect(int AWaitMs = 0);
+    TPGResult Collect(int AWaitMs = 0);
     // Gives the connection up after the server went silent, and says so.
     [[noreturn]] void RaiseSilence(int AWaitMs);
-    // Raises the error of AResult (freed), or of the connection when it is null.
-    [[noreturn]] void RaiseError(pg_result *AResult);
+    // Raises the error of AResult, or of the connection when it is null.
+    [[noreturn]] void RaiseError(TPGResult AResult = nullptr);
     // The connection's settings for this program, after connecting and reconnecting.
     bool SetUpSession(QString &AError);
 

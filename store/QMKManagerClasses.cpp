@@ -5,6 +5,8 @@
 #include "GUIDUtils.h"
 #include "ProjectRulesUtils.h"
 #include "SettingsUtils.h"
+#include "StoreLogUtils.h"
+#include "TextUtils.h"
 
 #include <QFile>
 
@@ -14,8 +16,17 @@
 std::function<bool(const QString &)> TQMKManager::VisitLinkHandler;
 
 namespace {
+
 TQMKManager *GManager = nullptr;
+
+// The desktop program goes on after a database error; the log keeps what it was. AStore is the
+// store's name, which never holds a password.
+void CarriedOn(const char *AStep, const QString &AStore, const EQMKError &AError)
+{
+    qCWarning(LogStore).noquote() << AStep << "in" << AStore << "failed, carried on:" << AError.Message();
 }
+
+} // namespace
 
 TQMKManager &QMKManager()
 {
@@ -312,10 +323,11 @@ void TQMKManager::RefreshProjectList(TProjectList &AProjectList)
             Project->LoadData(*Query);
             AProjectList.Add(std::move(Project));
         }
-    } catch (const EQMKError &) {
+    } catch (const EQMKError &E) {
         if (FDatabaseErrors == TDatabaseErrors::deRaise)
             throw;
         // else the rows read so far stay
+        CarriedOn("Reading the projects", FDataModule.StoreName(), E);
     }
 }
 
@@ -323,9 +335,10 @@ void TQMKManager::DeleteProjectByID(const QString &AProjectID)
 {
     try {
         FDataModule.ExecQuery(QStringLiteral("Update Project Set IsDelete = 1 Where ID = ?"), {AProjectID});
-    } catch (const EQMKError &) {
+    } catch (const EQMKError &E) {
         if (FDatabaseErrors == TDatabaseErrors::deRaise)
             throw;
+        CarriedOn("Deleting a project", FDataModule.StoreName(), E);
     }
 }
 
@@ -337,9 +350,10 @@ void TQMKManager::OpenProjectByID(const QString &AProjectID)
             FDataModule.ExecQuery(QStringLiteral("Update Project Set IsOpened = 1 Where ID = ?"), {AProjectID});
         });
         LoadCurrentVersions();
-    } catch (const EQMKError &) {
+    } catch (const EQMKError &E) {
         if (FDatabaseErrors == TDatabaseErrors::deRaise)
             throw;
+        CarriedOn("Opening a project", FDataModule.StoreName(), E);
     }
 }
 
@@ -849,10 +863,11 @@ void TQMKManager::RefreshProjectVersionList(TProjectVersionList &AList, TDateTim
     SQL += QStringLiteral("Order By CountTime Desc");
     try {
         ReadVersions(AList, SQL, Params);
-    } catch (const EQMKError &) {
+    } catch (const EQMKError &E) {
         if (FDatabaseErrors == TDatabaseErrors::deRaise)
             throw;
         // else the rows read so far stay
+        CarriedOn("Reading the versions", FDataModule.StoreName(), E);
     }
 }
 

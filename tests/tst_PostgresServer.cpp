@@ -1,5 +1,6 @@
 // The throwaway PostgreSQL server that the store's tests use: it starts on a port of its own,
 // takes its user's password and refuses a wrong one, makes databases, and is gone afterwards.
+#include "PostgresResultUtils.h"
 #include "TestPostgresUtils.h"
 
 #include <QtTest>
@@ -42,11 +43,10 @@ private Q_SLOTS:
 
             const TConnection Connection = Connect(Url);
             QVERIFY2(PQstatus(Connection.get()) == CONNECTION_OK, PQerrorMessage(Connection.get()));
-            PGresult *Result = PQexec(Connection.get(), "select current_user, current_database()");
-            QCOMPARE(PQresultStatus(Result), PGRES_TUPLES_OK);
-            QCOMPARE(QString::fromUtf8(PQgetvalue(Result, 0, 0)), TTestPostgresServer::User());
-            QCOMPARE(QString::fromUtf8(PQgetvalue(Result, 0, 1)), u"qmk"_s);
-            PQclear(Result);
+            const TPGResult Result(PQexec(Connection.get(), "select current_user, current_database()"));
+            QCOMPARE(PQresultStatus(Result.get()), PGRES_TUPLES_OK);
+            QCOMPARE(QString::fromUtf8(PQgetvalue(Result.get(), 0, 0)), TTestPostgresServer::User());
+            QCOMPARE(QString::fromUtf8(PQgetvalue(Result.get(), 0, 1)), u"qmk"_s);
 
             // The server checks the password.
             const TConnection Wrong = Connect(QString(Url).replace(TTestPostgresServer::Password(), u"wrong"_s));

@@ -3,6 +3,7 @@
 // sessions odd defaults: commands end, say which server failed and what became of the change,
 // and a server's own defaults change nothing the program reads or writes.
 #include "MainDM.h"
+#include "PostgresResultUtils.h"
 #include "SettingsUtils.h"
 #include "TestCliUtils.h"
 #include "TestPostgresUtils.h"
@@ -62,10 +63,8 @@ QString DatabaseName(const QString &AUrl)
 void RunOnServer(const QString &AUrl, const QByteArray &ASQL)
 {
     PGconn *Connection = PQconnectdb(AUrl.toUtf8().constData());
-    PGresult *Result = PQexec(Connection, ASQL.constData());
-    const bool Ok = PQresultStatus(Result) == PGRES_COMMAND_OK;
+    const bool Ok = PQresultStatus(TPGResult(PQexec(Connection, ASQL.constData())).get()) == PGRES_COMMAND_OK;
     const QByteArray Error = PQerrorMessage(Connection);
-    PQclear(Result);
     PQfinish(Connection);
     if (!Ok)
         qFatal("%s: %s", ASQL.constData(), Error.constData());

@@ -10,6 +10,8 @@
 #include "SettingsUtils.h"
 #include "TestCountUtils.h"
 #include "TestFolderUtils.h"
+#include "TestLogUtils.h"
+#include "TestPostgresUtils.h"
 #include "TestStoreUtils.h"
 
 #include <QCryptographicHash>
@@ -464,13 +466,42 @@ private Q_SLOTS:
         sqlite3_exec(Other, "Pragma cipher_page_size = 4096", nullptr, nullptr, nullptr);
         QCOMPARE(sqlite3_exec(Other, begin.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
 
-        Step(CarryOn);
+        {
+            // Carried on, though not unseen: the log says what failed.
+            const TLogCapture Log;
+            Step(CarryOn);
+            const auto Warnings = Log.Of(QStringLiteral("quillmark.store"));
+            QCOMPARE(Warnings.size(), 1);
+            QVERIFY2(Warnings[0].Text.contains(QStringLiteral("locked")), qPrintable(Warnings[0].Text));
+        }
         try {
             Step(Raise);
             QFAIL("carried on after a database error");
         } catch (const EQMKError &E) {
             QVERIFY2(E.Message().contains(QStringLiteral("locked")), qPrintable(E.Message()));
         }
+    }
+
+    // An error carried on past is logged with the store's name, never with the password of the
+    // server's address or the file's key.
+    void carriedOnErrorLoggedWithoutPassword()
+    {
+        TQMKManager M;
+        M.NewProject(QStringLiteral("P"), Tree(QStringLiteral("p")), QString());
+        M.DataModule().ExecQuery(QStringLiteral("Alter Table Project Rename To ProjectGone"));
+        const TLogCapture Log;
+        TProjectList Projects;
+        M.RefreshProjectList(Projects);
+        QCOMPARE(Projects.Count(), 0);
+        const auto Warnings = Log.Of(QStringLiteral("quillmark.store"));
+        QCOMPARE(Warnings.size(), 1);
+        QVERIFY2(Warnings[0].Text.contains(M.DataModule().StoreName()), qPrintable(Warnings[0].Text));
+        const QString Secret = TestStoreIsServer() ? TTestPostgresServer::Password() : GetDBPassword();
+        QVERIFY(!Secret.isEmpty());
+        if (TestStoreIsServer())
+            QVERIFY(GetDBServer().contains(Secret)); // the address the store was opened with has it
+        for (const TLoggedMessage &Message : Log.Messages())
+            QVERIFY2(!Message.Text.contains(Secret), qPrintable(Message.Text));
     }
 
     // A row the store refuses fails its transaction, though a server answers rows only in batches:

@@ -8,6 +8,7 @@
 #include "MainDM.h"
 #include "QMKManagerClasses.h"
 #include "SettingsUtils.h"
+#include "WorkerResultClasses.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -20,8 +21,7 @@
 #include <QThread>
 #include <QUrl>
 
-#include <memory>
-#include <mutex>
+#include <tuple>
 
 TDatabaseOptionFrame::TDatabaseOptionFrame(QWidget *AParent) : TOptionBaseFrame(AParent)
 {
@@ -144,34 +144,23 @@ bool TDatabaseOptionFrame::Confirm()
 
 bool TDatabaseOptionFrame::WaitForConnectionTest(const QString &AUrl, QString &AMessage)
 {
-    struct TAnswer
-    {
-        std::mutex Lock;
-        QString Message;
-        bool Reached = false;
-    };
-    auto Answer = std::make_shared<TAnswer>();
-    auto *Thread = QThread::create([AUrl, Answer] {
+    const auto [Thread, Answer] = NewWorkerThread(QStringLiteral("Connection test"), [AUrl] {
         QString Message;
         const bool Reached = TMainDataModule::TestConnection(AUrl, Message);
-        const std::lock_guard<std::mutex> Lock(Answer->Lock);
-        Answer->Message = Message;
-        Answer->Reached = Reached;
+        return std::make_pair(Reached, Message);
     });
-    Thread->setObjectName(QStringLiteral("Connection test"));
     QEventLoop Loop;
     connect(Thread, &QThread::finished, &Loop, &QEventLoop::quit);
-    connect(Thread, &QThread::finished, Thread, &QObject::deleteLater);
     lblTestResult->setText(QStringLiteral("Connecting..."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Thread->start();
     // Typing meanwhile would change what is being tested.
     Loop.exec(QEventLoop::ExcludeUserInputEvents);
     QApplication::restoreOverrideCursor();
-    const std::lock_guard<std::mutex> Lock(Answer->Lock);
-    AMessage = Answer->Message;
+    bool Reached = false;
+    std::tie(Reached, AMessage) = Answer->Take();
     lblTestResult->setText(AMessage);
-    return Answer->Reached;
+    return Reached;
 }
 
 void TDatabaseOptionFrame::Apply()
@@ -230,30 +219,13 @@ void TDatabaseOptionFrame::btnCopyClick()
 QThread *TDatabaseOptionFrame::RunOnThread(const QString &AName, const QString &AWaiting,
                                            std::function<QString()> AWork)
 {
-    // The sentence comes back under a lock: the finished signal orders the two threads already,
-    // the lock also shows the order to ThreadSanitizer.
-    struct TAnswer
-    {
-        std::mutex Lock;
-        QString Message;
-    };
-    auto Answer = std::make_shared<TAnswer>();
-    auto *Thread = QThread::create([Work = std::move(AWork), Answer] {
-        const QString Message = Work();
-        const std::lock_guard<std::mutex> Lock(Answer->Lock);
-        Answer->Message = Message;
-    });
-    connect(Thread, &QThread::finished, this, [this, Answer] {
+    // The work tells its own errors in its sentence.
+    const auto [Thread, Answer] = NewWorkerThread(AName, std::move(AWork));
+    connect(Thread, &QThread::finished, this, [this, Answer = Answer] {
         FBusy = false;
-        {
-            const std::lock_guard<std::mutex> Lock(Answer->Lock);
-            lblTestResult->setText(Answer->Message);
-        }
+        lblTestResult->setText(Answer->Take());
         UpdateButtons();
     });
-    connect(Thread, &QThread::finished, Thread, &QObject::deleteLater);
-    // The name shows in debuggers and the system's list of the program's threads.
-    Thread->setObjectName(AName);
     FBusy = true;
     lblTestResult->setText(AWaiting);
     UpdateButtons();

@@ -23,6 +23,7 @@
 #include "QMKManagerClasses.h"
 #include "RibbonClasses.h"
 #include "SettingsUtils.h"
+#include "UiLogUtils.h"
 #include "VersionChangeLineChartSectionFrm.h"
 #include "VersionCommentsSectionFrm.h"
 #include "VersionCompareReportSectionFrm.h"
@@ -42,6 +43,13 @@
 #include <utility>
 
 namespace {
+
+// A check that ran unasked and failed is only logged: the next count command tells what is wrong.
+void WarnCheckFailed(const QString &AError)
+{
+    if (!AError.isEmpty())
+        qCWarning(LogUi).noquote() << "The check for changes that ran unasked failed:" << AError;
+}
 
 const QString CVersionText = QStringLiteral("7.5");
 const QString CBackupFilter = QStringLiteral("QMK Database Backup Files(*.bak)|*.bak");
@@ -393,8 +401,9 @@ void TMainForm::UpdateImportHistoryAction()
         try {
             const TGitHistory Probe(Path);
             InRepository = true;
-        } catch (const EQMKError &) {
+        } catch (const EQMKError &E) {
             // Greyed out for a reason of the project's own: the tip says which.
+            qCWarning(LogUi).noquote() << "Opening the project's folder as a Git repository failed:" << E.Message();
             Why = QStringLiteral("Not available: the project's folder is not in a Git repository.");
         }
     }
@@ -594,8 +603,9 @@ void TMainForm::CheckShowNoChangeOrDo()
 // changed. The next count command tells what is wrong.
 void TMainForm::CheckIfChangeConfirmDoOrNot()
 {
-    StartCheck([this](bool AModified, const QString &) {
+    StartCheck([this](bool AModified, const QString &AError) {
         HideHint();
+        WarnCheckFailed(AError);
         if (!AModified)
             return;
         bool Recount = false;
@@ -615,8 +625,9 @@ void TMainForm::CheckIfChangeConfirmDoOrNot()
 
 void TMainForm::CheckIfChangeLater()
 {
-    StartCheck([this](bool AModified, const QString &) {
+    StartCheck([this](bool AModified, const QString &AError) {
         HideHint();
+        WarnCheckFailed(AError);
         if (AModified)
             ShowHint();
     });

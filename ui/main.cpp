@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QUrl>
 
 namespace {
@@ -22,6 +23,9 @@ bool OpenLink(const QString &ALink)
 
 int main(int argc, char *argv[])
 {
+    // What the program went on past is for those who ask for it with QT_LOGGING_RULES, which
+    // overrides this.
+    QLoggingCategory::setFilterRules(QStringLiteral("quillmark.*=false"));
     TQMKApplication App(argc, argv);
     App.setApplicationName(QStringLiteral("QuillmarkPro"));
 

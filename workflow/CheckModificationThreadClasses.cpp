@@ -3,6 +3,7 @@
 #include "ErrorUtils.h"
 #include "QMKManagerClasses.h"
 #include "SourceScanUtils.h"
+#include "WorkflowLogUtils.h"
 
 namespace {
 
@@ -16,8 +17,10 @@ bool CountsAsStored(const TCounterRegistry &ACounters, const TSourceFile &AStore
     F.SetFileName(AFound.FileName());
     try {
         Counter->CountSourceFile(F);
-    } catch (const EQMKError &) {
-        return false; // gone or unreadable since the listing: the count will tell
+    } catch (const EQMKError &E) {
+        // gone or unreadable since the listing: the count will tell
+        qCWarning(LogWorkflow).noquote() << "Counting a file to check it for changes failed:" << E.Message();
+        return false;
     }
     return F.FileSize() == AStored.FileSize()
         && DateTimeToSeconds(F.FileLastWriteTime()) == DateTimeToSeconds(AStored.FileLastWriteTime())
@@ -53,8 +56,8 @@ void TCheckModificationThread::Start()
 {
     start();
     if (!isRunning() && !isFinished()) {
-        const std::lock_guard<std::mutex> Lock(FLock);
-        FError = QStringLiteral("The system cannot start a thread for the check");
+        FOutcome.Fail(
+            std::make_exception_ptr(EQMKError(QStringLiteral("The system cannot start a thread for the check"))));
         QMetaObject::invokeMethod(this, &TCheckModificationThread::Complete, Qt::QueuedConnection);
     }
 }
@@ -64,14 +67,11 @@ bool TCheckModificationThread::Execute()
     try {
         TSourceFileList Scanned;
         ScanSourceFiles(FPath, FExts, Scanned, FIgnore);
-        const bool Modified = FOutdatedRules
+        return FOutdatedRules
             || FCurrentFiles.HasDifferentFile(Scanned, FCountTime,
                                               [this](const TSourceFile &AStored, const TSourceFile &AFound) {
                                                   return CountsAsStored(*FCounters, AStored, AFound);
                                               });
-        const std::lock_guard<std::mutex> Lock(FLock);
-        FModified = Modified;
-        return Modified;
     } catch (const EQMKError &) {
         throw;
     } catch (...) {
@@ -81,26 +81,18 @@ bool TCheckModificationThread::Execute()
 
 void TCheckModificationThread::run()
 {
-    // Nothing may leave the thread: an exception there would end the program. A failed check has
-    // no answer; it must not pass for one that found no change.
-    try {
-        Execute();
-    } catch (...) {
-        const QString Error = CurrentErrorMessage();
-        const std::lock_guard<std::mutex> Lock(FLock);
-        FModified = false;
-        FError = Error;
-    }
+    FOutcome.Run([this] { return Execute(); });
 }
 
 void TCheckModificationThread::Complete()
 {
-    bool Modified;
+    // A failed check has no answer; it must not pass for one that found no change.
+    bool Modified = false;
     QString Error;
-    {
-        const std::lock_guard<std::mutex> Lock(FLock);
-        Modified = FModified;
-        Error = FError;
+    try {
+        Modified = FOutcome.Take();
+    } catch (...) {
+        Error = CurrentErrorMessage();
     }
     FManager.SetProjectIsModified(Modified);
     Q_EMIT Completed(Modified, Error);

@@ -3,12 +3,12 @@
 #include "BaseCounterClasses.h"
 #include "IgnoreRulesClasses.h"
 #include "SourceFileDSClasses.h"
+#include "WorkerResultClasses.h"
 
 #include <QStringList>
 #include <QThread>
 
 #include <memory>
-#include <mutex>
 
 class TQMKManager;
 
@@ -55,9 +55,6 @@ private:
     // Copies of the counters, for the files read again: the settings may change meanwhile.
     std::unique_ptr<TCounterRegistry> FCounters;
     bool FOutdatedRules = false;
-    // The outcome, handed from the check's thread to the creating one under a lock: the finished
-    // signal orders the two already, the lock also shows the order to ThreadSanitizer.
-    std::mutex FLock;
-    bool FModified = false;
-    QString FError;
+    // The outcome, handed from the check's thread to the creating one.
+    TWorkerResult<bool> FOutcome;
 };

@@ -1,6 +1,7 @@
 #include "CountPoolClasses.h"
 
 #include "CountFileUtils.h"
+#include "WorkflowLogUtils.h"
 
 #include <algorithm>
 #include <system_error>
@@ -53,8 +54,11 @@ void TCountPool::StartWorkers(size_t AFiles)
     while (FWorkers.size() < Wanted) {
         try {
             FWorkers.emplace_back([this] { WorkerLoop(); });
-        } catch (const std::system_error &) {
-            break; // the threads there are count it all
+        } catch (const std::system_error &E) {
+            // the threads there are count it all
+            qCWarning(LogWorkflow) << "Starting a counting thread failed, counting with" << FWorkers.size() + 1
+                                   << "threads:" << E.what();
+            break;
         }
     }
 }

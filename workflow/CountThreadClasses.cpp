@@ -7,6 +7,7 @@
 #include "GUIDUtils.h"
 #include "QMKManagerClasses.h"
 #include "SourceScanUtils.h"
+#include "WorkflowLogUtils.h"
 
 #include <exception>
 #include <system_error>
@@ -47,30 +48,24 @@ void TCountThread::Start()
 {
     start();
     if (!isRunning() && !isFinished()) {
-        const std::lock_guard<std::mutex> Lock(FLock);
-        FError = QStringLiteral("The system cannot start a thread for the count");
+        FOutcome.Fail(
+            std::make_exception_ptr(EQMKError(QStringLiteral("The system cannot start a thread for the count"))));
         QMetaObject::invokeMethod(this, &TCountThread::Complete, Qt::QueuedConnection);
     }
 }
 
 void TCountThread::run()
 {
-    // Nothing may leave the thread: an exception there would end the program.
-    try {
-        Execute();
-    } catch (...) {
-        const QString Error = CurrentErrorMessage();
-        const std::lock_guard<std::mutex> Lock(FLock);
-        FError = Error;
-    }
+    FOutcome.Run([this] { Execute(); });
 }
 
 void TCountThread::Complete()
 {
     QString Error;
-    {
-        const std::lock_guard<std::mutex> Lock(FLock);
-        Error = FError;
+    try {
+        FOutcome.Take();
+    } catch (...) {
+        Error = CurrentErrorMessage();
     }
     Q_EMIT Completed(Error);
 }
@@ -107,25 +102,20 @@ void TCountThread::Count()
     Listener.InitializingStart();
     // The folders are listed while the newest version's files are read from the database. An
     // error of the listing is carried over to this thread, to be raised once both are done.
-    std::exception_ptr ScanError;
-    const auto Scan = [&] {
-        try {
-            ScanSourceFiles(Path, Exts, L, Ignore);
-        } catch (...) {
-            ScanError = std::current_exception();
-        }
-    };
+    TWorkerResult<void> Scanned;
+    const auto Scan = [&] { Scanned.Run([&] { ScanSourceFiles(Path, Exts, L, Ignore); }); };
     {
         std::jthread Scanner;
         try {
             Scanner = std::jthread(Scan);
-        } catch (const std::system_error &) {
-            Scan(); // no thread to spare: list the folders first
+        } catch (const std::system_error &E) {
+            // no thread to spare: list the folders first
+            qCWarning(LogWorkflow) << "Starting the thread that lists the folders failed:" << E.what();
+            Scan();
         }
         FManager.SourceFileList();
     } // the scanner is joined here, also when reading the files failed
-    if (ScanError)
-        std::rethrow_exception(ScanError);
+    Scanned.Take();
     Listener.InitializingEnd(L.Count());
 
     const TSourceFileIndex Current(FManager.SourceFileList());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HistoryImportClasses.h"
+#include "WorkerResultClasses.h"
 
 #include <QString>
 #include <QThread>
@@ -60,10 +61,11 @@ private:
     QString FName;
     QString FComment;
     std::optional<THistoryImportOptions> FImport;
-    // The outcome, handed from the run's thread to the creating one under a lock: the finished
-    // signal orders the two already, the lock also shows the order to ThreadSanitizer.
+    // The outcome, handed from the run's thread to the creating one.
+    TWorkerResult<void> FOutcome;
+    // What the run gives besides, under a lock: the finished signal orders the two threads
+    // already, the lock also shows the order to ThreadSanitizer.
     std::mutex FLock;
-    QString FError;
     THistoryImportResult FImportResult;
     int FRulesRecounted = 0;
 };

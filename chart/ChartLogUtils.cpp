@@ -1,0 +1,3 @@
+#include "ChartLogUtils.h"
+
+Q_LOGGING_CATEGORY(LogChart, "quillmark.chart")

@@ -1,0 +1,3 @@
+#include "CliLogUtils.h"
+
+Q_LOGGING_CATEGORY(LogCli, "quillmark.cli")

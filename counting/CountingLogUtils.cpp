@@ -1,0 +1,3 @@
+#include "CountingLogUtils.h"
+
+Q_LOGGING_CATEGORY(LogCounting, "quillmark.counting")

@@ -1,0 +1,3 @@
+#include "ReportLogUtils.h"
+
+Q_LOGGING_CATEGORY(LogReport, "quillmark.report")

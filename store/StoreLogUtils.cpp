@@ -1,0 +1,3 @@
+#include "StoreLogUtils.h"
+
+Q_LOGGING_CATEGORY(LogStore, "quillmark.store")

@@ -1,0 +1,3 @@
+#include "UiLogUtils.h"
+
+Q_LOGGING_CATEGORY(LogUi, "quillmark.ui")

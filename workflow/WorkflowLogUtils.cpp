@@ -1,0 +1,3 @@
+#include "WorkflowLogUtils.h"
+
+Q_LOGGING_CATEGORY(LogWorkflow, "quillmark.workflow")
