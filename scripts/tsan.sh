@@ -18,5 +18,8 @@ tests=(tst_CountRun tst_SourceScan tst_Store tst_MainWindow tst_UiFoundation tst
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_UNITY_BUILD=ON \
   -DQMK_TSAN=ON >/dev/null
 cmake --build build/tsan --target "${tests[@]}"
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1"
+# The tests start other programs (the command line, git, a PostgreSQL server) through QProcess;
+# ThreadSanitizer would end such a child, forked from a process with threads, as soon as a thread
+# starts in it before it runs the program: die_after_fork=0 lets it go on.
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 die_after_fork=0"
 ctest --test-dir build/tsan --output-on-failure -R "^($(IFS='|'; echo "${tests[*]}"))\$"
