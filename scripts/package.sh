@@ -3,12 +3,20 @@
 # under /opt/quillmark, links in /usr/bin, the desktop entry, icons, manuals, completion and
 # software-centre description under /usr/share. The package's path is the last line printed.
 #   bash scripts/package.sh [BUILD-FOLDER]     (default build/package)
+# One run at a time per folder: a second one waits for the first and then finds the build done
+# (scripts/test.sh starts one beside its own build, and tst_Package's run finishes it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh dpkg-dev
+command -v rsvg-convert >/dev/null ||
+  { echo "package: rsvg-convert makes the icon's pictures the package holds; install it (Debian's librsvg2-bin)" >&2; exit 1; }
 build=${1:-build/package}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQMK_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/ \
-  -DQMK_PROGRAM_DIR=opt/quillmark -DQMK_SHARE_DIR=usr/share -DQMK_BIN_DIR=usr/bin >/dev/null
+mkdir -p "$build"
+exec 9>"$build/.package.lock"
+flock 9
+# Only what the package holds is built: no tests. Batches of sources as in the test build.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON -DQMK_TESTS=OFF \
+  -DCMAKE_INSTALL_PREFIX=/ -DQMK_PROGRAM_DIR=opt/quillmark -DQMK_SHARE_DIR=usr/share -DQMK_BIN_DIR=usr/bin >/dev/null
 cmake --build "$build"
 rm -rf "$build/deb"
 (cd "$build" && cpack -G DEB -B "$PWD/deb" >/dev/null)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the format of the sources, builds everything with
 # AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test through CTest.
-# Arguments go to CTest: `bash scripts/test.sh -L unit`, `bash scripts/test.sh -R tst_Store`.
+# Arguments go to CTest: `bash scripts/test.sh -L unit`, `bash scripts/test.sh -R '^tst_Store$'`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # What only tests need: the package test's validators and dpkg-shlibdeps, LibreOffice, which
@@ -12,6 +12,17 @@ bash scripts/check-format.sh
 # One translation unit per batch of sources and line tables only: the build takes half the time.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_UNITY_BUILD=ON \
   -DQMK_SANITIZE=ON
+# When tst_Package is among the tests, its Release build runs beside this build instead of after
+# it; the test waits for that run and makes the package from its build.
+packaging=
+if ctest --test-dir build/test -N "$@" | grep -q ' tst_Package$'; then
+  setsid bash scripts/package.sh build/test/package >build/test/package.log 2>&1 &
+  packaging=$!
+  # A build that failed here leaves no package build running on its own.
+  trap 'kill -- "-$packaging" 2>/dev/null || true' EXIT
+fi
 cmake --build build/test
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build/test --output-on-failure -j "$(nproc)" "$@"
+# Tests that wait for servers, other processes and timeouts more than they compute: more of them
+# at once than there are processors. The longest start first (their COST in tests/CMakeLists.txt).
+ctest --test-dir build/test --output-on-failure -j "$(($(nproc) * 2))" "$@"
