@@ -17,6 +17,9 @@ flock 9
 # Only what the package holds is built: no tests. Batches of sources as in the test build.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON -DQMK_TESTS=OFF \
   -DCMAKE_INSTALL_PREFIX=/ -DQMK_PROGRAM_DIR=opt/quillmark -DQMK_SHARE_DIR=usr/share -DQMK_BIN_DIR=usr/bin >/dev/null
+# The help pictures follow only the windows' own sources in a working build; a package renders them
+# anew, so that figures the store or the counters draw are never stale in it.
+rm -f "$build/help.stamp"
 cmake --build "$build"
 rm -rf "$build/deb"
 (cd "$build" && cpack -G DEB -B "$PWD/deb" >/dev/null)
