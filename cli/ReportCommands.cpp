@@ -421,8 +421,7 @@ int CommandVersion(const QStringList &AArgs, TCliContext &AContext)
                                                                            : Copy.Name()));
         if (Args.Has(QStringLiteral("--comment")))
             Copy.SetComment(Args.Value(QStringLiteral("--comment")));
-        M.CheckVersionNameIsFree(Copy.Name(), Copy.ID());
-        M.UpdateProjectVersion(Copy);
+        M.UpdateProjectVersion(Copy); // refuses a name another version has
         AContext.Out << QStringLiteral("Version \"%1\" saved.\n").arg(Copy.Name());
         return 0;
     }

@@ -123,14 +123,12 @@ EProjectIsOpen::EProjectIsOpen(const QString &AName)
 
 TQMKManager::TQMKManager(TDatabaseErrors AErrors) : FDatabaseErrors(AErrors)
 {
-    // An address given for this process only is not the setting's fault.
-    if (GetDBServer().isEmpty() || !DatabaseOverride().isEmpty()) {
-        OpenStore();
-        return;
-    }
     try {
         OpenStore();
     } catch (const EQMKError &E) {
+        // An address given for this process only is not the setting's fault.
+        if (GetDBServer().isEmpty() || !DatabaseOverride().isEmpty())
+            throw;
         throw EStoreSettingError(E.Message());
     }
 }
@@ -277,9 +275,10 @@ void TQMKManager::DeleteProject(const TProject &AProject)
         });
     } catch (const EProjectIsOpen &) {
         throw;
-    } catch (const EQMKError &) {
+    } catch (const EQMKError &E) {
         if (FDatabaseErrors == TDatabaseErrors::deRaise)
             throw;
+        CarriedOn("Deleting a project", FDataModule.StoreName(), E);
     }
 }
 
