@@ -44,7 +44,8 @@ private Q_SLOTS:
         const QPointer<QThread> Alive(Thread);
         QSignalSpy Finished(Thread, &QThread::finished);
         Thread->start();
-        QVERIFY(Finished.wait(10000));
+        // Not Finished.wait(): it waits for a signal after the call, and a quick worker is done before.
+        QTRY_COMPARE_WITH_TIMEOUT(Finished.count(), 1, 10000);
         QString Got;
         try {
             Got = Result->Take();
