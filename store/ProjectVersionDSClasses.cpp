@@ -2,6 +2,7 @@
 
 #include "SourceFileDSClasses.h"
 
+#include "GUIDUtils.h"
 #include "MainDM.h"
 
 void TProjectVersion::LoadData(const TQuery &AQuery)
@@ -32,6 +33,19 @@ void TProjectVersion::AddLines(const TSourceFile &AFile)
     FToDoLines += AFile.ToDoLines();
     FBlankLines += AFile.BlankLines();
     FMixedLines += AFile.MixedLines();
+}
+
+void TProjectVersion::TakeFileRows(TSourceFileList &AFiles, const QString &ARoot)
+{
+    for (int I = 0; I < AFiles.Count(); ++I) {
+        TSourceFile *F = AFiles.Items(I);
+        F->SetID(CreateGUIDString());
+        F->SetVersionID(FID);
+        F->SetDisplayOrder(I + 1);
+        F->SetDisplayName(F->FileName().mid(ARoot.size()));
+        AddLines(*F);
+    }
+    FFileNumber = AFiles.Count();
 }
 
 int TProjectVersionList::IndexOfID(const QString &AID) const

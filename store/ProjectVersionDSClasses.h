@@ -7,6 +7,7 @@
 
 class TQuery;
 class TSourceFile;
+class TSourceFileList;
 
 // One stored count of a project, with the totals over its files.
 class TProjectVersion
@@ -35,6 +36,11 @@ public:
     void LoadData(const TQuery &AQuery);
     // Adds the file's line counts to the version's totals.
     void AddLines(const TSourceFile &AFile);
+    // AFiles become this version's file rows, as a count and an import store them: each gets a new
+    // ID, this version's ID, its place in the list as display order and its name below ARoot as
+    // display name; their lines are added to the version's totals and their number is its file
+    // number.
+    void TakeFileRows(TSourceFileList &AFiles, const QString &ARoot);
 };
 
 class TProjectVersionList : public TOwnedList<TProjectVersion>

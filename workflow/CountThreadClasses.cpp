@@ -4,7 +4,6 @@
 #include "CountListenerClasses.h"
 #include "CountPoolClasses.h"
 #include "ErrorUtils.h"
-#include "GUIDUtils.h"
 #include "QMKManagerClasses.h"
 #include "SourceScanUtils.h"
 #include "WorkflowLogUtils.h"
@@ -140,15 +139,7 @@ void TCountThread::Count()
         }
         Pool.CountFiles(ToCount);
     }
-    for (int I = 0; I < L.Count(); ++I) {
-        TSourceFile *F = L.Items(I);
-        F->SetID(CreateGUIDString());
-        F->SetVersionID(V->ID());
-        F->SetDisplayOrder(I + 1);
-        F->SetDisplayName(F->FileName().mid(Path.size()));
-        V->AddLines(*F);
-    }
-    V->SetFileNumber(L.Count());
+    V->TakeFileRows(L, Path);
 
     // Stored only once everything is counted: other programs wait for the database only while
     // the rows are written, and the name is settled where no other program can take it.

@@ -5,7 +5,6 @@
 #include "CountPoolClasses.h"
 #include "DisplayFormatUtils.h"
 #include "FileNameUtils.h"
-#include "GUIDUtils.h"
 #include "GitHistoryClasses.h"
 #include "QMKManagerClasses.h"
 
@@ -207,11 +206,7 @@ THistoryImportResult THistoryImport::Execute()
         for (size_t N = 0; N < Files.size(); ++N) {
             const TGitFile &G = Files[N];
             auto F = std::make_unique<TSourceFile>(Known.value(Keys[N]));
-            F->SetID(CreateGUIDString());
-            F->SetVersionID(V->ID());
             F->SetFileName(Path + u'/' + G.Path);
-            F->SetDisplayName(u'/' + G.Path);
-            F->SetDisplayOrder(int(N) + 1);
             F->SetGitBlob(G.ContentID());
             if (G.Encoded && !Encoded.contains(G.Path)) {
                 Encoded.insert(G.Path);
@@ -222,10 +217,9 @@ THistoryImportResult THistoryImport::Execute()
             if (AtHead && !Modified.contains(G.Path) && ::stat(FileNameBytes(F->FileName()).constData(), &St) == 0
                 && St.st_size == F->FileSize())
                 F->SetFileLastWriteTime(FileTimeToDateTime(St.st_mtime));
-            V->AddLines(*F);
             L.Add(std::move(F));
         }
-        V->SetFileNumber(L.Count());
+        V->TakeFileRows(L, Path);
         V->SetGitCommit(C.ID);
         if (Again) {
             if (FManager.ReplaceImportedFiles(*V, L))
