@@ -2,6 +2,8 @@
 
 #include "SourceFileDSClasses.h"
 
+#include <memory>
+
 void TSourceCompare::CopyFromA(const TSourceFile &ASourceFile)
 {
     FFileName = ASourceFile.DisplayName();
@@ -30,4 +32,29 @@ TSourceCompare *TSourceCompareList::FindItemByFileName(const QString &AFileName)
         if (Item->FileName() == AFileName)
             return Item.get();
     return nullptr;
+}
+
+void TSourceCompareList::Compare(const TSourceFileList &AFilesA, const TSourceFileList &AFilesB)
+{
+    Clear();
+    TSourceCompareIndex Index;
+    for (const auto &File : AFilesA) {
+        auto Row = std::make_unique<TSourceCompare>();
+        Row->SetID(Count() + 1);
+        Row->CopyFromA(*File);
+        Index.Add(Add(std::move(Row)));
+    }
+    for (const auto &File : AFilesB) {
+        TSourceCompare *Row = Index.Find(File->DisplayName());
+        if (Row) {
+            Row->SetIsModified(Row->FileMD5() != File->FileMD5());
+        } else {
+            auto NewRow = std::make_unique<TSourceCompare>();
+            NewRow->SetID(Count() + 1);
+            NewRow->SetFileName(File->DisplayName());
+            Row = Add(std::move(NewRow));
+            Index.Add(Row);
+        }
+        Row->UpdateByB(*File);
+    }
 }

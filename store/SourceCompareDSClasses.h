@@ -6,6 +6,7 @@
 #include <QString>
 
 class TSourceFile;
+class TSourceFileList;
 
 // One file in the comparison of version A with version B: A's counts and A minus B.
 class TSourceCompare
@@ -43,6 +44,9 @@ class TSourceCompareList : public TOwnedList<TSourceCompare>
 public:
     // The first row in list order with exactly this file name.
     TSourceCompare *FindItemByFileName(const QString &AFileName) const;
+    // The rows comparing version A's files with version B's, file by file by display name: A's
+    // files in their order, then those found only in B. Replaces the rows held.
+    void Compare(const TSourceFileList &AFilesA, const TSourceFileList &AFilesB);
 };
 
 // FindItemByFileName by a hash, for lookups of every file of a version; rows must be added

@@ -6,6 +6,7 @@
 #include <QString>
 
 class TProjectVersion;
+class TProjectVersionList;
 
 // A version with the increase of every count over the previous version in the list.
 class TVersionIncremental
@@ -27,4 +28,12 @@ public:
 };
 
 class TVersionIncrementalList : public TOwnedList<TVersionIncremental>
-{};
+{
+public:
+    // One row per version of ANewestFirst that passes the filters, oldest first, each with its
+    // increase over the previous row's version. The filters: count time not before ABeginDate nor
+    // after the day of AEndDate, name containing AVersion, comment containing AComments; a date of
+    // 0 or less and an empty text set no condition. Replaces the rows held.
+    void Build(const TProjectVersionList &ANewestFirst, TDateTime ABeginDate, TDateTime AEndDate,
+               const QString &AVersion, const QString &AComments);
+};
