@@ -3,6 +3,7 @@
 #include "DataFolderUtils.h"
 #include "DatabaseUrlUtils.h"
 #include "ErrorUtils.h"
+#include "FileModeUtils.h"
 #include "PostgresStoreClasses.h"
 #include "SQLCipherStoreClasses.h"
 #include "SettingsUtils.h"
@@ -194,6 +195,56 @@ bool TMainDataModule::InitialInstance()
     if (!Server.isEmpty())
         return OpenServer(Server);
     return OpenFile(GetDataFolder() + GetDBName(), GetDBPassword());
+}
+
+EStoreSettingError::EStoreSettingError(const QString &ACause)
+    : EQMKError(QStringLiteral("%1\nThe database is named by the key DBServer in the section [Config] of %2.")
+                    .arg(ACause, GetSettingsFileName()))
+{}
+
+void TMainDataModule::OpenStore()
+{
+    try {
+        OpenStoreOfSettings();
+    } catch (const EQMKError &E) {
+        // An address given for this process only is not the setting's fault.
+        if (GetDBServer().isEmpty() || !DatabaseOverride().isEmpty())
+            throw;
+        throw EStoreSettingError(E.Message());
+    }
+}
+
+void TMainDataModule::OpenStoreOfSettings()
+{
+    const bool OnServer = !GetDBServer().isEmpty();
+    const QString FileName = GetDataFolder() + GetDBName();
+    if (!OnServer && !QFile::exists(FileName)) {
+        const QString Spare = GetDataFolder() + QStringLiteral("QMK.abf");
+        if (QFile::exists(Spare))
+            CopyDataFile(Spare, FileName);
+        else
+            CreateDatabase(FileName, GetDBPassword());
+    }
+    if (!InitialInstance()) {
+        if (OnServer)
+            throw EQMKError(QStringLiteral("Cannot open the database: %1").arg(FLastError));
+        throw EQMKError(QStringLiteral("Cannot open the database \"%1\": %2").arg(FileName, FLastError));
+    }
+    const QString Name = StoreName();
+    // A server's database starts empty: the first client makes the tables.
+    if (OnServer && IsEmpty())
+        CreateSchema();
+    if (const int Version = SchemaVersion(); Version > CSchemaVersion)
+        throw EQMKError(QStringLiteral("Cannot open the database \"%1\": it was made by a newer version of this "
+                                       "program (its layout is version %2, this one knows up to version %3). It has "
+                                       "been left as it is.")
+                            .arg(Name)
+                            .arg(Version)
+                            .arg(CSchemaVersion));
+    if (!HasSchema())
+        throw EQMKError(
+            QStringLiteral("Cannot open the database \"%1\": it is not a database of this program").arg(Name));
+    Migrate();
 }
 
 bool TMainDataModule::OpenFile(const QString &AFileName, const QString &APassword, bool ACreate)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DateTimeUtils.h"
+#include "ErrorUtils.h"
 #include "StoreClasses.h"
 
 #include <QString>
@@ -25,6 +26,14 @@ TDateTime SQLToDateTime(const char *AText, qsizetype ASize);
 
 class IStore;
 
+// The store that the settings file names (DBServer) cannot be opened. The message names the
+// settings file and the key after the cause: the setting is what the user can mend.
+class EStoreSettingError : public EQMKError
+{
+public:
+    explicit EStoreSettingError(const QString &ACause);
+};
+
 // The one connection to the store: the embedded encrypted file (data folder + DBName, keyed with
 // DBPassword), or the PostgreSQL server that DBServer (or --database) names.
 class TMainDataModule
@@ -38,6 +47,13 @@ public:
     // Opens the store named by the settings; false when it cannot be opened (LastError tells
     // why). A missing file is not created.
     bool InitialInstance();
+    // Opens the store named by the settings for the program's use, raising what stands in the way.
+    // A missing database file is replaced by the spare copy "QMK.abf" when there is one, else
+    // created empty; a server's empty database gets the tables. A file that exists but cannot be
+    // opened is left alone and the error names it and the cause, as is one made by a newer
+    // version of the program. One of an older layout is brought up to date (see Migrate).
+    // EStoreSettingError when the server that the settings file names cannot be opened or used.
+    void OpenStore();
     // Opens AFileName with APassword; the same rules. ACreate: a missing file is created empty.
     bool OpenFile(const QString &AFileName, const QString &APassword, bool ACreate = false);
     // Connects to the server AUrl names; false when the address is wrong or the server cannot be
@@ -105,6 +121,7 @@ public:
 
 private:
     IStore &Store() const;
+    void OpenStoreOfSettings();
 
     std::unique_ptr<IStore> FStore;
     QString FLastError;

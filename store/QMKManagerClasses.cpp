@@ -1,14 +1,10 @@
 #include "QMKManagerClasses.h"
 
 #include "ErrorUtils.h"
-#include "FileModeUtils.h"
 #include "GUIDUtils.h"
 #include "ProjectRulesUtils.h"
-#include "SettingsUtils.h"
 #include "StoreLogUtils.h"
 #include "TextUtils.h"
-
-#include <QFile>
 
 #include <cmath>
 #include <utility>
@@ -112,58 +108,13 @@ const QString CCurrentProjectSQL = QStringLiteral("Select * From Project Where I
 
 } // namespace
 
-EStoreSettingError::EStoreSettingError(const QString &ACause)
-    : EQMKError(QStringLiteral("%1\nThe database is named by the key DBServer in the section [Config] of %2.")
-                    .arg(ACause, GetSettingsFileName()))
-{}
-
 EProjectIsOpen::EProjectIsOpen(const QString &AName)
     : EQMKError(QStringLiteral("The project \"%1\" is open and cannot be deleted; open another one first").arg(AName))
 {}
 
 TQMKManager::TQMKManager(TDatabaseErrors AErrors) : FDatabaseErrors(AErrors)
 {
-    try {
-        OpenStore();
-    } catch (const EQMKError &E) {
-        // An address given for this process only is not the setting's fault.
-        if (GetDBServer().isEmpty() || !DatabaseOverride().isEmpty())
-            throw;
-        throw EStoreSettingError(E.Message());
-    }
-}
-
-void TQMKManager::OpenStore()
-{
-    const bool OnServer = !GetDBServer().isEmpty();
-    const QString FileName = GetDataFolder() + GetDBName();
-    if (!OnServer && !QFile::exists(FileName)) {
-        const QString Spare = GetDataFolder() + QStringLiteral("QMK.abf");
-        if (QFile::exists(Spare))
-            CopyDataFile(Spare, FileName);
-        else
-            TMainDataModule::CreateDatabase(FileName, GetDBPassword());
-    }
-    if (!FDataModule.InitialInstance()) {
-        if (OnServer)
-            throw EQMKError(QStringLiteral("Cannot open the database: %1").arg(FDataModule.LastError()));
-        throw EQMKError(QStringLiteral("Cannot open the database \"%1\": %2").arg(FileName, FDataModule.LastError()));
-    }
-    const QString Name = FDataModule.StoreName();
-    // A server's database starts empty: the first client makes the tables.
-    if (OnServer && FDataModule.IsEmpty())
-        FDataModule.CreateSchema();
-    if (const int Version = FDataModule.SchemaVersion(); Version > TMainDataModule::CSchemaVersion)
-        throw EQMKError(QStringLiteral("Cannot open the database \"%1\": it was made by a newer version of this "
-                                       "program (its layout is version %2, this one knows up to version %3). It has "
-                                       "been left as it is.")
-                            .arg(Name)
-                            .arg(Version)
-                            .arg(TMainDataModule::CSchemaVersion));
-    if (!FDataModule.HasSchema())
-        throw EQMKError(
-            QStringLiteral("Cannot open the database \"%1\": it is not a database of this program").arg(Name));
-    FDataModule.Migrate();
+    FDataModule.OpenStore();
     FDataVersion = FDataModule.DataVersion();
     LoadCurrentProject();
     LoadCurrentVersions();
@@ -815,26 +766,7 @@ void TQMKManager::RefreshSourceCompareList(TSourceCompareList &AList, const QStr
     TSourceFileList A, B;
     RefreshSourceFileList(A, AVersionAID);
     RefreshSourceFileList(B, AVersionBID);
-    TSourceCompareIndex Index;
-    for (const auto &File : A) {
-        auto Row = std::make_unique<TSourceCompare>();
-        Row->SetID(AList.Count() + 1);
-        Row->CopyFromA(*File);
-        Index.Add(AList.Add(std::move(Row)));
-    }
-    for (const auto &File : B) {
-        TSourceCompare *Row = Index.Find(File->DisplayName());
-        if (Row) {
-            Row->SetIsModified(Row->FileMD5() != File->FileMD5());
-        } else {
-            auto NewRow = std::make_unique<TSourceCompare>();
-            NewRow->SetID(AList.Count() + 1);
-            NewRow->SetFileName(File->DisplayName());
-            Row = AList.Add(std::move(NewRow));
-            Index.Add(Row);
-        }
-        Row->UpdateByB(*File);
-    }
+    AList.Compare(A, B);
 }
 
 void TQMKManager::RefreshProjectVersionList(TProjectVersionList &AList, TDateTime AFromDate, TDateTime AToDate,
@@ -874,21 +806,5 @@ void TQMKManager::RefreshVersionIncrementalList(TVersionIncrementalList &AList, 
                                                 TDateTime AEndDate, const QString &AVersion,
                                                 const QString &AComments) const
 {
-    AList.Clear();
-    const TProjectVersion *Previous = nullptr;
-    for (int I = FProjectVersionList.Count() - 1; I >= 0; --I) {
-        const TProjectVersion *V = FProjectVersionList.Items(I);
-        if ((ABeginDate > 0 && V->CountTime() < ABeginDate) || (AEndDate > 0 && V->CountTime() > AEndDate + 1)
-            || (!AVersion.isEmpty() && !V->Name().contains(AVersion))
-            || (!AComments.isEmpty() && !V->Comment().contains(AComments)))
-            continue;
-        auto Row = std::make_unique<TVersionIncremental>();
-        Row->SetName(V->Name());
-        Row->SetCountTime(V->CountTime());
-        Row->SetComment(V->Comment());
-        if (Previous)
-            Row->UpdateLines(*V, *Previous);
-        Previous = V;
-        AList.Add(std::move(Row));
-    }
+    AList.Build(FProjectVersionList, ABeginDate, AEndDate, AVersion, AComments);
 }

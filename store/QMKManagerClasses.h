@@ -36,24 +36,13 @@ public:
     explicit EProjectIsOpen(const QString &AName);
 };
 
-// The store that the settings file names (DBServer) cannot be opened. The message names the
-// settings file and the key after the cause: the setting is what the user can mend.
-class EStoreSettingError : public EQMKError
-{
-public:
-    explicit EStoreSettingError(const QString &ACause);
-};
-
 // The owner of the working state (the current project, its versions newest first, the files of
 // the newest version, the counters) and the only code that runs SQL.
 class TQMKManager
 {
 public:
-    // Opens the database named by the settings. A missing database file is replaced by the spare
-    // copy "QMK.abf" when there is one, else created empty. A file that exists but cannot be
-    // opened is left alone and the error names it and the cause, as is one made by a newer
-    // version of the program. One of an older layout is brought up to date (see Migrate).
-    // EStoreSettingError when the server that the settings file names cannot be opened or used.
+    // Opens the store named by the settings (TMainDataModule::OpenStore) and reads the project a
+    // start opens with its versions.
     explicit TQMKManager(TDatabaseErrors AErrors = TDatabaseErrors::deCarryOn);
     ~TQMKManager();
     TQMKManager(const TQMKManager &) = delete;
@@ -188,7 +177,6 @@ public:
                                        TDateTime AEndDate, const QString &AVersion, const QString &AComments) const;
 
 private:
-    void OpenStore();
     void LoadCurrentProject();
     void InsertVersionRow(const TProjectVersion &AProjectVersion);
     void InsertProjectRow(const TProject &AProject);
