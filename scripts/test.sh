@@ -10,7 +10,8 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh desktop-file-utils appstream dpkg-dev libreoffice-calc-nogui postgresql
 bash scripts/check-format.sh
 # One translation unit per batch of sources and line tables only: the build takes half the time.
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_UNITY_BUILD=ON \
+# -O1: the sanitized tests run more than twice as fast, for about the same build time.
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" -DCMAKE_UNITY_BUILD=ON \
   -DQMK_SANITIZE=ON
 # When tst_Package is among the tests, its Release build runs beside this build instead of after
 # it; the test waits for that run and makes the package from its build.
