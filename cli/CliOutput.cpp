@@ -228,29 +228,6 @@ QByteArray SourceFileJson(const TSourceFile &F)
         .Text();
 }
 
-void WriteTable(TOutput &AOut, const std::vector<QStringList> &ARows, const std::vector<bool> &AAlignLeft)
-{
-    std::vector<qsizetype> Widths;
-    for (const QStringList &Row : ARows) {
-        Widths.resize(std::max(Widths.size(), size_t(Row.size())));
-        for (qsizetype C = 0; C < Row.size(); ++C)
-            Widths[size_t(C)] = std::max(Widths[size_t(C)], Row[C].size());
-    }
-    for (const QStringList &Row : ARows) {
-        QString Line;
-        for (qsizetype C = 0; C < Row.size(); ++C) {
-            if (C)
-                Line += QStringLiteral("  ");
-            const int W = int(Widths[size_t(C)]);
-            const bool Left = size_t(C) < AAlignLeft.size() && AAlignLeft[size_t(C)];
-            Line += Left ? Row[C].leftJustified(W) : Row[C].rightJustified(W);
-        }
-        while (Line.endsWith(u' '))
-            Line.chop(1);
-        AOut << Line << "\n";
-    }
-}
-
 TDateTime ParseDateOption(const QString &AText, const QString &AOption)
 {
     if (AText.isEmpty())

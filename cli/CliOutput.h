@@ -188,7 +188,5 @@ TLineSums SumOf(const TSourceFileList &AFiles);
 QByteArray JsonArray(const std::vector<QByteArray> &AItems);
 QByteArray SourceFileJson(const TSourceFile &AFile);
 
-// Rows of texts as aligned columns, numbers right-aligned: AAlignLeft names the left-aligned ones.
-void WriteTable(TOutput &AOut, const std::vector<QStringList> &ARows, const std::vector<bool> &AAlignLeft);
 // A date given on the command line as YYYY-MM-DD; 0 for an empty text.
 TDateTime ParseDateOption(const QString &AText, const QString &AOption);

@@ -10,7 +10,9 @@
 #include "HistoryImportClasses.h"
 #include "ProjectRulesUtils.h"
 #include "QMKManagerClasses.h"
+#include "ReportColumnsUtils.h"
 #include "SourceScanUtils.h"
+#include "TextTableUtils.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -53,9 +55,24 @@ private:
     struct sigaction FOldInt = {}, FOldTerm = {};
 };
 
-QString Grouped(qint64 AValue)
+// The table of a count: short captions of its own over the values of the files report's columns
+// (by their numbers there).
+const int CCountedColumns[] = {0, 1, 2, 3, 5, 7, 9, 11};
+const QList<TReportColumn> &CountColumns()
 {
-    return FormatNumber(double(AValue), QStringLiteral(",0"));
+    using K = TReportFooterKind;
+    const QString Count = QStringLiteral(",0");
+    static const QList<TReportColumn> CColumns = {
+        {QString(), QStringLiteral("File"), QString(), K::rfCount, QStringLiteral("Total: ,0 file(s)")},
+        {QString(), QStringLiteral("Language"), QString(), K::rfNone, QString()},
+        {QString(), QStringLiteral("Lines"), Count, K::rfSum, Count},
+        {QString(), QStringLiteral("Code"), Count, K::rfSum, Count},
+        {QString(), QStringLiteral("Comment"), Count, K::rfSum, Count},
+        {QString(), QStringLiteral("TODO"), Count, K::rfSum, Count},
+        {QString(), QStringLiteral("Blank"), Count, K::rfSum, Count},
+        {QString(), QStringLiteral("Mixed"), Count, K::rfSum, Count},
+    };
+    return CColumns;
 }
 
 // Appends the records of one PATH: the files below a folder that AIgnore leaves in, or the file
@@ -167,17 +184,14 @@ int CommandCount(const QStringList &AArgs, TCliContext &AContext)
                      << "}\n";
         return 0;
     }
-    std::vector<QStringList> Rows;
-    Rows.push_back({QStringLiteral("File"), QStringLiteral("Language"), QStringLiteral("Lines"), QStringLiteral("Code"),
-                    QStringLiteral("Comment"), QStringLiteral("TODO"), QStringLiteral("Blank"),
-                    QStringLiteral("Mixed")});
-    for (const auto &F : Files)
-        Rows.push_back({F->DisplayName(), F->LangName(), Grouped(F->NominalLines()), Grouped(F->SourceLines()),
-                        Grouped(F->CommentLines()), Grouped(F->ToDoLines()), Grouped(F->BlankLines()),
-                        Grouped(F->MixedLines())});
-    Rows.push_back({QStringLiteral("Total: %1 file(s)").arg(Grouped(Files.Count())), QString(), Grouped(T[0]),
-                    Grouped(T[1]), Grouped(T[2]), Grouped(T[3]), Grouped(T[4]), Grouped(T[5])});
-    WriteTable(AContext.Out, Rows, {true, true});
+    QList<QVariantList> Rows;
+    for (const auto &F : Files) {
+        QVariantList Values;
+        for (const int Column : CCountedColumns)
+            Values << CodeLineReportValue(*F, Column);
+        Rows << Values;
+    }
+    AContext.Out << TextTable(CountColumns(), Rows);
     return 0;
 }
 

@@ -1,10 +1,11 @@
 #include "ProjectCommands.h"
 
 #include "CliOutput.h"
-#include "DisplayFormatUtils.h"
 #include "ErrorUtils.h"
 #include "ProjectRulesUtils.h"
 #include "QMKManagerClasses.h"
+#include "ReportColumnsUtils.h"
+#include "TextTableUtils.h"
 #include "TextUtils.h"
 
 #include <QDir>
@@ -84,15 +85,21 @@ void WriteProjects(TCliContext &AContext, const TProjectList &AList, bool AJson)
         AContext.Out << "{\"projects\": " << JsonArray(Items) << "}\n";
         return;
     }
-    std::vector<QStringList> Rows{{QStringLiteral("Opened"), QStringLiteral("Project Name"),
-                                   QStringLiteral("Directory"), QStringLiteral("Current Version"),
-                                   QStringLiteral("File Number"), QStringLiteral("Last Count Time"),
-                                   QStringLiteral("Notes")}};
+    using K = TReportFooterKind;
+    static const QList<TReportColumn> CColumns = {
+        {QString(), QStringLiteral("Opened"), QString(), K::rfNone, QString()},
+        {QString(), QStringLiteral("Project Name"), QString(), K::rfNone, QString()},
+        {QString(), QStringLiteral("Directory"), QString(), K::rfNone, QString()},
+        {QString(), QStringLiteral("Current Version"), QString(), K::rfNone, QString()},
+        {QString(), QStringLiteral("File Number"), QStringLiteral(",0"), K::rfNone, QString()},
+        {QString(), QStringLiteral("Last Count Time"), QString(), K::rfNone, QString()},
+        {QString(), QStringLiteral("Notes"), QString(), K::rfNone, QString()},
+    };
+    QList<QVariantList> Rows;
     for (const auto &P : AList)
-        Rows.push_back({P->IsOpened() == 1 ? QStringLiteral("*") : QString(), P->Name(), P->Path(), P->LastVersion(),
-                        FormatNumber(P->LastFileNumber(), QStringLiteral(",0")), DateTimeToText(P->LastCountTime()),
-                        QString(P->Notes()).replace(u'\n', u' ')});
-    WriteTable(AContext.Out, Rows, {true, true, true, true, false, true, true});
+        Rows.append({P->IsOpened() == 1 ? QStringLiteral("*") : QString(), P->Name(), P->Path(), P->LastVersion(),
+                     P->LastFileNumber(), DateTimeToText(P->LastCountTime()), P->Notes()});
+    AContext.Out << TextTable(CColumns, Rows);
 }
 
 } // namespace

@@ -1,21 +1,16 @@
 #include "ReportCommands.h"
 
 #include "CliOutput.h"
-#include "DisplayFormatUtils.h"
 #include "ErrorUtils.h"
 #include "ExcelExportUtils.h"
 #include "ProjectRulesUtils.h"
 #include "QMKManagerClasses.h"
 #include "ReportColumnsUtils.h"
 #include "ReportTableClasses.h"
+#include "TextTableUtils.h"
 #include "TextUtils.h"
 
 namespace {
-
-const QString CCount = QStringLiteral(",0");
-const QString CRatio = QStringLiteral(",0.00%");
-const QString CChange = QStringLiteral("+,0;-,0");
-const QString CIncrement = QStringLiteral("+0;-0");
 
 const QString COutput = QStringLiteral("--output");
 const QStringList CFilterOptions{QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--name"),
@@ -85,11 +80,6 @@ QList<QVariantList> ReportRows(const TList &AList, int AColumnCount, TValueOf AV
     return Rows;
 }
 
-QString Fmt(double AValue, const QString &APattern)
-{
-    return FormatNumber(AValue, APattern);
-}
-
 QByteArray VersionJson(const TProjectVersion &V)
 {
     return TJsonObject()
@@ -110,11 +100,6 @@ QByteArray VersionJson(const TProjectVersion &V)
         .Add("Commit", V.GitCommit().isEmpty() ? QByteArray("null") : JsonString(V.GitCommit()))
         .Add("CommitTime", JsonDateTime(V.CommitTime()))
         .Text();
-}
-
-QString OneLine(const QString &AText)
-{
-    return QString(AText).replace(u'\n', u' ').replace(u'\r', u' ');
 }
 
 const TProjectVersion &FindVersion(const TQMKManager &M, const QString &AKey)
@@ -165,19 +150,8 @@ int CommandVersions(const QStringList &AArgs, TCliContext &AContext)
         AContext.Out << "{\"versions\": " << JsonArray(Items) << "}\n";
         return 0;
     }
-    std::vector<QStringList> Rows{{QStringLiteral("Time"), QStringLiteral("Version"), QStringLiteral("File Number"),
-                                   QStringLiteral("Nominal Lines"), QStringLiteral("Source Code Lines"),
-                                   QStringLiteral("Comment Lines"), QStringLiteral("#TODO: Lines"),
-                                   QStringLiteral("Blank Lines"), QStringLiteral("Mixed Lines"),
-                                   QStringLiteral("Comments")}};
-    for (const auto &V : List)
-        Rows.push_back({DateTimeToText(V->CountTime()), V->Name(), Fmt(V->FileNumber(), CCount),
-                        Fmt(double(V->NominalLines()), CCount), Fmt(double(V->SourceLines()), CCount),
-                        Fmt(double(V->CommentLines()), CCount), Fmt(double(V->ToDoLines()), CCount),
-                        Fmt(double(V->BlankLines()), CCount), Fmt(double(V->MixedLines()), CCount),
-                        OneLine(V->Comment())});
-    Rows.push_back({Fmt(List.Count(), QStringLiteral(",0 Version(s)"))});
-    WriteTable(AContext.Out, Rows, {true, true, false, false, false, false, false, false, false, true});
+    const auto &Columns = VersionListColumns();
+    AContext.Out << TextTable(Columns, ReportRows(List, int(Columns.size()), VersionListValue));
     return 0;
 }
 
@@ -199,12 +173,12 @@ int CommandFiles(const QStringList &AArgs, TCliContext &AContext)
                               double(V.BlankLines()), double(V.MixedLines())};
     const auto FooterRatio = [&](int AKind) { return Totals[AKind] / double(V.NominalLines()) * 100; };
 
+    const auto &Columns = CodeLineReportColumns();
+    QHash<int, QVariant> Ratios; // under the ratio columns 4, 6, ... 12
+    if (V.NominalLines() > 0)
+        for (int I = 0; I < 5; ++I)
+            Ratios.insert(4 + 2 * I, FooterRatio(I));
     if (Output.Kind != TReportFileKind::rkNone) {
-        const auto &Columns = CodeLineReportColumns();
-        QHash<int, QVariant> Ratios; // under the ratio columns 4, 6, ... 12
-        if (V.NominalLines() > 0)
-            for (int I = 0; I < 5; ++I)
-                Ratios.insert(4 + 2 * I, FooterRatio(I));
         WriteReportFile(AContext, Output,
                         MakeReportTable(Columns, ReportRows(Files, int(Columns.size()), CodeLineReportValue), Ratios),
                         V.Name());
@@ -230,25 +204,9 @@ int CommandFiles(const QStringList &AArgs, TCliContext &AContext)
         AContext.Out << (Files.Count() ? "\n" : "") << "],\n\"footer\": " << Footer.Text() << "}\n";
         return 0;
     }
-    std::vector<QStringList> Rows{
-        {QStringLiteral("File Name"), QStringLiteral("Source Type"), QStringLiteral("Nominal Lines"),
-         QStringLiteral("Source Code Lines"), QStringLiteral("Source Code Lines (%)"), QStringLiteral("Comment Lines"),
-         QStringLiteral("Comment Lines (%)"), QStringLiteral("#TODO: Lines"), QStringLiteral("#TODO: Lines (%)"),
-         QStringLiteral("Blank Lines"), QStringLiteral("Blank Lines (%)"), QStringLiteral("Mixed Lines"),
-         QStringLiteral("Mixed Lines (%)")}};
-    for (const auto &F : Files)
-        Rows.push_back(
-            {F->DisplayName(), F->LangName(), Fmt(F->NominalLines(), CCount), Fmt(F->SourceLines(), CCount),
-             Fmt(F->SourceLinesRatio(), CRatio), Fmt(F->CommentLines(), CCount), Fmt(F->CommentLinesRatio(), CRatio),
-             Fmt(F->ToDoLines(), CCount), Fmt(F->ToDoLinesRatio(), CRatio), Fmt(F->BlankLines(), CCount),
-             Fmt(F->BlankLinesRatio(), CRatio), Fmt(F->MixedLines(), CCount), Fmt(F->MixedLinesRatio(), CRatio)});
-    QStringList Footer{Fmt(Files.Count(), QStringLiteral(",0 files")), QString(), Fmt(double(Sums[0]), CCount)};
-    for (int I = 0; I < 5; ++I)
-        Footer << Fmt(double(Sums[I + 1]), CCount) << (V.NominalLines() > 0 ? Fmt(FooterRatio(I), CRatio) : QString());
-    Rows.push_back(Footer);
     AContext.Out
-        << QStringLiteral("Version \"%1\" counted %2 in %3\n").arg(V.Name(), DateTimeToText(V.CountTime()), V.Path());
-    WriteTable(AContext.Out, Rows, {true, true});
+        << QStringLiteral("Version \"%1\" counted %2 in %3\n").arg(V.Name(), DateTimeToText(V.CountTime()), V.Path())
+        << TextTable(Columns, ReportRows(Files, int(Columns.size()), CodeLineReportValue), Ratios);
     return 0;
 }
 
@@ -269,8 +227,8 @@ int CommandCompare(const QStringList &AArgs, TCliContext &AContext)
         throw EQMKError(QStringLiteral("The project needs two versions to compare"));
     TSourceCompareList Rows;
     M.RefreshSourceCompareList(Rows, A->ID(), B->ID());
+    const auto &Columns = VersionCompareReportColumns();
     if (Output.Kind != TReportFileKind::rkNone) {
-        const auto &Columns = VersionCompareReportColumns();
         WriteReportFile(AContext, Output,
                         MakeReportTable(Columns, ReportRows(Rows, int(Columns.size()), VersionCompareReportValue)),
                         A->Name() + u'-' + B->Name());
@@ -318,25 +276,8 @@ int CommandCompare(const QStringList &AArgs, TCliContext &AContext)
                      << "}\n";
         return 0;
     }
-    std::vector<QStringList> Table{
-        {QStringLiteral("File Name"), QStringLiteral("Nominal Lines"), QStringLiteral("Nominal Compare"),
-         QStringLiteral("Source Code Lines"), QStringLiteral("Source Compare"), QStringLiteral("Comment Lines"),
-         QStringLiteral("Comment Compare"), QStringLiteral("TODO Lines"), QStringLiteral("TODO Compare"),
-         QStringLiteral("Blank Lines"), QStringLiteral("Blank Compare"), QStringLiteral("Mixed Lines"),
-         QStringLiteral("Mixed Compare"), QStringLiteral("Modified")}};
-    for (const auto &R : Rows)
-        Table.push_back({R->FileName(), Fmt(R->NominalLines(), CCount), Fmt(R->NominalCompare(), CChange),
-                         Fmt(R->SourceLines(), CCount), Fmt(R->SourceCompare(), CChange),
-                         Fmt(R->CommentLines(), CCount), Fmt(R->CommentCompare(), CChange), Fmt(R->ToDoLines(), CCount),
-                         Fmt(R->ToDoCompare(), CChange), Fmt(R->BlankLines(), CCount), Fmt(R->BlankCompare(), CChange),
-                         Fmt(R->MixedLines(), CCount), Fmt(R->MixedCompare(), CChange),
-                         R->IsModified() ? QStringLiteral("Yes") : QStringLiteral("No")});
-    QStringList Footer{Fmt(Rows.Count(), QStringLiteral(",0 files"))};
-    for (int I = 0; I < 6; ++I)
-        Footer << QString() << Fmt(double(Sums[I]), CChange);
-    Table.push_back(Footer);
-    AContext.Out << QStringLiteral("%1 <-> %2\n").arg(A->Name(), B->Name());
-    WriteTable(AContext.Out, Table, {true});
+    AContext.Out << QStringLiteral("%1 <-> %2\n").arg(A->Name(), B->Name())
+                 << TextTable(Columns, ReportRows(Rows, int(Columns.size()), VersionCompareReportValue));
     return 0;
 }
 
@@ -351,8 +292,8 @@ int CommandIncrements(const QStringList &AArgs, TCliContext &AContext)
     TVersionIncrementalList List;
     TQMKManager &M = AContext.ProjectManager();
     M.RefreshVersionIncrementalList(List, F.From, F.To, F.Name, F.Comment);
+    const auto &Columns = VersionIncrementalReportColumns();
     if (Output.Kind != TReportFileKind::rkNone) {
-        const auto &Columns = VersionIncrementalReportColumns();
         WriteReportFile(AContext, Output,
                         MakeReportTable(Columns, ReportRows(List, int(Columns.size()), VersionIncrementalReportValue)),
                         M.Project().Name());
@@ -376,19 +317,7 @@ int CommandIncrements(const QStringList &AArgs, TCliContext &AContext)
         AContext.Out << "{\"increments\": " << JsonArray(Items) << "}\n";
         return 0;
     }
-    std::vector<QStringList> Rows{{QStringLiteral("Version"), QStringLiteral("Nominal Lines"),
-                                   QStringLiteral("Source Lines"), QStringLiteral("Comment Lines"),
-                                   QStringLiteral("#TODO: Lines"), QStringLiteral("Blank Lines"),
-                                   QStringLiteral("Mixed Lines"), QStringLiteral("File Number"),
-                                   QStringLiteral("Count Time"), QStringLiteral("Comments")}};
-    for (const auto &R : List)
-        Rows.push_back({R->Name(), Fmt(double(R->NominalLines()), CIncrement),
-                        Fmt(double(R->SourceLines()), CIncrement), Fmt(double(R->CommentLines()), CIncrement),
-                        Fmt(double(R->ToDoLines()), CIncrement), Fmt(double(R->BlankLines()), CIncrement),
-                        Fmt(double(R->MixedLines()), CIncrement), Fmt(R->FileNumber(), CIncrement),
-                        DateTimeToText(R->CountTime()), OneLine(R->Comment())});
-    Rows.push_back({Fmt(List.Count(), QStringLiteral(",0 Version(s)"))});
-    WriteTable(AContext.Out, Rows, {true, false, false, false, false, false, false, false, true, true});
+    AContext.Out << TextTable(Columns, ReportRows(List, int(Columns.size()), VersionIncrementalReportValue));
     return 0;
 }
 

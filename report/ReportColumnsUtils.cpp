@@ -89,6 +89,33 @@ const QList<TReportColumn> &VersionIncrementalReportColumns()
     return CColumns;
 }
 
+const QList<TReportColumn> &VersionListColumns()
+{
+    // No grid of its own: the comments grid's columns around the totals, which are captioned as
+    // the files report captions its sums and the increments their file number.
+    const auto Total = [](TReportColumn AColumn) {
+        AColumn.Format = CCount;
+        AColumn.Footer = TReportFooterKind::rfNone;
+        AColumn.FooterFormat.clear();
+        return AColumn;
+    };
+    const auto &Comments = VersionCommentsColumns();
+    const auto &Files = CodeLineReportColumns();
+    static const QList<TReportColumn> CColumns = {
+        Comments[0], // time, with the count of versions below
+        Comments[1], // name
+        Total(VersionIncrementalReportColumns()[7]), // file number
+        Total(Files[2]), // nominal
+        Total(Files[3]), // source code
+        Total(Files[5]), // comment
+        Total(Files[7]), // TODO
+        Total(Files[9]), // blank
+        Total(Files[11]), // mixed
+        Comments[2], // comment
+    };
+    return CColumns;
+}
+
 QVariant CodeLineReportValue(const TSourceFile &AFile, int AColumn)
 {
     switch (AColumn) {
@@ -153,6 +180,23 @@ QVariant VersionIncrementalReportValue(const TVersionIncremental &ARow, int ACol
     case 7: return ARow.FileNumber();
     case 8: return DateTimeOrEmpty(ARow.CountTime());
     case 9: return ARow.Comment();
+    default: return QVariant();
+    }
+}
+
+QVariant VersionListValue(const TProjectVersion &AVersion, int AColumn)
+{
+    switch (AColumn) {
+    case 0: return DateTimeOrEmpty(AVersion.CountTime());
+    case 1: return AVersion.Name();
+    case 2: return AVersion.FileNumber();
+    case 3: return AVersion.NominalLines();
+    case 4: return AVersion.SourceLines();
+    case 5: return AVersion.CommentLines();
+    case 6: return AVersion.ToDoLines();
+    case 7: return AVersion.BlankLines();
+    case 8: return AVersion.MixedLines();
+    case 9: return AVersion.Comment();
     default: return QVariant();
     }
 }

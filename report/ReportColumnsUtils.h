@@ -38,6 +38,9 @@ const QList<TReportColumn> &CodeLineReportColumns(); // files of one version, 13
 const QList<TReportColumn> &VersionCompareReportColumns(); // two versions file by file, 14 columns
 const QList<TReportColumn> &VersionCommentsColumns(); // time, name and comment of versions
 const QList<TReportColumn> &VersionIncrementalReportColumns(); // changes from version to version
+// The versions with their totals, as the command line lists them: time, name, file number, the
+// six line counts and the comment.
+const QList<TReportColumn> &VersionListColumns();
 
 // The raw value of one column of a record, by the column numbers above: integers, doubles,
 // QDateTime (empty for a time never set), texts; an empty QVariant for another column number.
@@ -48,6 +51,7 @@ QVariant CodeLineReportValue(const TSourceFile &AFile, int AColumn);
 QVariant VersionCompareReportValue(const TSourceCompare &ARow, int AColumn);
 QVariant VersionCommentsValue(const TProjectVersion &AVersion, int AColumn);
 QVariant VersionIncrementalReportValue(const TVersionIncremental &ARow, int AColumn);
+QVariant VersionListValue(const TProjectVersion &AVersion, int AColumn);
 
 // A report table of the columns' captions and formats over rows of raw values. The count and sum
 // footers are computed from the rows; an rfEmpty footer takes its value from AFooterValues (by

@@ -1,6 +1,7 @@
 #include "ReportTableClasses.h"
 
 #include "DisplayFormatUtils.h"
+#include "TextTableUtils.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -99,36 +100,27 @@ bool WriteHtmlFile(const TReportTable &ATable, const QString &ATitle, const QStr
     return WriteAll(AFileName, Html.toUtf8(), AError);
 }
 
-// Aligned columns: each as wide as its widest text, separated by two blanks; numbers to the right.
+// Aligned columns; each cell keeps to its own side: numbers right, texts (the captions too) left.
 bool WriteTextFile(const TReportTable &ATable, const QString &AFileName, QString *AError)
 {
-    QList<QList<TReportCell>> Lines;
-    QList<TReportCell> Header;
-    for (const QString &Caption : ATable.Captions)
-        Header.append({Caption, QString()});
-    Lines << Header << ATable.Rows;
-    if (!ATable.Footer.isEmpty())
-        Lines << ATable.Footer;
-    QList<qsizetype> Widths(ATable.Captions.size(), 0);
-    for (const auto &Line : Lines)
-        for (qsizetype C = 0; C < Line.size() && C < Widths.size(); ++C)
-            Widths[C] = qMax(Widths[C], TReportTable::CellText(Line[C]).size());
-    QString Text;
-    for (const auto &Line : Lines) {
-        QString Out;
-        for (qsizetype C = 0; C < Widths.size(); ++C) {
-            const TReportCell Cell = C < Line.size() ? Line[C] : TReportCell();
-            const QString Value = TReportTable::CellText(Cell);
-            if (C > 0)
-                Out += QStringLiteral("  ");
-            Out += TReportTable::IsNumber(Cell.Value) ? Value.rightJustified(Widths[C])
-                                                      : Value.leftJustified(Widths[C]);
+    const auto Line = [&ATable](const QList<TReportCell> &ACells) {
+        QList<TTextCell> Cells;
+        for (qsizetype C = 0; C < ATable.Captions.size(); ++C) {
+            const TReportCell Cell = C < ACells.size() ? ACells[C] : TReportCell();
+            Cells.append({TReportTable::CellText(Cell), TReportTable::IsNumber(Cell.Value)});
         }
-        while (Out.endsWith(u' '))
-            Out.chop(1);
-        Text += Out + u'\n';
-    }
-    return WriteAll(AFileName, Text.toUtf8(), AError);
+        return Cells;
+    };
+    QList<QList<TTextCell>> Lines;
+    QList<TTextCell> Header;
+    for (const QString &Caption : ATable.Captions)
+        Header.append({Caption, false});
+    Lines << Header;
+    for (const auto &Row : ATable.Rows)
+        Lines << Line(Row);
+    if (!ATable.Footer.isEmpty())
+        Lines << Line(ATable.Footer);
+    return WriteAll(AFileName, AlignColumns(Lines).toUtf8(), AError);
 }
 
 QString CsvField(const QString &AText)

@@ -1,6 +1,6 @@
 // quillmark files, compare, versions and increments with --output: the report written as an HTML
 // page or a text table with the desktop grids' captions, rows, formats and footers; the refused
-// extensions and the files that cannot be written.
+// extensions and the files that cannot be written. Without --output: the same tables printed.
 #include "TestCliUtils.h"
 
 #include <QRegularExpression>
@@ -94,6 +94,66 @@ bool SameTable(const TTable &AActual, const TTable &AExpected)
     return true;
 }
 
+// The fixture's reports as the desktop grids show them: captions, rows, footer.
+struct TReports
+{
+    TTable Files, Compare, Backwards, Versions, OneVersion, Increments;
+};
+
+TReports Reports()
+{
+    TReports R;
+    const QStringList FileCaptions{u"File Name"_s,         u"Source Type"_s,           u"Nominal Lines"_s,
+                                   u"Source Code Lines"_s, u"Source Code Lines (%)"_s, u"Comment Lines"_s,
+                                   u"Comment Lines (%)"_s, u"#TODO: Lines"_s,          u"#TODO: Lines (%)"_s,
+                                   u"Blank Lines"_s,       u"Blank Lines (%)"_s,       u"Mixed Lines"_s,
+                                   u"Mixed Lines (%)"_s};
+    // The footer ratios come from the version's totals: 1,235 and 1 of 1,236 lines.
+    R.Files = TTable{FileCaptions,
+                     {u"/a.py"_s, u"Python"_s, u"2"_s, u"1"_s, u"50.00%"_s, u"1"_s, u"50.00%"_s, u"0"_s, u"0.00%"_s,
+                      u"0"_s, u"0.00%"_s, u"0"_s, u"0.00%"_s},
+                     {u"/b.py"_s, u"Python"_s, u"1,234"_s, u"1,234"_s, u"100.00%"_s, u"0"_s, u"0.00%"_s, u"0"_s,
+                      u"0.00%"_s, u"0"_s, u"0.00%"_s, u"0"_s, u"0.00%"_s},
+                     {u"2 files"_s, u""_s, u"1,236"_s, u"1,235"_s, u"99.92%"_s, u"1"_s, u"0.08%"_s, u"0"_s, u"0.00%"_s,
+                      u"0"_s, u"0.00%"_s, u"0"_s, u"0.00%"_s}};
+
+    const QStringList CompareCaptions{
+        u"File Name"_s,     u"Nominal Lines"_s,   u"Nominal Compare"_s, u"Source Code Lines"_s, u"Source Compare"_s,
+        u"Comment Lines"_s, u"Comment Compare"_s, u"TODO Lines"_s,      u"TODO Compare"_s,      u"Blank Lines"_s,
+        u"Blank Compare"_s, u"Mixed Lines"_s,     u"Mixed Compare"_s,   u"Modified"_s};
+    R.Compare = TTable{CompareCaptions,
+                       {u"/a.py"_s, u"2"_s, u"+0"_s, u"1"_s, u"+0"_s, u"1"_s, u"+0"_s, u"0"_s, u"+0"_s, u"0"_s, u"+0"_s,
+                        u"0"_s, u"+0"_s, u"No"_s},
+                       {u"/b.py"_s, u"1,234"_s, u"+1,234"_s, u"1,234"_s, u"+1,234"_s, u"0"_s, u"+0"_s, u"0"_s, u"+0"_s,
+                        u"0"_s, u"+0"_s, u"0"_s, u"+0"_s, u"Yes"_s},
+                       {u"2 files"_s, u""_s, u"+1,234"_s, u""_s, u"+1,234"_s, u""_s, u"+0"_s, u""_s, u"+0"_s, u""_s,
+                        u"+0"_s, u""_s, u"+0"_s, u""_s}};
+    // Against a newer version: the file only the other one has counts 0 and negative changes.
+    R.Backwards = TTable{CompareCaptions,
+                         {u"/a.py"_s, u"2"_s, u"+0"_s, u"1"_s, u"+0"_s, u"1"_s, u"+0"_s, u"0"_s, u"+0"_s, u"0"_s,
+                          u"+0"_s, u"0"_s, u"+0"_s, u"No"_s},
+                         {u"/b.py"_s, u"0"_s, u"-1,234"_s, u"0"_s, u"-1,234"_s, u"0"_s, u"+0"_s, u"0"_s, u"+0"_s,
+                          u"0"_s, u"+0"_s, u"0"_s, u"+0"_s, u"Yes"_s},
+                         {u"2 files"_s, u""_s, u"-1,234"_s, u""_s, u"-1,234"_s, u""_s, u"+0"_s, u""_s, u"+0"_s, u""_s,
+                          u"+0"_s, u""_s, u"+0"_s, u""_s}};
+
+    R.Versions = TTable{{u"Time"_s, u"Version"_s, u"Comments"_s},
+                        {CAnyTime, u"v2"_s, u"second"_s},
+                        {CAnyTime, u"v1"_s, u"first <one>"_s},
+                        {u"2 Version(s)"_s, u""_s, u""_s}};
+    R.OneVersion = TTable{{u"Time"_s, u"Version"_s, u"Comments"_s},
+                          {CAnyTime, u"v1"_s, u"first <one>"_s},
+                          {u"1 Version(s)"_s, u""_s, u""_s}};
+
+    R.Increments = TTable{
+        {u"Version"_s, u"Nominal Lines"_s, u"Source Lines"_s, u"Comment Lines"_s, u"#TODO: Lines"_s, u"Blank Lines"_s,
+         u"Mixed Lines"_s, u"File Number"_s, u"Count Time"_s, u"Comments"_s},
+        {u"v1"_s, u"+0"_s, u"+0"_s, u"+0"_s, u"+0"_s, u"+0"_s, u"+0"_s, u"+0"_s, CAnyTime, u"first <one>"_s},
+        {u"v2"_s, u"+1234"_s, u"+1234"_s, u"+0"_s, u"+0"_s, u"+0"_s, u"+0"_s, u"+1"_s, CAnyTime, u"second"_s},
+        {u"2 Version(s)"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s}};
+    return R;
+}
+
 } // namespace
 
 class TestCliOutput : public QObject
@@ -138,72 +198,25 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("Args");
         QTest::addColumn<TTable>("Expected"); // captions, rows, footer
 
-        const QStringList FileCaptions{u"File Name"_s,         u"Source Type"_s,           u"Nominal Lines"_s,
-                                       u"Source Code Lines"_s, u"Source Code Lines (%)"_s, u"Comment Lines"_s,
-                                       u"Comment Lines (%)"_s, u"#TODO: Lines"_s,          u"#TODO: Lines (%)"_s,
-                                       u"Blank Lines"_s,       u"Blank Lines (%)"_s,       u"Mixed Lines"_s,
-                                       u"Mixed Lines (%)"_s};
-        // The footer ratios come from the version's totals: 1,235 and 1 of 1,236 lines.
-        const TTable Files{FileCaptions,
-                           {u"/a.py"_s, u"Python"_s, u"2"_s, u"1"_s, u"50.00%"_s, u"1"_s, u"50.00%"_s, u"0"_s,
-                            u"0.00%"_s, u"0"_s, u"0.00%"_s, u"0"_s, u"0.00%"_s},
-                           {u"/b.py"_s, u"Python"_s, u"1,234"_s, u"1,234"_s, u"100.00%"_s, u"0"_s, u"0.00%"_s, u"0"_s,
-                            u"0.00%"_s, u"0"_s, u"0.00%"_s, u"0"_s, u"0.00%"_s},
-                           {u"2 files"_s, u""_s, u"1,236"_s, u"1,235"_s, u"99.92%"_s, u"1"_s, u"0.08%"_s, u"0"_s,
-                            u"0.00%"_s, u"0"_s, u"0.00%"_s, u"0"_s, u"0.00%"_s}};
-
-        const QStringList CompareCaptions{
-            u"File Name"_s,     u"Nominal Lines"_s,   u"Nominal Compare"_s, u"Source Code Lines"_s, u"Source Compare"_s,
-            u"Comment Lines"_s, u"Comment Compare"_s, u"TODO Lines"_s,      u"TODO Compare"_s,      u"Blank Lines"_s,
-            u"Blank Compare"_s, u"Mixed Lines"_s,     u"Mixed Compare"_s,   u"Modified"_s};
-        const TTable Compare{CompareCaptions,
-                             {u"/a.py"_s, u"2"_s, u"+0"_s, u"1"_s, u"+0"_s, u"1"_s, u"+0"_s, u"0"_s, u"+0"_s, u"0"_s,
-                              u"+0"_s, u"0"_s, u"+0"_s, u"No"_s},
-                             {u"/b.py"_s, u"1,234"_s, u"+1,234"_s, u"1,234"_s, u"+1,234"_s, u"0"_s, u"+0"_s, u"0"_s,
-                              u"+0"_s, u"0"_s, u"+0"_s, u"0"_s, u"+0"_s, u"Yes"_s},
-                             {u"2 files"_s, u""_s, u"+1,234"_s, u""_s, u"+1,234"_s, u""_s, u"+0"_s, u""_s, u"+0"_s,
-                              u""_s, u"+0"_s, u""_s, u"+0"_s, u""_s}};
-        // Against a newer version: the file only the other one has counts 0 and negative changes.
-        const TTable Backwards{CompareCaptions,
-                               {u"/a.py"_s, u"2"_s, u"+0"_s, u"1"_s, u"+0"_s, u"1"_s, u"+0"_s, u"0"_s, u"+0"_s, u"0"_s,
-                                u"+0"_s, u"0"_s, u"+0"_s, u"No"_s},
-                               {u"/b.py"_s, u"0"_s, u"-1,234"_s, u"0"_s, u"-1,234"_s, u"0"_s, u"+0"_s, u"0"_s, u"+0"_s,
-                                u"0"_s, u"+0"_s, u"0"_s, u"+0"_s, u"Yes"_s},
-                               {u"2 files"_s, u""_s, u"-1,234"_s, u""_s, u"-1,234"_s, u""_s, u"+0"_s, u""_s, u"+0"_s,
-                                u""_s, u"+0"_s, u""_s, u"+0"_s, u""_s}};
-
-        const TTable Versions{{u"Time"_s, u"Version"_s, u"Comments"_s},
-                              {CAnyTime, u"v2"_s, u"second"_s},
-                              {CAnyTime, u"v1"_s, u"first <one>"_s},
-                              {u"2 Version(s)"_s, u""_s, u""_s}};
-        const TTable OneVersion{{u"Time"_s, u"Version"_s, u"Comments"_s},
-                                {CAnyTime, u"v1"_s, u"first <one>"_s},
-                                {u"1 Version(s)"_s, u""_s, u""_s}};
-
-        const TTable Increments{
-            {u"Version"_s, u"Nominal Lines"_s, u"Source Lines"_s, u"Comment Lines"_s, u"#TODO: Lines"_s,
-             u"Blank Lines"_s, u"Mixed Lines"_s, u"File Number"_s, u"Count Time"_s, u"Comments"_s},
-            {u"v1"_s, u"+0"_s, u"+0"_s, u"+0"_s, u"+0"_s, u"+0"_s, u"+0"_s, u"+0"_s, CAnyTime, u"first <one>"_s},
-            {u"v2"_s, u"+1234"_s, u"+1234"_s, u"+0"_s, u"+0"_s, u"+0"_s, u"+0"_s, u"+1"_s, CAnyTime, u"second"_s},
-            {u"2 Version(s)"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s}};
-
+        const TReports E = Reports();
         for (const QString &Ext : {u".html"_s, u".txt"_s}) {
             QTest::addRow("files%s", qPrintable(Ext))
-                << QStringList{u"files"_s, u"--output"_s, u"files"_s + Ext} << Files;
+                << QStringList{u"files"_s, u"--output"_s, u"files"_s + Ext} << E.Files;
             QTest::addRow("compare%s", qPrintable(Ext))
-                << QStringList{u"compare"_s, u"--output=compare"_s + Ext} << Compare;
+                << QStringList{u"compare"_s, u"--output=compare"_s + Ext} << E.Compare;
             QTest::addRow("compare backwards%s", qPrintable(Ext))
-                << QStringList{u"compare"_s, u"v1"_s, u"v2"_s, u"--output"_s, u"back"_s + Ext} << Backwards;
+                << QStringList{u"compare"_s, u"v1"_s, u"v2"_s, u"--output"_s, u"back"_s + Ext} << E.Backwards;
             QTest::addRow("versions%s", qPrintable(Ext))
-                << QStringList{u"versions"_s, u"--output"_s, u"versions"_s + Ext} << Versions;
+                << QStringList{u"versions"_s, u"--output"_s, u"versions"_s + Ext} << E.Versions;
             QTest::addRow("versions filtered%s", qPrintable(Ext))
-                << QStringList{u"versions"_s, u"--comment"_s, u"first"_s, u"--output"_s, u"one"_s + Ext} << OneVersion;
+                << QStringList{u"versions"_s, u"--comment"_s, u"first"_s, u"--output"_s, u"one"_s + Ext}
+                << E.OneVersion;
             QTest::addRow("increments%s", qPrintable(Ext))
-                << QStringList{u"increments"_s, u"--output"_s, u"increments"_s + Ext} << Increments;
+                << QStringList{u"increments"_s, u"--output"_s, u"increments"_s + Ext} << E.Increments;
         }
         // The extension's letter case does not matter.
-        QTest::newRow("upper-case .TXT") << QStringList{u"compare"_s, u"--output"_s, u"upper.TXT"_s} << Compare;
-        QTest::newRow("mixed-case .Html") << QStringList{u"files"_s, u"--output"_s, u"mixed.Html"_s} << Files;
+        QTest::newRow("upper-case .TXT") << QStringList{u"compare"_s, u"--output"_s, u"upper.TXT"_s} << E.Compare;
+        QTest::newRow("mixed-case .Html") << QStringList{u"files"_s, u"--output"_s, u"mixed.Html"_s} << E.Files;
     }
 
     void reports()
@@ -228,6 +241,75 @@ private Q_SLOTS:
         const bool Html = FileName.endsWith(u".html"_s, Qt::CaseInsensitive);
         QCOMPARE(Html, Text.startsWith(u"<!DOCTYPE html>"_s));
         QVERIFY(SameTable(Html ? HtmlTable(Text) : TextTable(Text, Expected[0]), Expected));
+    }
+
+    // Without --json or --output the same tables are printed in aligned columns, below the line
+    // that names the version or the two versions compared. The version list adds the totals.
+    void printedTables_data()
+    {
+        QTest::addColumn<QStringList>("Args");
+        QTest::addColumn<QString>("Heading"); // a pattern of the line above the table; empty for none
+        QTest::addColumn<TTable>("Expected");
+        const TReports E = Reports();
+        const QStringList VersionCaptions{
+            u"Time"_s,          u"Version"_s,      u"File Number"_s, u"Nominal Lines"_s, u"Source Code Lines"_s,
+            u"Comment Lines"_s, u"#TODO: Lines"_s, u"Blank Lines"_s, u"Mixed Lines"_s,   u"Comments"_s};
+        const QStringList V1{CAnyTime, u"v1"_s, u"1"_s, u"2"_s, u"1"_s,
+                             u"1"_s,   u"0"_s,  u"0"_s, u"0"_s, u"first <one>"_s};
+        const QStringList NoFooter(VersionCaptions.size() - 1);
+        QTest::newRow("files") << QStringList{u"files"_s}
+                               << u"^Version \"v2\" counted [-\\d]{10} [:\\d]{8} in .*/src$"_s << E.Files;
+        QTest::newRow("compare") << QStringList{u"compare"_s} << u"^v2 <-> v1$"_s << E.Compare;
+        QTest::newRow("compare backwards")
+            << QStringList{u"compare"_s, u"v1"_s, u"v2"_s} << u"^v1 <-> v2$"_s << E.Backwards;
+        QTest::newRow("versions") << QStringList{u"versions"_s} << QString()
+                                  << TTable{VersionCaptions,
+                                            {CAnyTime, u"v2"_s, u"2"_s, u"1,236"_s, u"1,235"_s, u"1"_s, u"0"_s, u"0"_s,
+                                             u"0"_s, u"second"_s},
+                                            V1,
+                                            QStringList{u"2 Version(s)"_s} + NoFooter};
+        QTest::newRow("versions filtered") << QStringList{u"versions"_s, u"--comment"_s, u"first"_s} << QString()
+                                           << TTable{VersionCaptions, V1, QStringList{u"1 Version(s)"_s} + NoFooter};
+        QTest::newRow("versions, none") << QStringList{u"versions"_s, u"--name"_s, u"none"_s} << QString()
+                                        << TTable{VersionCaptions, QStringList{u"0 Version(s)"_s} + NoFooter};
+        QTest::newRow("increments") << QStringList{u"increments"_s} << QString() << E.Increments;
+    }
+
+    void printedTables()
+    {
+        QFETCH(QStringList, Args);
+        QFETCH(QString, Heading);
+        QFETCH(TTable, Expected);
+        const TRun R = Run(Args);
+        QVERIFY(Ok(R));
+        QString Text = QString::fromUtf8(R.Out);
+        if (!Heading.isEmpty()) {
+            const QString First = Text.section(u'\n', 0, 0);
+            QVERIFY2(QRegularExpression(Heading).match(First).hasMatch(), qPrintable(First));
+            Text = Text.section(u'\n', 1);
+        }
+        QVERIFY2(Text.startsWith(Expected[0][0]), qPrintable(Text));
+        QVERIFY(SameTable(TextTable(Text, Expected[0]), Expected));
+    }
+
+    // A comment of several lines stays on its row's line.
+    void multiLineComment()
+    {
+        QTemporaryDir Dir(FTemp.filePath(u"run-XXXXXX"_s));
+        const QString Data = Dir.filePath(u"data"_s);
+        Write(Dir.filePath(u"src/a.py"_s), "x = 1\n");
+        const auto RunIn = [&](const QStringList &AArgs) {
+            return RunCli(QStringList{u"--data-folder"_s, Data} + AArgs);
+        };
+        QVERIFY(Ok(RunIn({u"project"_s, u"new"_s, u"Lines"_s, Dir.filePath(u"src"_s)})));
+        QVERIFY(Ok(RunIn({u"recount"_s, u"--name"_s, u"v1"_s, u"--comment"_s, u"one\ntwo\r\nthree"_s})));
+        for (const QString &Command : {u"versions"_s, u"increments"_s}) {
+            const TRun R = RunIn({Command});
+            QVERIFY(Ok(R));
+            const QList<QByteArray> Lines = R.Out.split('\n');
+            QCOMPARE(Lines.size(), 4); // captions, the version, the footer, the final break
+            QVERIFY2(Lines[1].endsWith("  one two  three"), Lines[1].constData());
+        }
     }
 
     void excelWorkbook()
