@@ -210,7 +210,8 @@ int CommandHistory(const QStringList &AArgs, TCliContext &AContext)
         Options.Revision = Args.Positional.front();
     Options.TagsOnly = Args.Has(QStringLiteral("--tags-only"));
     Options.Recount = Args.Has(QStringLiteral("--recount"));
-    if (const TDateTime Since = ParseDateOption(Args.Value(QStringLiteral("--since")), QStringLiteral("--since")))
+    if (const TDateTime Since = ParseDateOption(Args.Value(QStringLiteral("--since")), QStringLiteral("--since"));
+        Since > 0)
         Options.Since = DateTimeToQDateTime(Since).toSecsSinceEpoch();
     if (Args.Has(QStringLiteral("--max-count"))) {
         bool Ok = false;

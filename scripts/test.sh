@@ -7,12 +7,16 @@ cd "$(dirname "$0")/.."
 # What only tests need: the package test's validators and dpkg-shlibdeps, LibreOffice, which
 # opens the spreadsheet exports, and a PostgreSQL server with its client library; the program
 # itself needs none of them.
-bash scripts/deps.sh desktop-file-utils appstream dpkg-dev libreoffice-calc-nogui postgresql
+bash scripts/deps.sh desktop-file-utils appstream dpkg-dev libreoffice-calc-nogui postgresql clang
 bash scripts/check-format.sh
+# A folder configured with another compiler starts afresh: CMake would drop the options below.
+if [ -f build/test/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++$' build/test/CMakeCache.txt; then
+  rm -rf build/test
+fi
 # One translation unit per batch of sources and line tables only: the build takes half the time.
-# -O1: the sanitized tests run more than twice as fast, for about the same build time.
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" -DCMAKE_UNITY_BUILD=ON \
-  -DQMK_SANITIZE=ON
+# Clang compiles this unoptimised build in two thirds of GCC's time; the package is built by GCC.
+cmake -S . -B build/test -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+  -DCMAKE_UNITY_BUILD=ON -DQMK_SANITIZE=ON
 # When tst_Package is among the tests, its Release build runs beside this build instead of after
 # it; the test waits for that run and makes the package from its build.
 packaging=

@@ -277,7 +277,8 @@ struct TParamTexts
     std::vector<QByteArray> Texts;
     std::vector<const char *> Values;
 
-    TParamTexts(const QVariantList &AParams, int AExpected) : Texts(AParams.size()), Values(AParams.size())
+    TParamTexts(const QVariantList &AParams, int AExpected)
+        : Texts(size_t(AParams.size())), Values(size_t(AParams.size()))
     {
         if (AParams.size() != AExpected)
             throw EQMKError(

@@ -449,7 +449,7 @@ private Q_SLOTS:
             for (char &C : Base)
                 C = "abAB*/ "[Random.bounded(7)];
             TStrippedText Text(Base);
-            std::vector<bool> Present(Base.size(), true);
+            std::vector<char> Present(Base.size(), true);
             for (int Removal = Random.bounded(40); Removal > 0; --Removal) {
                 const size_t First = Text.Next(size_t(Random.bounded(int(Base.size()))));
                 if (First == Base.size())
@@ -466,18 +466,19 @@ private Q_SLOTS:
                     Model += Base[I];
             QCOMPARE(QByteArray::fromStdString(Text.Text()), QByteArray::fromStdString(Model));
             QCOMPARE(Text.Size(), Model.size());
+            // The model's next and previous present positions, from each end in one pass.
+            std::vector<size_t> Next(Base.size() + 1, Base.size()), Prev(Base.size(), TStrippedText::npos);
+            for (size_t I = Base.size(); I-- > 0;)
+                Next[I] = Present[I] ? I : Next[I + 1];
+            for (size_t I = 0; I < Base.size(); ++I)
+                Prev[I] = Present[I] ? I : I > 0 ? Prev[I - 1] : TStrippedText::npos;
             for (size_t I = 0; I < Base.size(); ++I) {
                 QCOMPARE(Text.IsPresent(I), bool(Present[I]));
-                size_t Next = I, Prev = I;
-                while (Next < Base.size() && !Present[Next])
-                    ++Next;
-                while (Prev != TStrippedText::npos && !Present[Prev])
-                    --Prev;
                 // From a removed position only where a run begins or ends.
                 if (Present[I] || I == 0 || Present[I - 1])
-                    QCOMPARE(Text.Next(I), Next);
+                    QCOMPARE(Text.Next(I), Next[I]);
                 if (Present[I] || I + 1 == Base.size() || Present[I + 1])
-                    QCOMPARE(Text.Prev(I), Prev);
+                    QCOMPARE(Text.Prev(I), Prev[I]);
             }
             for (const char *Needle : {"a", "ab", "*/", "/*", "bA*", "a a", "BBB"}) {
                 const size_t At = Model.find(Needle);

@@ -19,7 +19,7 @@ int AvailableCores()
     cpu_set_t Set;
     if (::sched_getaffinity(0, sizeof(Set), &Set) == 0)
         return std::max(1, CPU_COUNT(&Set));
-    return std::max(1u, std::thread::hardware_concurrency());
+    return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 void CountFiles(const TCounterRegistry &ARegistry, const std::vector<TSourceFile *> &AFiles, int AThreads)

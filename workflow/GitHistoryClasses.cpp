@@ -203,7 +203,7 @@ bool ConvertsOutsideCommits(git_repository *ARepository, bool &AAttributeFiles)
     for (const auto &[Level, Name] :
          {std::pair{GIT_CONFIG_LEVEL_XDG, "attributes"}, std::pair{GIT_CONFIG_LEVEL_SYSTEM, "gitattributes"}}) {
         const QByteArray Folders = Text(
-            [&](git_buf *ABuf) { return git_libgit2_opts(GIT_OPT_GET_SEARCH_PATH, Level, ABuf); });
+            [&, Level = Level](git_buf *ABuf) { return git_libgit2_opts(GIT_OPT_GET_SEARCH_PATH, Level, ABuf); });
         for (const QByteArray &Folder : Folders.split(':'))
             if (!Folder.isEmpty() && HasFile(Folder, Name))
                 return true;
