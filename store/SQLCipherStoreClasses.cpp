@@ -5,19 +5,53 @@
 #include "FileModeUtils.h"
 #include "MainDM.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 #define SQLITE_HAS_CODEC
 #include <sqlcipher/sqlite3.h>
 
+#include <openssl/evp.h>
+
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <sys/stat.h>
 #include <vector>
 
 namespace {
+
+// The key of a file as SQLCipher derives it from the password and the salt the file begins with
+// (PBKDF2-HMAC-SHA1, 64000 rounds, 32 bytes), as SQLite's raw-key form x'...'. The derivation is
+// the whole cost of opening a file; the connections that threads open again, and each program
+// that opens the file many times, derive it once. Empty when the file holds no salt yet (a new
+// file gets one from SQLCipher) or the derivation fails: the password is then given as it is.
+QByteArray RawKey(const QString &AFileName, const QByteArray &APassword)
+{
+    constexpr int CSaltSize = 16, CKeySize = 32, CRounds = 64000;
+    QFile File(AFileName);
+    if (APassword.isEmpty() || !File.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return QByteArray();
+    const QByteArray Salt = File.read(CSaltSize);
+    if (Salt.size() != CSaltSize)
+        return QByteArray();
+    static std::mutex Lock;
+    static QHash<QByteArray, QByteArray> Keys; // by password and salt
+    const QByteArray Id = QCryptographicHash::hash(APassword + '\0' + Salt, QCryptographicHash::Sha256);
+    const std::lock_guard<std::mutex> Guard(Lock);
+    if (const auto It = Keys.constFind(Id); It != Keys.cend())
+        return *It;
+    QByteArray Key(CKeySize, '\0');
+    if (PKCS5_PBKDF2_HMAC_SHA1(APassword.constData(), int(APassword.size()),
+                               reinterpret_cast<const unsigned char *>(Salt.constData()), CSaltSize, CRounds, CKeySize,
+                               reinterpret_cast<unsigned char *>(Key.data()))
+        != 1)
+        return QByteArray();
+    return *Keys.insert(Id, "x'" + Key.toHex() + '\'');
+}
 
 const QString CMovedMessage = QStringLiteral("The database \"%1\" has been deleted or replaced since this program "
                                              "opened it: nothing can be stored until the program is started again.");
@@ -136,7 +170,9 @@ bool TSQLCipherStore::Open(const QString &AFileName, const QString &APassword, b
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (ACreate ? SQLITE_OPEN_CREATE : 0),
                                    nullptr);
     if (Rc == SQLITE_OK) {
-        const QByteArray Key = APassword.toUtf8();
+        const QByteArray Password = APassword.toUtf8();
+        const QByteArray Raw = RawKey(AFileName, Password);
+        const QByteArray &Key = Raw.isEmpty() ? Password : Raw;
         sqlite3_key(FConnection, Key.constData(), int(Key.size()));
         // Pages of 4 KiB: a quarter of the pages to decrypt and authenticate of the default 1 KiB,
         // which makes reading and storing a version of many files markedly faster. Every
