@@ -491,8 +491,12 @@ void TPostgresStore::SetStoredSchemaVersion(int AVersion)
 QStringList TPostgresStore::TableNames()
 {
     QStringList Result;
-    auto Query = OpenQuery(
-        QStringLiteral("Select table_name From information_schema.tables Where table_schema = current_schema()"), {});
+    // The catalogue itself: its information_schema views cost the server more than the rest of
+    // opening the store.
+    auto Query = OpenQuery(QStringLiteral("Select C.relname As table_name From pg_catalog.pg_class C Join "
+                                          "pg_catalog.pg_namespace N On N.oid = C.relnamespace Where N.nspname = "
+                                          "current_schema() And C.relkind In ('r', 'p', 'v', 'm', 'f')"),
+                           {});
     while (Query->Next())
         Result.append(Query->AsString("table_name"));
     return Result;
@@ -501,8 +505,10 @@ QStringList TPostgresStore::TableNames()
 QStringList TPostgresStore::ColumnNames(const QString &ATable)
 {
     QStringList Result;
-    auto Query = OpenQuery(QStringLiteral("Select column_name From information_schema.columns Where "
-                                          "table_schema = current_schema() And table_name = lower(?)"),
+    auto Query = OpenQuery(QStringLiteral("Select A.attname As column_name From pg_catalog.pg_attribute A Join "
+                                          "pg_catalog.pg_class C On C.oid = A.attrelid Join pg_catalog.pg_namespace N "
+                                          "On N.oid = C.relnamespace Where N.nspname = current_schema() And "
+                                          "C.relname = lower(?) And A.attnum > 0 And Not A.attisdropped"),
                            {ATable});
     while (Query->Next())
         Result.append(Query->AsString("column_name"));
