@@ -1,10 +1,14 @@
 #include "TestPostgresUtils.h"
 
+#include "PostgresResultUtils.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 
 #include <cstring>
+
+#include <libpq-fe.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -53,6 +57,7 @@ QString ServerBin()
 
 TTestPostgresServer::~TTestPostgresServer()
 {
+    FAdmin.reset();
     QString Ignored;
     if (FStarted)
         RunTool(QStringLiteral("pg_ctl"),
@@ -137,10 +142,27 @@ bool TTestPostgresServer::Start(QString &AError)
 
 bool TTestPostgresServer::CreateDatabase(const QString &AName, QString &AError)
 {
-    return RunTool(QStringLiteral("createdb"),
-                   {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(FPort),
-                    QStringLiteral("-U"), User(), AName},
-                   AError);
+    if (!FAdmin) {
+        const QByteArray Info = QStringLiteral("host=127.0.0.1 port=%1 user=%2 password=%3 dbname=postgres")
+                                    .arg(FPort)
+                                    .arg(User(), Password())
+                                    .toUtf8();
+        FAdmin = {PQconnectdb(Info.constData()), PQfinish};
+        if (PQstatus(FAdmin.get()) != CONNECTION_OK) {
+            AError = QStringLiteral("cannot connect: %1").arg(QString::fromUtf8(PQerrorMessage(FAdmin.get())));
+            FAdmin.reset();
+            return false;
+        }
+    }
+    // The names are the tests' own.
+    const QByteArray SQL = "Create Database \"" + AName.toUtf8() + '"';
+    const TPGResult Result(PQexec(FAdmin.get(), SQL.constData()));
+    if (PQresultStatus(Result.get()) != PGRES_COMMAND_OK) {
+        AError = QStringLiteral("%1 failed: %2")
+                     .arg(QString::fromUtf8(SQL), QString::fromUtf8(PQerrorMessage(FAdmin.get())));
+        return false;
+    }
+    return true;
 }
 
 QString TTestPostgresServer::Url(const QString &ADatabase) const

@@ -9,8 +9,11 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <thread>
+
+struct pg_conn;
 
 // A port of 127.0.0.1 that nothing listens on now; 0 when the system gives none.
 int FreePort();
@@ -25,7 +28,8 @@ public:
 
     // Makes the cluster and starts the server; false with what failed in AError.
     bool Start(QString &AError);
-    // Makes an empty database; false with what failed in AError.
+    // Makes an empty database; false with what failed in AError. Over one connection that stays
+    // open: a program started for each would cost the test more than the database does.
     bool CreateDatabase(const QString &AName, QString &AError);
 
     int Port() const { return FPort; }
@@ -40,6 +44,7 @@ private:
     bool RunTool(const QString &ATool, const QStringList &AArguments, QString &AError) const;
 
     QTemporaryDir FFolder;
+    std::unique_ptr<pg_conn, void (*)(pg_conn *)> FAdmin{nullptr, nullptr};
     QString FBin;
     int FPort = 0;
     bool FStarted = false;
