@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <sys/stat.h>
+#include <utility>
 
 #define SQLITE_HAS_CODEC
 #include <sqlcipher/sqlite3.h>
@@ -51,6 +52,18 @@ private:
     }
 
     QString Tree(const QString &AName) { return FTemp->filePath(AName); }
+
+    // Two projects of M, "Other" and then "Open", which is the current one.
+    std::pair<TProject, TProject> OtherAndOpen(TQMKManager &M)
+    {
+        M.NewProject(u"Other"_s, Tree(u"o"_s), QString());
+        TProject Other;
+        Other.Clone(M.Project());
+        M.NewProject(u"Open"_s, Tree(u"p"_s), QString());
+        TProject Open;
+        Open.Clone(M.Project());
+        return {Other, Open};
+    }
 
     // Sets a version's count time, as if it had been counted then, and reloads the versions.
     static void SetCountTime(TQMKManager &M, const QString &AVersionID, const QString &ATime)
@@ -773,18 +786,13 @@ private Q_SLOTS:
     void saveProjectFollowsTheCurrentOne()
     {
         TQMKManager M;
-        M.NewProject(u"Other"_s, Tree(u"o"_s), QString());
-        TProject Other;
-        Other.Clone(M.Project());
-        M.NewProject(u"Open"_s, Tree(u"p"_s), QString());
+        auto [Other, Open] = OtherAndOpen(M);
 
         Other.SetName(u" Renamed "_s);
         M.SaveProject(Other);
         QCOMPARE(Other.Name(), u"Renamed"_s);
         QCOMPARE(M.Project().Name(), u"Open"_s);
 
-        TProject Open;
-        Open.Clone(M.Project());
         Open.SetNotes(u"notes"_s);
         Open.SetExcludes({u"vendor/"_s});
         M.SaveProject(Open);
@@ -806,12 +814,7 @@ private Q_SLOTS:
     void deleteRefusesAnOpenProject()
     {
         TQMKManager M;
-        M.NewProject(u"Other"_s, Tree(u"o"_s), QString());
-        TProject Other;
-        Other.Clone(M.Project());
-        M.NewProject(u"Open"_s, Tree(u"p"_s), QString());
-        TProject Open;
-        Open.Clone(M.Project());
+        const auto [Other, Open] = OtherAndOpen(M);
         const auto Refusal = [&](const TProject &AProject) {
             try {
                 M.DeleteProject(AProject);
