@@ -609,3 +609,5 @@ bool WriteVersionLineChartImage(const QList<const TProjectVersion *> &AVersions,
     View.SettleLayout();
     return WriteWidgetImage(&View, AFileName);
 }
+
+#include "moc_VersionLineChartClasses.cpp"

@@ -125,3 +125,5 @@ void TAboutForm::SetAlphaBlendValue(int AValue)
     FAlphaBlendValue = AValue;
     setWindowOpacity(AValue / 255.0);
 }
+
+#include "moc_AboutFrm.cpp"

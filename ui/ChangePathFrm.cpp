@@ -83,3 +83,5 @@ void TChangePathForm::UpdateButtons()
 {
     btnOK->setEnabled(!edtNewPath->text().isEmpty());
 }
+
+#include "moc_ChangePathFrm.cpp"

@@ -299,3 +299,5 @@ void TCodeLineReportSectionForm::DeleteActionExecute()
     // The version that took the deleted one's place, or the new last one.
     VersionTable->FocusRow(qMin(Index, VersionTable->RowCount() - 1));
 }
+
+#include "moc_CodeLineReportSectionFrm.cpp"

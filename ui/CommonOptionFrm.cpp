@@ -126,3 +126,5 @@ void TCommonOptionFrame::colExtPropertiesValidate(int ARecordIndex, int AColumn,
         return;
     FCounterDS->RecordChanged(ARecordIndex);
 }
+
+#include "moc_CommonOptionFrm.cpp"

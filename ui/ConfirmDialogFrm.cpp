@@ -54,3 +54,5 @@ void TConfirmDialogForm::InitialInstance(const QString &ACaption, const QString 
         setFixedHeight(height() + Extra);
     }
 }
+
+#include "moc_ConfirmDialogFrm.cpp"

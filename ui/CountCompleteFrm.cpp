@@ -168,3 +168,5 @@ void TCountCompleteForm::StoreVersionInfo()
     Version.SetComment(memComment->toPlainText());
     QMKManager().UpdateProjectVersion(Version);
 }
+
+#include "moc_CountCompleteFrm.cpp"

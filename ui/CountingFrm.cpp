@@ -176,3 +176,5 @@ void TCountingForm::CloseTimerTimer()
     UpdateTimer->stop();
     accept();
 }
+
+#include "moc_CountingFrm.cpp"

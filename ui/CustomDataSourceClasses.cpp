@@ -82,3 +82,5 @@ Qt::ItemFlags TcxCustomDataSource::flags(const QModelIndex &AIndex) const
         Result |= Qt::ItemIsEditable;
     return Result;
 }
+
+#include "moc_CustomDataSourceClasses.cpp"

@@ -240,3 +240,5 @@ void TDatabaseOptionFrame::UpdateButtons()
     // Nothing is in use to copy before the program has opened its store.
     btnCopy->setEnabled(!FBusy && HasAddress && QMKManagerOrNull());
 }
+
+#include "moc_DatabaseOptionFrm.cpp"

@@ -61,3 +61,5 @@ void TDateEdit::EditingFinished()
         Q_EMIT DateChanged();
     }
 }
+
+#include "moc_DateEditClasses.cpp"

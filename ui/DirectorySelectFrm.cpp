@@ -158,3 +158,5 @@ bool SelectDirectory(QString &APath)
     APath = Chosen;
     return true;
 }
+
+#include "moc_DirectorySelectFrm.cpp"

@@ -92,3 +92,5 @@ void TFirstProjectSectionForm::btnBrowseClick()
     if (FCommandListener)
         FCommandListener->CountIt();
 }
+
+#include "moc_FirstProjectSectionFrm.cpp"

@@ -517,3 +517,5 @@ void TGridView::AfterReset()
     else
         Q_EMIT FocusedRecordChanged();
 }
+
+#include "moc_GridViewClasses.cpp"

@@ -96,3 +96,5 @@ THistoryImportOptions THistoryImportForm::Options() const
         Options.Since = QDateTime(Since, QTime(0, 0)).toSecsSinceEpoch();
     return Options;
 }
+
+#include "moc_HistoryImportFrm.cpp"

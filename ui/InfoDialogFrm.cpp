@@ -49,3 +49,5 @@ void TInfoDialogForm::InitialInstance(const QString &ACaption, const QString &AI
         setFixedHeight(height() + Extra);
     }
 }
+
+#include "moc_InfoDialogFrm.cpp"

@@ -778,3 +778,5 @@ void TMainForm::RefreshActionExecute()
     if (FActiveSection)
         FActiveSection->RefreshSection();
 }
+
+#include "moc_MainFrm.cpp"

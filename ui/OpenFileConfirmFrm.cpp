@@ -50,3 +50,5 @@ void TOpenFileConfirmForm::InitialInstance()
     Layout->addLayout(Top, 1);
     Layout->addLayout(Bottom);
 }
+
+#include "moc_OpenFileConfirmFrm.cpp"

@@ -155,3 +155,5 @@ void TOptionForm::done(int AResult)
     if (!FConfirming)
         QDialog::done(AResult);
 }
+
+#include "moc_OptionFrm.cpp"

@@ -224,3 +224,5 @@ void TPieChartSectionForm::ExportImageActionExecute()
 {
     ExportChartToImageFile(PieChartView, ExportFileName());
 }
+
+#include "moc_PieChartSectionFrm.cpp"

@@ -18,3 +18,5 @@ QVariant TProjectDataSource::GetValue(int ARecordIndex, int AColumn) const
     default: return QVariant();
     }
 }
+
+#include "moc_ProjectDataSource.cpp"

@@ -156,3 +156,5 @@ bool AddNewProject(QWidget *AParent)
     QMKManager().CreateProject(Project);
     return true;
 }
+
+#include "moc_ProjectEditFrm.cpp"

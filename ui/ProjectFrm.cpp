@@ -276,3 +276,5 @@ void TProjectForm::UpdateButtons()
     btnEdit->setEnabled(true);
     btnCancel->setEnabled(true);
 }
+
+#include "moc_ProjectFrm.cpp"

@@ -109,3 +109,5 @@ void TProjectVersionEditForm::edtNamePropertiesChange()
 {
     btnOK->setEnabled(!TrimmedName(edtName->text()).isEmpty());
 }
+
+#include "moc_ProjectVersionEditFrm.cpp"

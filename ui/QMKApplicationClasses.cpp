@@ -59,3 +59,5 @@ bool TQMKApplication::ShowSettingsAlone()
     Form.InitialInstance(QStringLiteral("DatabaseOptionFrame"));
     return Form.exec() == QDialog::Accepted;
 }
+
+#include "moc_QMKApplicationClasses.cpp"

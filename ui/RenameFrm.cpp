@@ -81,3 +81,5 @@ void TRenameForm::btnCancelClick()
 {
     reject();
 }
+
+#include "moc_RenameFrm.cpp"

@@ -158,3 +158,5 @@ TRibbonGroup *TRibbon::AddGroup(QWidget *ATab, const QString &ACaption)
     Layout->insertWidget(Layout->count() - 1, Group);
     return Group;
 }
+
+#include "moc_RibbonClasses.cpp"

@@ -20,3 +20,5 @@ QSplitter *TSectionBaseForm::CreateSplitter(QWidget *ALeft, QWidget *ARight, int
     Layout->addWidget(Splitter);
     return Splitter;
 }
+
+#include "moc_SectionBaseFrm.cpp"

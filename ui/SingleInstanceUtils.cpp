@@ -61,3 +61,5 @@ bool TSingleInstance::Start()
     FServer->listen(FServerName);
     return true;
 }
+
+#include "moc_SingleInstanceUtils.cpp"

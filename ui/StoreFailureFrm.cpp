@@ -65,3 +65,5 @@ void TStoreFailureForm::InitialInstance(const QString &ACaption, const QString &
         setFixedHeight(height() + Extra);
     }
 }
+
+#include "moc_StoreFailureFrm.cpp"

@@ -281,3 +281,5 @@ void TVersionChangeLineChartSectionForm::ExportImageActionExecute()
 {
     ExportChartToImageFile(LineChartView, ExportFileName());
 }
+
+#include "moc_VersionChangeLineChartSectionFrm.cpp"

@@ -208,3 +208,5 @@ QString TVersionCommentsSectionForm::ExportFileName() const
 {
     return QMKManager().Project().Name();
 }
+
+#include "moc_VersionCommentsSectionFrm.cpp"

@@ -349,3 +349,5 @@ TCellLook TVersionCompareReportSectionForm::CompareCellLook(int ANominalLines, i
         Look = AValue.toString() == u"Yes" ? TCellLook{CBlack, true} : TCellLook{CSilver, false};
     return Look;
 }
+
+#include "moc_VersionCompareReportSectionFrm.cpp"

@@ -143,3 +143,5 @@ bool TVersionFilterFrame::eventFilter(QObject *AWatched, QEvent *AEvent)
     }
     return QWidget::eventFilter(AWatched, AEvent);
 }
+
+#include "moc_VersionFilterFrm.cpp"

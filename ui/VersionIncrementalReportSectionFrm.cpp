@@ -148,3 +148,5 @@ QString TVersionIncrementalReportSectionForm::ExportFileName() const
 {
     return QMKManager().Project().Name();
 }
+
+#include "moc_VersionIncrementalReportSectionFrm.cpp"

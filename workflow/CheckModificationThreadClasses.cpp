@@ -97,3 +97,5 @@ void TCheckModificationThread::Complete()
     FManager.SetProjectIsModified(Modified);
     Q_EMIT Completed(Modified, Error);
 }
+
+#include "moc_CheckModificationThreadClasses.cpp"

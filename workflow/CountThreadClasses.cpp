@@ -170,3 +170,5 @@ QString RulesRecountedNote(int ACount)
                          : QStringLiteral("%1 unchanged files were").arg(ACount),
              ACount == 1 ? QStringLiteral("its") : QStringLiteral("their"));
 }
+
+#include "moc_CountThreadClasses.cpp"
