@@ -15,7 +15,7 @@ mkdir -p "$build"
 exec 9>"$build/.package.lock"
 flock 9
 # Only what the package holds is built: no tests. Batches of sources as in the test build.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON -DQMK_TESTS=OFF \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DQMK_TESTS=OFF \
   -DCMAKE_INSTALL_PREFIX=/ -DQMK_PROGRAM_DIR=opt/quillmark -DQMK_SHARE_DIR=usr/share -DQMK_BIN_DIR=usr/bin >/dev/null
 # The help pictures follow only the windows' own sources in a working build; a package renders them
 # anew, so that figures the store or the counters draw are never stale in it.

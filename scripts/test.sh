@@ -13,10 +13,10 @@ bash scripts/check-format.sh
 if [ -f build/test/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++$' build/test/CMakeCache.txt; then
   rm -rf build/test
 fi
-# One translation unit per batch of sources and line tables only: the build takes half the time.
+# One translation unit per batch of sixteen sources and line tables only: the build takes half the time.
 # Clang compiles this unoptimised build in two thirds of GCC's time; the package is built by GCC.
 cmake -S . -B build/test -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-  -DCMAKE_UNITY_BUILD=ON -DQMK_SANITIZE=ON
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DQMK_SANITIZE=ON
 # When tst_Package is among the tests, its Release build runs beside this build instead of after
 # it; the test waits for that run and makes the package from its build.
 packaging=
