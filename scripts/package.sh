@@ -17,10 +17,10 @@ flock 9
 # The package of the last run stands when no source changed and nothing was built since:
 # scripts/test.sh's run beside the test build made it moments before tst_Package asks for it.
 made=("$build"/deb/quillmark_*.deb)
-if [ -f "${made[0]}" ] && [ "${made[0]}" -nt "$build/.ninja_log" ] && [ -z "$(find "$PWD" \( -path "$PWD/.git" -o \
-  -path "$PWD/build" -o -path "$(realpath "$build")" \) -prune -o -newer "${made[0]}" -type f -print -quit)" ]; then
-  realpath "${made[0]}"
-  exit 0
+if [ -f "${made[0]}" ] && [ "${made[0]}" -nt "$build/.ninja_log" ]; then
+  changed=$(find "$PWD" \( -path "$PWD/.git" -o -path "$PWD/build" -o -path "$(realpath "$build")" \) -prune \
+    -o -newer "${made[0]}" -type f -print -quit)
+  [ -n "$changed" ] || { realpath "${made[0]}"; exit 0; }
 fi
 # Only what the package holds is built: no tests. Batches of sources as in the test build.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DQMK_TESTS=OFF \

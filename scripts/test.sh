@@ -22,7 +22,7 @@ fi
 cmake -S . -B build/test -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
   -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DQMK_SANITIZE=ON
 # When tst_Package is among the tests, its Release build runs beside this build instead of after
-# it; the test waits for that run and makes the package from its build.
+# it; the test waits for that run and checks the package it made.
 packaging=
 if ctest --test-dir build/test -N "$@" | grep -q ' tst_Package$'; then
   setsid bash scripts/package.sh build/test/package >build/test/package.log 2>&1 &
