@@ -1,9 +1,6 @@
 #include "BaseCounterClasses.h"
 
-#include "CSSCounterClasses.h"
-#include "HTMLCounterClasses.h"
-#include "JavaScriptCounterClasses.h"
-#include "PythonCounterClasses.h"
+#include "LanguageTableUtils.h"
 #include "SourceFileDSClasses.h"
 #include "TextUtils.h"
 
@@ -32,11 +29,10 @@ TBaseCounter *TBaseCounterList::FindItemByName(const QString &AName) const
 
 QString LanguageNameOf(int AIndex)
 {
-    static const char *const CNames[] = {"Java", "C/C++", "Python", "C#",  "JavaScript", "VB",    "PHP",
-                                         "Perl", "Ruby",  "Delphi", "CSS", "HTML",       "COBOL", "Lisp"};
-    if (AIndex < 1 || AIndex > int(std::size(CNames)))
-        return QStringLiteral("Unknown");
-    return QString::fromLatin1(CNames[AIndex - 1]);
+    for (const TCounterLanguage &Language : CounterLanguages())
+        if (Language.LangIndex == AIndex)
+            return QString::fromLatin1(Language.Name);
+    return QStringLiteral("Unknown");
 }
 
 void TCounterRegistry::AddCounter(IBaseCounter *ACounter)
@@ -47,12 +43,10 @@ void TCounterRegistry::AddCounter(IBaseCounter *ACounter)
 
 void TCounterRegistry::AddStandardCounters()
 {
-    FOwnedCounters.push_back(std::make_unique<TPythonCounter>());
-    FOwnedCounters.push_back(std::make_unique<TJavaScriptCounter>());
-    FOwnedCounters.push_back(std::make_unique<TCSSCounter>());
-    FOwnedCounters.push_back(std::make_unique<THTMLCounter>());
-    for (size_t I = FOwnedCounters.size() - 4; I < FOwnedCounters.size(); ++I)
-        AddCounter(FOwnedCounters[I].get());
+    for (const TCounterLanguage &Language : CounterLanguages()) {
+        FOwnedCounters.push_back(std::make_unique<TMarkerCounter>(Language));
+        AddCounter(FOwnedCounters.back().get());
+    }
 }
 
 void TCounterRegistry::UpdateExts()

@@ -83,8 +83,9 @@ public:
 
     const TBaseCounterList &CounterList() const { return FCounterList; }
     void AddCounter(IBaseCounter *ACounter);
-    // Creates the four counters of the program, reading their extension lists and TODO markers
-    // from the settings file, and registers them in the fixed order Python, JavaScript, CSS, HTML.
+    // Creates a counter for every language of the program's table, reading their extension lists
+    // and TODO markers from the settings file, and registers them in the table's order: Python,
+    // JavaScript, CSS, HTML, then Java, C/C++, C#, VB, PHP, Perl, Ruby, Delphi, COBOL, Lisp.
     void AddStandardCounters();
     void UpdateExts();
     const QStringList &GetExts() const { return FExtList; }

@@ -1,4 +1,5 @@
 #include "CSSCounterClasses.h"
 
-TCSSCounter::TCSSCounter() : TMarkerCounter(QStringLiteral("CSS"), 11, QStringLiteral(".css"), {"", "", "/*", "*/", ""})
-{}
+#include "LanguageTableUtils.h"
+
+TCSSCounter::TCSSCounter() : TMarkerCounter(CounterLanguageNamed("CSS")) {}

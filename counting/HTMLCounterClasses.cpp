@@ -1,5 +1,5 @@
 #include "HTMLCounterClasses.h"
 
-THTMLCounter::THTMLCounter()
-    : TMarkerCounter(QStringLiteral("HTML"), 12, QStringLiteral(".htm;.html;.shtml"), {"", "", "<!--", "-->", ""})
-{}
+#include "LanguageTableUtils.h"
+
+THTMLCounter::THTMLCounter() : TMarkerCounter(CounterLanguageNamed("HTML")) {}

@@ -1,5 +1,5 @@
 #include "JavaScriptCounterClasses.h"
 
-TJavaScriptCounter::TJavaScriptCounter()
-    : TMarkerCounter(QStringLiteral("JavaScript"), 5, QStringLiteral(".js"), {"//", "// TODO: ", "/*", "*/", "\"'"})
-{}
+#include "LanguageTableUtils.h"
+
+TJavaScriptCounter::TJavaScriptCounter() : TMarkerCounter(CounterLanguageNamed("JavaScript")) {}

@@ -120,21 +120,11 @@ bool Contains(std::string_view T, std::string_view AMarker)
     return T.find(AMarker) != std::string_view::npos;
 }
 
-char UpperChar(char C)
-{
-    return C >= 'a' && C <= 'z' ? char(C - 32) : C;
-}
-
 std::string UpperAscii(std::string_view T)
 {
     std::string Result(T);
-    std::transform(Result.begin(), Result.end(), Result.begin(), UpperChar);
+    std::transform(Result.begin(), Result.end(), Result.begin(), UpperAsciiChar);
     return Result;
-}
-
-bool StartsWith(const TStrippedText &AText, std::string_view AMarker)
-{
-    return AMarker.empty() || (!AText.Empty() && AText.MatchAt(AText.Next(0), AMarker));
 }
 
 // The line as a text to strip; one per thread, so that its memory serves line after line.
@@ -155,54 +145,149 @@ std::string_view TrimControl(std::string_view R)
     return R.substr(B, E - B);
 }
 
-// The Python strings rule.
-constexpr std::string_view CTripleQuote = "\"\"\"";
-
-bool IsStringPrefixLetter(char C)
+// The index of the first of AMarkers that T begins with, or -1.
+int StartingMarker(std::string_view T, const std::vector<std::string_view> &AMarkers)
 {
-    return C != 0 && std::strchr("rRuUbBfF", C) != nullptr;
+    for (size_t I = 0; I < AMarkers.size(); ++I)
+        if (StartsWith(T, AMarkers[I]))
+            return int(I);
+    return -1;
 }
 
-// T without a string prefix (one or two letters) that stands before triple quotes at its start.
-std::string_view SkipStringPrefix(std::string_view T)
+int StartingBlock(std::string_view T, const std::vector<TBlockMarkers> &ABlocks)
 {
-    size_t N = 0;
-    while (N < 2 && N < T.size() && IsStringPrefixLetter(T[N]))
-        ++N;
-    return N > 0 && StartsWith(T.substr(N), CTripleQuote) ? T.substr(N) : T;
+    for (size_t I = 0; I < ABlocks.size(); ++I)
+        if (StartsWith(T, ABlocks[I].Opener))
+            return int(I);
+    return -1;
 }
 
-// How code ends, read left to right past its quoted texts: in a comment (at Hash), inside a
-// triple-quoted string left open, or otherwise plainly.
+bool ContainsAny(std::string_view T, const std::vector<std::string_view> &AMarkers)
+{
+    return std::any_of(AMarkers.begin(), AMarkers.end(), [T](std::string_view M) { return Contains(T, M); });
+}
+
+bool ContainsOpener(std::string_view T, const std::vector<TBlockMarkers> &ABlocks)
+{
+    return std::any_of(ABlocks.begin(), ABlocks.end(), [T](const TBlockMarkers &B) { return Contains(T, B.Opener); });
+}
+
+bool ContainsStringOpener(std::string_view T, const std::vector<TStringMarkers> &AStrings)
+{
+    return std::any_of(AStrings.begin(), AStrings.end(),
+                       [T](const TStringMarkers &S) { return Contains(T, S.Opener); });
+}
+
+// Where the string AString that is open at AFrom ends (the position of its closer), or npos.
+size_t FindStringEnd(std::string_view T, size_t AFrom, const TStringMarkers &AString)
+{
+    const std::string_view Closer = AString.Closer;
+    if (AString.End == TStringEnd::Plain)
+        return T.find(Closer, AFrom);
+    for (size_t J = AFrom; J < T.size();) {
+        if (AString.End == TStringEnd::Backslash && T[J] == '\\') {
+            J += 2;
+        } else if (!StartsWith(T.substr(J), Closer)) {
+            ++J;
+        } else if (AString.End == TStringEnd::Doubled && StartsWith(T.substr(J + Closer.size()), Closer)) {
+            J += 2 * Closer.size();
+        } else {
+            return J;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// How code ends, read left to right past its quoted texts, strings and closed blocks: in a
+// comment (at Hash), inside a string left open (AString), or otherwise plainly.
 struct TCodeScan
 {
     enum TEnd { Plain, Comment, Open } End;
-    size_t Hash;
+    size_t Hash = 0;
+    size_t String = 0;
 };
 
-TCodeScan ScanCode(std::string_view T)
+TCodeScan ScanCode(std::string_view T, const TCounterMarkers &M)
 {
     for (size_t I = 0; I < T.size();) {
-        const char C = T[I];
-        if (C == '#')
+        const std::string_view At = T.substr(I);
+        if (StartingMarker(At, M.LineComments) >= 0)
             return {TCodeScan::Comment, I};
-        if (StartsWith(T.substr(I), CTripleQuote)) {
-            const size_t Close = T.find(CTripleQuote, I + CTripleQuote.size());
+        size_t S = 0;
+        while (S < M.Strings.size() && !StartsWith(At, M.Strings[S].Opener))
+            ++S;
+        if (S < M.Strings.size()) {
+            const size_t Close = FindStringEnd(T, I + M.Strings[S].Opener.size(), M.Strings[S]);
             if (Close == std::string_view::npos)
-                return {TCodeScan::Open, 0};
-            I = Close + CTripleQuote.size();
-        } else if (C == '"' || C == '\'') {
+                return {TCodeScan::Open, 0, S};
+            I = Close + M.Strings[S].Closer.size();
+        } else if (const int B = StartingBlock(At, M.Blocks); B >= 0) {
+            const TBlockMarkers &Block = M.Blocks[size_t(B)];
+            const size_t Close = T.find(Block.Closer, I + Block.Opener.size());
+            if (Close == std::string_view::npos)
+                return {TCodeScan::Plain}; // a comment to the end of the line
+            I = Close + Block.Closer.size();
+        } else if (M.StringQuotes.find(T[I]) != std::string_view::npos) {
+            const char C = T[I];
             size_t J = I + 1;
             while (J < T.size() && T[J] != C)
                 J += T[J] == '\\' ? 2 : 1;
             if (J >= T.size())
-                return {TCodeScan::Plain, 0}; // unclosed: no string spans lines this way
+                return {TCodeScan::Plain}; // unclosed: no string spans lines this way
             I = J + 1;
         } else {
             ++I;
         }
     }
-    return {TCodeScan::Plain, 0};
+    return {TCodeScan::Plain};
+}
+
+// T with every character that a backslash escapes outside comments made "_", so that it neither
+// ends a quoted text nor starts a marker; strings whose quotes are doubled instead (verbatim
+// strings) keep their backslashes. T itself when it holds no backslash.
+std::string_view NeutralizeEscapes(std::string_view T, const TCounterMarkers &M, std::string &ABuffer)
+{
+    if (T.find('\\') == std::string_view::npos)
+        return T;
+    ABuffer.assign(T);
+    const std::string_view B = ABuffer;
+    char Quote = 0; // the quote character of the quoted text we are in
+    for (size_t I = 0; I < B.size();) {
+        const std::string_view At = B.substr(I);
+        if (B[I] == '\\') {
+            if (I + 1 < B.size())
+                ABuffer[I + 1] = '_';
+            I += 2;
+            continue;
+        }
+        if (Quote) {
+            if (B[I] == Quote)
+                Quote = 0;
+            ++I;
+            continue;
+        }
+        if (StartingMarker(At, M.LineComments) >= 0)
+            break;
+        const auto Verbatim = std::find_if(M.Strings.begin(), M.Strings.end(), [At](const TStringMarkers &S) {
+            return S.End == TStringEnd::Doubled && StartsWith(At, S.Opener);
+        });
+        if (Verbatim != M.Strings.end()) {
+            const size_t Close = FindStringEnd(B, I + Verbatim->Opener.size(), *Verbatim);
+            if (Close == std::string_view::npos)
+                break;
+            I = Close + Verbatim->Closer.size();
+        } else if (const int Block = StartingBlock(At, M.Blocks); Block >= 0) {
+            const size_t Close = B.find(M.Blocks[size_t(Block)].Closer, I + M.Blocks[size_t(Block)].Opener.size());
+            if (Close == std::string_view::npos)
+                break;
+            I = Close + M.Blocks[size_t(Block)].Closer.size();
+        } else {
+            if (M.Quotes.find(B[I]) != std::string_view::npos)
+                Quote = B[I];
+            ++I;
+        }
+    }
+    return ABuffer;
 }
 
 } // namespace
@@ -230,13 +315,12 @@ struct TMarkerCounter::TTally
     }
 };
 
-TMarkerCounter::TMarkerCounter(const QString &AName, int ALangIndex, const QString &ADefaultExts,
-                               const TCounterMarkers &AMarkers)
-    : FName(AName), FLangIndex(ALangIndex), FMarkers(AMarkers)
+TMarkerCounter::TMarkerCounter(const TCounterLanguage &ALanguage)
+    : FName(QString::fromLatin1(ALanguage.Name)), FLangIndex(ALanguage.LangIndex), FMarkers(ALanguage.Markers)
 {
-    FExtList = ReadExtList(ReadIniString(FName, QStringLiteral("Exts"), ADefaultExts));
-    if (!AMarkers.ToDo.empty())
-        FDefaultToDos.append(QString::fromUtf8(AMarkers.ToDo));
+    FExtList = ReadExtList(ReadIniString(FName, QStringLiteral("Exts"), QString::fromLatin1(ALanguage.DefaultExts)));
+    for (const std::string_view ToDo : FMarkers.ToDos)
+        FDefaultToDos.append(QString::fromUtf8(ToDo.data(), qsizetype(ToDo.size())));
     UseToDos(ReadToDoList(ReadIniString(FName, QStringLiteral("ToDo"), WriteToDoList(FDefaultToDos))));
 }
 
@@ -270,7 +354,7 @@ void TMarkerCounter::UseToDos(const QStringList &AToDos)
         }
     }
     FRulesKey = QString::number(FMarkers.RulesVersion);
-    if (!FMarkers.LineComment.empty() && FToDos != FDefaultToDos)
+    if (!FMarkers.LineComments.empty() && FToDos != FDefaultToDos)
         FRulesKey += u';' + WriteToDoList(FToDos);
 }
 
@@ -279,7 +363,7 @@ bool TMarkerCounter::BeginsWithToDo(std::string_view AText, bool ASingleByte) co
     for (const std::string &Marker : FUpperToDos[ASingleByte])
         if (AText.size() >= Marker.size()
             && std::equal(Marker.begin(), Marker.end(), AText.begin(),
-                          [](char M, char C) { return UpperChar(C) == M; }))
+                          [](char M, char C) { return UpperAsciiChar(C) == M; }))
             return true;
     return false;
 }
@@ -325,81 +409,107 @@ void TMarkerCounter::StripQuotes(TStrippedText &AText) const
         StripEnclosedSpans(AText, std::string_view(&Q, 1), std::string_view(&Q, 1));
 }
 
-bool TMarkerCounter::CountCommentLine(TTally &ATally, std::string_view T) const
+void TMarkerCounter::StripBlocks(TStrippedText &AText, size_t AFirst) const
+{
+    const std::vector<TBlockMarkers> &Blocks = FMarkers.Blocks;
+    StripEnclosedSpans(AText, Blocks[AFirst].Opener, Blocks[AFirst].Closer);
+    for (size_t I = 0; I < Blocks.size(); ++I)
+        if (I != AFirst)
+            StripEnclosedSpans(AText, Blocks[I].Opener, Blocks[I].Closer);
+}
+
+namespace {
+
+// The block whose opener comes first in the text, and where: {npos, -1} when none does.
+std::pair<size_t, int> FirstOpener(const TStrippedText &AText, const std::vector<TBlockMarkers> &ABlocks)
+{
+    std::pair<size_t, int> First{TStrippedText::npos, -1};
+    for (size_t I = 0; I < ABlocks.size(); ++I)
+        if (const size_t At = AText.Find(ABlocks[I].Opener); At < First.first)
+            First = {At, int(I)};
+    return First;
+}
+
+} // namespace
+
+int TMarkerCounter::CountCommentLine(TTally &ATally, std::string_view T) const
 {
     const TCounterMarkers &M = FMarkers;
-    if (StartsWith(T, M.LineComment)) {
+    if (StartingMarker(T, M.LineComments) >= 0) {
         ++ATally.Comment;
         if (FLongestToDo > 0 && BeginsWithToDo(T, ATally.SingleByte))
             ++ATally.ToDo;
-        return false;
+        return -1;
     }
     TStrippedText &U = ScratchText(T);
-    if (StartsWith(T, M.Opener)) {
-        StripEnclosedSpans(U, M.Opener, M.Closer);
-        if (StartsWith(U, M.Opener)) {
+    if (const int Block = StartingBlock(T, M.Blocks); Block >= 0) {
+        StripBlocks(U, size_t(Block));
+        const auto [At, Open] = FirstOpener(U, M.Blocks);
+        if (Open >= 0 && At == U.Next(0)) {
             ++ATally.Comment;
-            return true;
+            return Open;
         }
         if (U.Empty())
             ++ATally.Comment;
         else
             ATally.MixedLine();
-        return false;
+        return -1;
     }
     StripQuotes(U);
-    if (U.Find(M.LineComment) != TStrippedText::npos) {
+    if (std::any_of(M.LineComments.begin(), M.LineComments.end(),
+                    [&U](std::string_view C) { return U.Find(C) != TStrippedText::npos; })) {
         ATally.MixedLine();
         if (FLongestToDo > 0 && HoldsToDo(U, ATally.SingleByte))
             ++ATally.ToDo;
     } else {
         ++ATally.Source;
     }
-    return false;
+    return -1;
 }
 
-bool TMarkerCounter::CountBlockLine(TTally &ATally, std::string_view T) const
+int TMarkerCounter::CountBlockLine(TTally &ATally, std::string_view T) const
 {
     const TCounterMarkers &M = FMarkers;
     TStrippedText &U = ScratchText(T);
-    if (StartsWith(T, M.Opener)) {
-        StripEnclosedSpans(U, M.Opener, M.Closer);
+    if (const int Block = StartingBlock(T, M.Blocks); Block >= 0) {
+        StripBlocks(U, size_t(Block));
         if (U.Empty()) {
             ++ATally.Comment;
-            return false;
+            return -1;
         }
-        if (U.Find(M.Opener) != TStrippedText::npos) {
-            if (StartsWith(U, M.Opener))
+        if (const auto [At, Open] = FirstOpener(U, M.Blocks); Open >= 0) {
+            if (At == U.Next(0))
                 ++ATally.Comment;
             else
                 ATally.MixedLine();
-            return true;
+            return Open;
         }
         ATally.MixedLine();
-        return false;
+        return -1;
     }
     StripQuotes(U);
-    if (U.Find(M.Opener) != TStrippedText::npos)
+    if (FirstOpener(U, M.Blocks).second >= 0)
         ATally.MixedLine();
     else
         ++ATally.Source;
-    return false;
+    return -1;
 }
 
-// A line inside a Python string: code (or blank) up to the closing triple quotes, then code that
-// may end in a comment or open the next string. True while a string stays open.
-bool TMarkerCounter::CountStringLine(TTally &ATally, std::string_view T) const
+// A line inside a string: code (or blank) up to the string's closer, then code that may end in a
+// comment or open the next string.
+int TMarkerCounter::CountStringLine(TTally &ATally, std::string_view T, size_t AString) const
 {
-    const size_t Close = T.find(CTripleQuote);
+    const TStringMarkers &String = FMarkers.Strings[AString];
+    const size_t Close = FindStringEnd(T, 0, String);
     if (Close == std::string_view::npos) {
         if (T.empty())
             ++ATally.Blank;
         else
             ++ATally.Source;
-        return true;
+        return int(AString);
     }
-    const std::string_view Rest = T.substr(Close + CTripleQuote.size());
-    const TCodeScan Scan = ScanCode(Rest);
+    const std::string_view Rest = T.substr(Close + String.Closer.size());
+    const TCodeScan Scan = ScanCode(Rest, FMarkers);
     if (Scan.End == TCodeScan::Comment) {
         ATally.MixedLine();
         if (FLongestToDo > 0 && HoldsToDo(Rest.substr(Scan.Hash), ATally.SingleByte))
@@ -407,7 +517,7 @@ bool TMarkerCounter::CountStringLine(TTally &ATally, std::string_view T) const
     } else {
         ++ATally.Source;
     }
-    return Scan.End == TCodeScan::Open;
+    return Scan.End == TCodeScan::Open ? int(Scan.String) : -1;
 }
 
 void TMarkerCounter::CountText(const TSourceText &AText, TSourceFile &ASourceFile) const
@@ -418,9 +528,11 @@ void TMarkerCounter::CountText(const TSourceText &AText, TSourceFile &ASourceFil
     TTally Tally;
     Tally.SingleByte = AText.SingleByte;
     TLineFingerprint Fingerprint(AText.SingleByte);
+    thread_local std::string Prepared, Neutral; // one per thread, so that their memory serves line after line
     int Lines = 0;
-    bool InBlock = false;
-    bool InString = false; // only with the Python strings rule
+    int Block = -1; // the comment block we are in
+    int String = -1; // the string we are in
+    int Region = 0; // the state of the language's line rule
     // Positions of the next LF and CR at or after the line start, each found once.
     size_t NextLf = 0, NextCr = 0;
     bool LfKnown = false, CrKnown = false;
@@ -441,40 +553,56 @@ void TMarkerCounter::CountText(const TSourceText &AText, TSourceFile &ASourceFil
             LineEnd = NextLf;
             Next = NextLf + 1;
         }
-        std::string_view T = TrimControl(S.substr(P, LineEnd - P));
+        const std::string_view Raw = S.substr(P, LineEnd - P);
+        std::string_view T = TrimControl(Raw);
         P = Next;
         ++Lines;
 
         Fingerprint.Add(T);
-        if (M.PythonStrings)
-            T = SkipStringPrefix(T);
-        if (InString) {
-            InString = CountStringLine(Tally, T);
-        } else if (InBlock) {
-            const size_t Close = T.find(M.Closer);
+        if (M.Prepare)
+            T = M.Prepare(T, Prepared);
+        if (String >= 0) {
+            String = CountStringLine(Tally, T, size_t(String));
+            continue;
+        }
+        if (Block >= 0) {
+            const std::string_view Closer = M.Blocks[size_t(Block)].Closer;
+            const size_t Close = T.find(Closer);
             if (Close == std::string_view::npos) {
                 ++Tally.Comment;
             } else {
-                InBlock = false;
-                if (Close + M.Closer.size() == T.size())
+                Block = -1;
+                if (Close + Closer.size() == T.size())
                     ++Tally.Comment;
                 else
                     Tally.MixedLine();
             }
-        } else {
-            const bool HasLineComment = !M.LineComment.empty() && Contains(T, M.LineComment);
-            if (HasLineComment)
-                InBlock = CountCommentLine(Tally, T);
-            else if (Contains(T, M.Opener))
-                InBlock = CountBlockLine(Tally, T);
-            else if (T.empty())
-                ++Tally.Blank;
-            else
-                ++Tally.Source;
-            // A line that starts with the triple quotes is a docstring line; others open a string
-            // when their code leaves one open.
-            if (M.PythonStrings && !InBlock && !StartsWith(T, CTripleQuote) && Contains(T, CTripleQuote))
-                InString = ScanCode(T).End == TCodeScan::Open;
+            continue;
+        }
+        if (std::string_view ToDoText = T; M.LineRule && M.LineRule(Raw, ToDoText, Region)) {
+            ++Tally.Comment;
+            if (FLongestToDo > 0 && BeginsWithToDo(ToDoText, Tally.SingleByte))
+                ++Tally.ToDo;
+            continue;
+        }
+        const std::string_view E = M.Escapes ? NeutralizeEscapes(T, M, Neutral) : T;
+        if (ContainsAny(E, M.LineComments))
+            Block = CountCommentLine(Tally, E);
+        else if (ContainsOpener(E, M.Blocks))
+            Block = CountBlockLine(Tally, E);
+        else if (E.empty())
+            ++Tally.Blank;
+        else
+            ++Tally.Source;
+        // A line that starts with a block opener that also opens a string is a comment line (a
+        // docstring); others open a string when their code leaves one open.
+        if (Block < 0 && !M.Strings.empty() && ContainsStringOpener(T, M.Strings)) {
+            const int Starting = StartingBlock(T, M.Blocks);
+            if (Starting < 0 || !ContainsStringOpener(M.Blocks[size_t(Starting)].Opener, M.Strings)) {
+                const TCodeScan Scan = ScanCode(T, M);
+                if (Scan.End == TCodeScan::Open)
+                    String = int(Scan.String);
+            }
         }
     }
     ASourceFile.SetLangIndex(FLangIndex);

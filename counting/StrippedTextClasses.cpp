@@ -9,15 +9,10 @@ namespace {
 // by their bits, a few words at most.
 constexpr size_t CLongRun = 256;
 
-char UpperAscii(char C)
-{
-    return C >= 'a' && C <= 'z' ? char(C - 32) : C;
-}
-
 template <bool AUpper> char Shown(char C)
 {
     if constexpr (AUpper)
-        return UpperAscii(C);
+        return UpperAsciiChar(C);
     else
         return C;
 }
@@ -42,12 +37,12 @@ size_t FindUpper(std::string_view AText, std::string_view AUpperText)
     char Piece[4096];
     if (M >= sizeof Piece / 2) {
         std::string Upper(AText);
-        std::transform(Upper.begin(), Upper.end(), Upper.begin(), UpperAscii);
+        std::transform(Upper.begin(), Upper.end(), Upper.begin(), UpperAsciiChar);
         return Upper.find(AUpperText);
     }
     for (size_t Start = 0;;) {
         const size_t Length = std::min(sizeof Piece, AText.size() - Start);
-        std::transform(AText.data() + Start, AText.data() + Start + Length, Piece, UpperAscii);
+        std::transform(AText.data() + Start, AText.data() + Start + Length, Piece, UpperAsciiChar);
         const size_t At = std::string_view(Piece, Length).find(AUpperText);
         if (At != std::string_view::npos)
             return Start + At;

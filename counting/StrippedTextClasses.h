@@ -62,6 +62,12 @@ private:
     std::unordered_map<size_t, size_t> FRunEnd, FRunStart;
 };
 
+// C with the letters a-z as upper case.
+inline char UpperAsciiChar(char C)
+{
+    return C >= 'a' && C <= 'z' ? char(C - 32) : C;
+}
+
 // The position of the first occurrence of AUpperText in AText, the letters a-z of AText taken as
 // upper case; npos when there is none.
 size_t FindUpper(std::string_view AText, std::string_view AUpperText);

@@ -1,9 +1,6 @@
-// Any bytes, read as a source file by each of the four counters: no crash, the counts keep their
-// invariants, and they are those of the reference counting.
-#include "CSSCounterClasses.h"
-#include "HTMLCounterClasses.h"
-#include "JavaScriptCounterClasses.h"
-#include "PythonCounterClasses.h"
+// Any bytes, read as a source file by the counter of every language: no crash, the counts keep
+// their invariants, and they are those of the reference counting.
+#include "LanguageTableUtils.h"
 #include "ReferenceCounterUtils.h"
 #include "SettingsUtils.h"
 #include "SourceFileDSClasses.h"
@@ -18,10 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *AData, size_t ASize)
     static const auto Counters = [] {
         SetDataFolderOverride(QStringLiteral("/nonexistent-data-folder")); // default extensions
         std::vector<std::unique_ptr<TMarkerCounter>> C;
-        C.push_back(std::make_unique<TPythonCounter>());
-        C.push_back(std::make_unique<TJavaScriptCounter>());
-        C.push_back(std::make_unique<TCSSCounter>());
-        C.push_back(std::make_unique<THTMLCounter>());
+        for (const TCounterLanguage &Language : CounterLanguages())
+            C.push_back(std::make_unique<TMarkerCounter>(Language));
         return C;
     }();
     TSourceText Text;

@@ -1,10 +1,8 @@
-// Line classification, fingerprints and file reading of the four counters.
-#include "CSSCounterClasses.h"
+// Line classification, fingerprints and file reading of the counters.
+#include "BaseCounterClasses.h"
 #include "EnclosedStripUtils.h"
 #include "ErrorUtils.h"
-#include "HTMLCounterClasses.h"
-#include "JavaScriptCounterClasses.h"
-#include "PythonCounterClasses.h"
+#include "LanguageTableUtils.h"
 #include "ReferenceCounterUtils.h"
 #include "SettingsUtils.h"
 #include "SourceFileDSClasses.h"
@@ -43,11 +41,12 @@ class TestCounters : public QObject
 
 private:
     QTemporaryDir FDataFolder;
-    std::unique_ptr<TMarkerCounter> FPython, FJavaScript, FCSS, FHTML;
+    std::vector<std::unique_ptr<TMarkerCounter>> FCounters; // one of every language, in registry order
+    TMarkerCounter *FPython = nullptr, *FJavaScript = nullptr, *FHTML = nullptr;
 
     const TMarkerCounter &CounterNamed(const QString &AName) const
     {
-        for (const auto *C : {FPython.get(), FJavaScript.get(), FCSS.get(), FHTML.get()})
+        for (const auto &C : FCounters)
             if (C->GetName() == AName)
                 return *C;
         qFatal("no counter %s", qPrintable(AName));
@@ -100,10 +99,11 @@ private Q_SLOTS:
     {
         QVERIFY(FDataFolder.isValid());
         SetDataFolderOverride(FDataFolder.path()); // defaults only, never the user's settings
-        FPython = std::make_unique<TPythonCounter>();
-        FJavaScript = std::make_unique<TJavaScriptCounter>();
-        FCSS = std::make_unique<TCSSCounter>();
-        FHTML = std::make_unique<THTMLCounter>();
+        for (const TCounterLanguage &Language : CounterLanguages())
+            FCounters.push_back(std::make_unique<TMarkerCounter>(Language));
+        FPython = FCounters[0].get();
+        FJavaScript = FCounters[1].get();
+        FHTML = FCounters[3].get();
     }
 
     // Each text is a small file; a trailing "zz" line shows whether a comment block stayed open
@@ -183,6 +183,97 @@ private Q_SLOTS:
         Row("html closer then markup", "HTML", "<!-- a\n--> <p>\nzz", {2, 2, 0, 0, 1});
         Row("html closer outside block", "HTML", "-->", {1, 0, 0, 0, 0});
         Row("html never todo", "HTML", "<!-- TODO: x -->", {0, 1, 0, 0, 0});
+        // Java: C's markers, with text blocks of code and backslash escapes in quoted texts
+        const QByteArray Q3 = "\"\"\"";
+        Row("java todo", "Java", "// TODO: fix", {0, 1, 1, 0, 0});
+        Row("java text block holds markers", "Java", "String s = " + Q3 + "\n  // no\n  /* nor this\n  " + Q3 + ";\nzz",
+            {5, 0, 0, 0, 0});
+        Row("java text block then comment", "Java", "s = " + Q3 + "\na\n" + Q3 + "; // done\nzz", {4, 1, 0, 0, 1});
+        Row("java escaped quotes in a text block", "Java", "s = " + Q3 + "\n\\" + Q3 + " still text\n" + Q3 + ";\nzz",
+            {4, 0, 0, 0, 0});
+        Row("java escaped quote", "Java", "s = \"a\\\"b // c\";", {1, 0, 0, 0, 0});
+        Row("java quote as a character", "Java", "c = '\"'; // q", {1, 1, 0, 0, 1});
+        Row("java block then code", "Java", "/* a\n b */ x = 1;\nzz", {2, 2, 0, 0, 1});
+        Row("java blocks do not nest", "Java", "/* a /* b */ c */\nzz", {2, 1, 0, 0, 1});
+        Row("java unterminated block", "Java", "/* a\nb\n\nc", {0, 4, 0, 0, 0});
+        // C/C++
+        Row("cpp mixed", "C/C++", "int x; // n", {1, 1, 0, 0, 1});
+        Row("cpp todo lower case", "C/C++", "// todo: x", {0, 1, 1, 0, 0});
+        Row("cpp escaped quote before slashes", "C/C++", "s = \"\\\"//\";", {1, 0, 0, 0, 0});
+        Row("cpp backslash in a comment", "C/C++", "/* C:\\*/ x();\nzz", {2, 1, 0, 0, 1});
+        Row("cpp preprocessor", "C/C++", "#include <x> // y", {1, 1, 0, 0, 1});
+        // C#: verbatim strings (quotes doubled, backslashes plain) and raw strings may span lines
+        Row("cs verbatim string spans lines", "C#", "var s = @\"a\n// no\nb\";\nzz", {4, 0, 0, 0, 0});
+        Row("cs verbatim backslash", "C#", "var p = @\"C:\\dir\\\"; // c", {1, 1, 0, 0, 1});
+        Row("cs verbatim doubled quotes", "C#", "s = @\"say \"\"hi\"\" // x\";", {1, 0, 0, 0, 0});
+        Row("cs interpolated verbatim", "C#", "var s = $@\"{a}\n// no\n\";\nzz", {4, 0, 0, 0, 0});
+        Row("cs raw string", "C#", "var s = " + Q3 + "\n  // x\n  " + Q3 + ";\nzz", {4, 0, 0, 0, 0});
+        // VB: "'" and REM statements
+        Row("vb todo", "VB", "' TODO: fix", {0, 1, 1, 0, 0});
+        Row("vb rem", "VB", "REM note", {0, 1, 0, 0, 0});
+        Row("vb rem any case, todo", "VB", "Rem TODO: fix", {0, 1, 1, 0, 0});
+        Row("vb rem alone", "VB", "rem", {0, 1, 0, 0, 0});
+        Row("vb rem after colon", "VB", "x = 1 : REM note", {1, 1, 0, 0, 1});
+        Row("vb rem as a word's start", "VB", "Remark = 1", {1, 0, 0, 0, 0});
+        Row("vb rem quoted", "VB", "s = \"a: REM b\"", {1, 0, 0, 0, 0});
+        Row("vb quoted apostrophe", "VB", "s = \"it's\"", {1, 0, 0, 0, 0});
+        // PHP: "//" and "#", but "#[" begins an attribute
+        Row("php hash todo", "PHP", "#TODO: x", {0, 1, 1, 0, 0});
+        Row("php slash todo", "PHP", "// TODO: x", {0, 1, 1, 0, 0});
+        Row("php attribute", "PHP", "#[Route('/')]", {1, 0, 0, 0, 0});
+        Row("php mixed hash", "PHP", "$a = 1; # n", {1, 1, 0, 0, 1});
+        Row("php quoted hash", "PHP", "$c = \"#fff\";", {1, 0, 0, 0, 0});
+        Row("php doc block", "PHP", "/** doc\n * x\n */\nzz", {1, 3, 0, 0, 0});
+        // Perl: POD, __END__ and __DATA__, "$#"
+        Row("perl todo", "Perl", "#TODO: x", {0, 1, 1, 0, 0});
+        Row("perl pod", "Perl", "=head1 NAME\n\nFoo # x\n=cut\nzz", {1, 4, 0, 0, 0});
+        Row("perl pod in column 1 only", "Perl", " =head1 x\nzz", {2, 0, 0, 0, 0});
+        Row("perl unterminated pod", "Perl", "=pod\nx\n", {0, 2, 0, 0, 0});
+        Row("perl cut alone", "Perl", "=cut\nzz", {1, 1, 0, 0, 0});
+        Row("perl assignment on its own line", "Perl", "$x\n= 1;", {2, 0, 0, 0, 0});
+        Row("perl end", "Perl", "print 1;\n__END__\nfoo\n\nbar", {2, 3, 0, 0, 0});
+        Row("perl data", "Perl", "__DATA__\nx # y", {1, 1, 0, 0, 0});
+        Row("perl last index", "Perl", "for (0..$#a) {", {1, 0, 0, 0, 0});
+        Row("perl escaped quote", "Perl", "print \"a\\\"#b\";", {1, 0, 0, 0, 0});
+        // Ruby: =begin ... =end
+        Row("ruby begin end", "Ruby", "=begin\ndoc\n\n=end\nzz", {1, 4, 0, 0, 0});
+        Row("ruby begin in column 1 only", "Ruby", "  =begin\nzz", {2, 0, 0, 0, 0});
+        Row("ruby unterminated begin", "Ruby", "=begin\nx", {0, 2, 0, 0, 0});
+        Row("ruby interpolation", "Ruby", "puts \"#{x}\" # c", {1, 1, 0, 0, 1});
+        Row("ruby interpolation alone", "Ruby", "puts \"#{x}\"", {1, 0, 0, 0, 0});
+        // Delphi: two kinds of block, and compiler directives
+        Row("pas braces", "Delphi", "{ x }", {0, 1, 0, 0, 0});
+        Row("pas parentheses", "Delphi", "(* x *)", {0, 1, 0, 0, 0});
+        Row("pas brace block", "Delphi", "{ a\nb\n}\nzz", {1, 3, 0, 0, 0});
+        Row("pas other closer in a block", "Delphi", "(* a\nb } c\n*)\nzz", {1, 3, 0, 0, 0});
+        Row("pas directive", "Delphi", "{$IFDEF DEBUG}", {1, 0, 0, 0, 0});
+        Row("pas parenthesised directive", "Delphi", "(*$R+*)\nzz", {2, 0, 0, 0, 0});
+        Row("pas directive then comment", "Delphi", "{$I x.inc} // c", {1, 1, 0, 0, 1});
+        Row("pas comment then directive", "Delphi", "{ c } {$X}", {1, 1, 0, 0, 1});
+        Row("pas quoted brace", "Delphi", "s := '{';\nzz", {2, 0, 0, 0, 0});
+        Row("pas brace in parentheses", "Delphi", "(* { *) x\nzz", {2, 1, 0, 0, 1});
+        Row("pas both kinds closed", "Delphi", "{a}(*b*)\nzz", {1, 1, 0, 0, 0});
+        Row("pas other kind left open", "Delphi", "{a}(*b\n*) x", {1, 2, 0, 0, 1});
+        Row("pas todo", "Delphi", "// TODO: x", {0, 1, 1, 0, 0});
+        // COBOL: column 7, and "*>" outside literals
+        Row("cobol star in column 7", "COBOL", "      * note", {0, 1, 0, 0, 0});
+        Row("cobol slash in column 7", "COBOL", "      / page", {0, 1, 0, 0, 0});
+        Row("cobol sequence number", "COBOL", "000100* note", {0, 1, 0, 0, 0});
+        Row("cobol code", "COBOL", "       COMPUTE X = A * B.", {1, 0, 0, 0, 0});
+        Row("cobol short line", "COBOL", "   *", {1, 0, 0, 0, 0});
+        Row("cobol floating comment", "COBOL", "       MOVE A TO B. *> note", {1, 1, 0, 0, 1});
+        Row("cobol floating comment line", "COBOL", "*> note", {0, 1, 0, 0, 0});
+        Row("cobol quoted marker", "COBOL", "       DISPLAY \"*> no\".", {1, 0, 0, 0, 0});
+        Row("cobol todo in column 7", "COBOL", "000200* TODO: fix", {0, 1, 1, 0, 0});
+        Row("cobol floating todo", "COBOL", "       X. *> TODO: fix", {1, 1, 1, 0, 1});
+        // Lisp
+        Row("lisp todo", "Lisp", ";; TODO: x", {0, 1, 1, 0, 0});
+        Row("lisp mixed", "Lisp", "(foo) ; x", {1, 1, 0, 0, 1});
+        Row("lisp quoted semicolon", "Lisp", "(message \"a;b\")", {1, 0, 0, 0, 0});
+        Row("lisp semicolon character", "Lisp", "(eq c ?\\;)", {1, 0, 0, 0, 0});
+        Row("lisp quote character", "Lisp", "(list #\\\" \"a;b\")", {1, 0, 0, 0, 0});
+        Row("lisp block", "Lisp", "#| a\nb\n|#\nzz", {1, 3, 0, 0, 0});
+        Row("lisp blocks do not nest", "Lisp", "#| a #| b |# c |#\nzz", {2, 1, 0, 0, 1});
     }
 
     void classification()
@@ -294,6 +385,39 @@ private Q_SLOTS:
         QCOMPARE(F.NominalLines(), nominal);
         QCOMPARE(CountsOf(F), counts);
         QCOMPARE(F.FileMD5().size(), 32);
+    }
+
+    // Real-looking files of the other languages, each stating the figures it must give in its
+    // first line: adding a case is adding a file.
+    void fixtureFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        const QDir Folder(QStringLiteral(QMK_TEST_DATA "/counters"));
+        QVERIFY(!Folder.entryList(QDir::Files).isEmpty());
+        for (const QString &Name : Folder.entryList(QDir::Files))
+            QTest::newRow(qPrintable(Name)) << Folder.filePath(Name);
+    }
+
+    void fixtureFiles()
+    {
+        QFETCH(QString, file);
+        QFile F(file);
+        QVERIFY(F.open(QIODevice::ReadOnly));
+        const QRegularExpressionMatch Expected =
+            QRegularExpression(QStringLiteral("expect: lines=(\\d+) source=(\\d+) comment=(\\d+) todo=(\\d+) "
+                                              "blank=(\\d+) mixed=(\\d+)"))
+                .match(QString::fromUtf8(F.readLine()));
+        QVERIFY2(Expected.hasMatch(), "no figures in the first line");
+        const auto Figure = [&Expected](int AIndex) { return Expected.captured(AIndex).toInt(); };
+        TCounterRegistry Registry;
+        Registry.AddStandardCounters();
+        TSourceFile Record;
+        Record.SetFileName(file);
+        Registry.CountSourceFile(Record);
+        QVERIFY2(!Record.LangName().isEmpty(), "no counter claims the file");
+        QCOMPARE(Record.NominalLines(), Figure(1));
+        QCOMPARE(CountsOf(Record), (TCounts{Figure(2), Figure(3), Figure(4), Figure(5), Figure(6)}));
+        CheckInvariants(Record);
     }
 
     // How bytes become lines, and the fingerprint of those lines (as ASCII with "?" for any
@@ -566,11 +690,50 @@ private Q_SLOTS:
         QTest::addColumn<QString>("counter");
         QTest::addColumn<int>("files");
         QTest::addColumn<int>("longestLine");
-        for (const char *Name : {"Python", "JavaScript", "CSS", "HTML"}) {
-            QTest::newRow(Name) << QString::fromLatin1(Name) << 3000 << 40;
-            QTest::newRow(qPrintable(QStringLiteral("%1, long lines").arg(QString::fromLatin1(Name))))
-                << QString::fromLatin1(Name) << 40 << 3000;
+        for (const TCounterLanguage &Language : CounterLanguages()) {
+            const QString Name = QString::fromLatin1(Language.Name);
+            QTest::newRow(Language.Name) << Name << 3000 << 40;
+            QTest::newRow(qPrintable(Name + QStringLiteral(", long lines"))) << Name << 40 << 3000;
         }
+    }
+
+    // The pieces of the random lines: the markers of the first four counters, and for the others
+    // also their own markers and what their own rules look for; of the others' lines, a third
+    // begin with one of those (AStarts).
+    static QList<QByteArray> PiecesOf(const TMarkerCounter &ACounter, QList<QByteArray> &AStarts)
+    {
+        QList<QByteArray> Pieces{"/*", "*/", "//", "#",      "'",      "\"",     "\"\"\"",    "<!--", "-->",
+                                 "<",  "!",  "-",  ">",      "*",      "/",      "r",         "b",    "x",
+                                 "y",  " ",  " ",  "TODO: ", "todo: ", "#TODO:", "// TODO: ", "\\"};
+        if (ACounter.GetName() == u"Python" || ACounter.GetName() == u"JavaScript" || ACounter.GetName() == u"CSS"
+            || ACounter.GetName() == u"HTML")
+            return Pieces;
+        const auto Add = [&AStarts](std::string_view AMarker) {
+            if (!AMarker.empty())
+                AStarts.append(QByteArray(AMarker.data(), qsizetype(AMarker.size())));
+        };
+        const TCounterMarkers &M = ACounter.Markers();
+        for (const std::string_view C : M.LineComments)
+            Add(C);
+        for (const TBlockMarkers &B : M.Blocks) {
+            Add(B.Opener);
+            Add(B.Closer);
+        }
+        for (const TStringMarkers &S : M.Strings)
+            Add(S.Opener);
+        for (const std::string_view T : M.ToDos)
+            Add(T);
+        AStarts << "$"
+                << "REM "
+                << "rem"
+                << "=pod"
+                << "=cut"
+                << "=begin"
+                << "=end"
+                << "__END__"
+                << "      *"
+                << "      /";
+        return Pieces + AStarts + QList<QByteArray>{"[", "@", ":"};
     }
 
     void countsAgreeWithReference()
@@ -579,9 +742,8 @@ private Q_SLOTS:
         QFETCH(int, files);
         QFETCH(int, longestLine);
         const TMarkerCounter &Counter = CounterNamed(counter);
-        const char *Pieces[] = {"/*", "*/", "//", "#",      "'",      "\"",     "\"\"\"",    "<!--", "-->",
-                                "<",  "!",  "-",  ">",      "*",      "/",      "r",         "b",    "x",
-                                "y",  " ",  " ",  "TODO: ", "todo: ", "#TODO:", "// TODO: ", "\\"};
+        QList<QByteArray> Starts;
+        const QList<QByteArray> Pieces = PiecesOf(Counter, Starts);
         const char *Breaks[] = {"\n", "\n", "\n", "\r\n", "\r"};
         QRandomGenerator Random(quint32(qHash(counter)) + quint32(longestLine));
         for (int File = 0; File < files; ++File) {
@@ -589,8 +751,10 @@ private Q_SLOTS:
             for (int Line = Random.bounded(1, 8); Line > 0; --Line) {
                 const int Length = Random.bounded(longestLine);
                 QByteArray L;
+                if (!Starts.isEmpty() && Random.bounded(3) == 0)
+                    L = Starts[Random.bounded(int(Starts.size()))];
                 while (L.size() < Length)
-                    L += Pieces[Random.bounded(int(std::size(Pieces)))];
+                    L += Pieces[Random.bounded(int(Pieces.size()))];
                 Text += L + Breaks[Random.bounded(int(std::size(Breaks)))];
             }
             TSourceText Source;

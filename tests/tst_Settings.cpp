@@ -364,17 +364,63 @@ private Q_SLOTS:
     {
         TCounterRegistry Registry;
         Registry.AddStandardCounters();
-        QCOMPARE(Registry.GetExts(), (QStringList{u".py"_s, u".js"_s, u".css"_s, u".htm"_s, u".html"_s, u".shtml"_s}));
-        QCOMPARE(Registry.CounterList().Count(), 4);
+        // The four first counters as they have always been, then the rest of the language table.
+        const QStringList Names{u"Python"_s, u"JavaScript"_s, u"CSS"_s,  u"HTML"_s, u"Java"_s,   u"C/C++"_s, u"C#"_s,
+                                u"VB"_s,     u"PHP"_s,        u"Perl"_s, u"Ruby"_s, u"Delphi"_s, u"COBOL"_s, u"Lisp"_s};
+        QCOMPARE(Registry.CounterList().Count(), Names.size());
+        for (int I = 0; I < Names.size(); ++I)
+            QCOMPARE(Registry.CounterList().Items(I)->Counter()->GetName(), Names[I]);
+        QCOMPARE(
+            Registry.GetExts(),
+            (QStringList{u".py"_s,   u".js"_s,   u".css"_s, u".htm"_s,   u".html"_s, u".shtml"_s, u".java"_s, u".c"_s,
+                         u".h"_s,    u".cpp"_s,  u".hpp"_s, u".cc"_s,    u".hh"_s,   u".cxx"_s,   u".hxx"_s,  u".cs"_s,
+                         u".vb"_s,   u".bas"_s,  u".php"_s, u".phtml"_s, u".pl"_s,   u".pm"_s,    u".t"_s,    u".rb"_s,
+                         u".rake"_s, u".pas"_s,  u".pp"_s,  u".dpr"_s,   u".dpk"_s,  u".lpr"_s,   u".cob"_s,  u".cbl"_s,
+                         u".cpy"_s,  u".lisp"_s, u".lsp"_s, u".el"_s}));
         QCOMPARE(Registry.CounterList().FindItemByName(QStringLiteral("CSS")), Registry.CounterList().Items(2));
         QCOMPARE(Registry.CounterList().FindItemByName(QStringLiteral("css")), nullptr);
         QCOMPARE(Registry.CounterList().FindItemByExt(u".SHTML"), Registry.CounterList().Items(3));
         QCOMPARE(Registry.CounterList().FindItemByExt(u".txt"), nullptr);
+        // Every counter files its records under its own number of the language table.
+        for (int I = 0; I < Registry.CounterList().Count(); ++I) {
+            const IBaseCounter *Counter = Registry.CounterList().Items(I)->Counter();
+            const QString Name = FTemp.filePath(u"a"_s + Counter->GetExts().constFirst());
+            WriteTestFile(Name, "x\n");
+            const TSourceFile F = CountNamed(Registry, Name);
+            QCOMPARE(F.LangName(), Counter->GetName());
+            QCOMPARE(LanguageNameOf(F.LangIndex()), Counter->GetName());
+        }
         // A file no counter claims keeps the state of a new record.
         const TSourceFile Readme = CountNamed(Registry, FTemp.filePath(QStringLiteral("README")));
         QCOMPARE(Readme.LangIndex(), 0);
         QVERIFY(Readme.LangName().isEmpty());
         QVERIFY(Readme.FileMD5().isEmpty());
+    }
+
+    // Every counter's extensions and TODO markers go to its own section of the settings file
+    // (named "C/C++" or "C#" too) and come back into a registry made afresh.
+    void settingsRoundTrip()
+    {
+        {
+            TCounterRegistry Registry;
+            Registry.AddStandardCounters();
+            for (int I = 0; I < Registry.CounterList().Count(); ++I) {
+                IBaseCounter *Counter = Registry.CounterList().Items(I)->Counter();
+                Counter->SetExts(u".x%1;.Y"_s.arg(I));
+                Counter->SetToDos(u"\"; FIX%1\";#NOTE"_s.arg(I));
+            }
+        }
+        const QByteArray Ini = ReadFile(GetSettingsFileName());
+        QVERIFY2(Ini.contains("[C/C++]\n") && Ini.contains("[C#]\n"), Ini.constData());
+        TCounterRegistry Registry;
+        Registry.AddStandardCounters();
+        for (int I = 0; I < Registry.CounterList().Count(); ++I) {
+            const IBaseCounter *Counter = Registry.CounterList().Items(I)->Counter();
+            QCOMPARE(Counter->GetExts(), (QStringList{u".x%1"_s.arg(I), u".Y"_s}));
+            QCOMPARE(Counter->GetToDos(), (QStringList{u"; FIX%1"_s.arg(I), u"#NOTE"_s}));
+        }
+        // The first counter that claims an extension counts the file.
+        QCOMPARE(Registry.CounterList().FindItemByExt(u".y"), Registry.CounterList().Items(0));
     }
 
     void extensionsFromSettings()
@@ -388,7 +434,8 @@ private Q_SLOTS:
         Readme.close();
         TCounterRegistry Registry;
         Registry.AddStandardCounters();
-        QCOMPARE(Registry.GetExts(), (QStringList{u".py"_s, u""_s, u".js"_s, u".PY"_s, u".html"_s}));
+        QCOMPARE(Registry.GetExts().mid(0, 5), (QStringList{u".py"_s, u""_s, u".js"_s, u".PY"_s, u".html"_s}));
+        QCOMPARE(Registry.GetExts().at(5), u".java"_s);
         const TSourceFile F = CountNamed(Registry, Readme.fileName());
         QCOMPARE(F.LangIndex(), 3);
         QCOMPARE(F.CommentLines(), 1);
@@ -405,10 +452,13 @@ private Q_SLOTS:
         QCOMPARE(Python->GetExts(), (QStringList{u".py"_s, u".pyw"_s}));
         QCOMPARE(IniReadString(GetSettingsFileName(), QStringLiteral("Python"), QStringLiteral("Exts"), QString()),
                  QStringLiteral(".py;.pyw"));
-        QCOMPARE(Registry.GetExts().size(), 6); // the union changes only through UpdateExts
+        const qsizetype Before = Registry.GetExts().size();
+        QCOMPARE(Registry.GetExts().first(), u".py"_s); // the union changes only through UpdateExts
         Registry.UpdateExts();
-        QCOMPARE(Registry.GetExts(),
-                 (QStringList{u".py"_s, u".pyw"_s, u".js"_s, u".css"_s, u".htm"_s, u".html"_s, u".shtml"_s}));
+        QCOMPARE(Registry.GetExts().size(), Before + 1);
+        QCOMPARE(
+            Registry.GetExts().mid(0, 8),
+            (QStringList{u".py"_s, u".pyw"_s, u".js"_s, u".css"_s, u".htm"_s, u".html"_s, u".shtml"_s, u".java"_s}));
         // A fresh counter reads what was saved.
         QCOMPARE(TPythonCounter().GetExts(), (QStringList{u".py"_s, u".pyw"_s}));
     }

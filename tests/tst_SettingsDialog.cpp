@@ -45,6 +45,12 @@ namespace {
 
 const QString CMissing = QStringLiteral("<missing>");
 
+// The default extensions of the counters after the first four (Java to Lisp), in registry order.
+const QStringList COtherExts{
+    u".java"_s, u".c"_s,   u".h"_s,   u".cpp"_s,   u".hpp"_s, u".cc"_s,  u".hh"_s,  u".cxx"_s,  u".hxx"_s,  u".cs"_s,
+    u".vb"_s,   u".bas"_s, u".php"_s, u".phtml"_s, u".pl"_s,  u".pm"_s,  u".t"_s,   u".rb"_s,   u".rake"_s, u".pas"_s,
+    u".pp"_s,   u".dpr"_s, u".dpk"_s, u".lpr"_s,   u".cob"_s, u".cbl"_s, u".cpy"_s, u".lisp"_s, u".lsp"_s,  u".el"_s};
+
 // A second page that records what the dialog does to it.
 class TProbeFrame : public TOptionBaseFrame
 {
@@ -344,7 +350,17 @@ void TSettingsDialogTest::defaultRows()
     const QList<QStringList> Expected = {{u"Python"_s, u".py"_s, u"#TODO:"_s},
                                          {u"JavaScript"_s, u".js"_s, u"\"// TODO: \""_s},
                                          {u"CSS"_s, u".css"_s, u""_s},
-                                         {u"HTML"_s, u".htm;.html;.shtml"_s, u""_s}};
+                                         {u"HTML"_s, u".htm;.html;.shtml"_s, u""_s},
+                                         {u"Java"_s, u".java"_s, u"\"// TODO: \""_s},
+                                         {u"C/C++"_s, u".c;.h;.cpp;.hpp;.cc;.hh;.cxx;.hxx"_s, u"\"// TODO: \""_s},
+                                         {u"C#"_s, u".cs"_s, u"\"// TODO: \""_s},
+                                         {u"VB"_s, u".vb;.bas"_s, u"\"' TODO: \""_s},
+                                         {u"PHP"_s, u".php;.phtml"_s, u"\"// TODO: \";#TODO:"_s},
+                                         {u"Perl"_s, u".pl;.pm;.t"_s, u"#TODO:"_s},
+                                         {u"Ruby"_s, u".rb;.rake"_s, u"#TODO:"_s},
+                                         {u"Delphi"_s, u".pas;.pp;.dpr;.dpk;.lpr"_s, u"\"// TODO: \""_s},
+                                         {u"COBOL"_s, u".cob;.cbl;.cpy"_s, u"\"*> TODO: \";\"* TODO: \""_s},
+                                         {u"Lisp"_s, u".lisp;.lsp;.el"_s, u"\"; TODO: \";\";; TODO: \""_s}};
     QCOMPARE(Page->ExtGrid->RowCount(), int(Expected.size()));
     QCOMPARE(Page->ExtGrid->Captions(), (QStringList{u"Language"_s, u"Extension"_s, u"TODO Markers"_s}));
     const TcxCustomDataSource *Source = Page->ExtGrid->DataSource();
@@ -353,10 +369,10 @@ void TSettingsDialogTest::defaultRows()
         for (int Column = 0; Column < 3; ++Column)
             QCOMPARE(Page->ExtGrid->DisplayText(Row, Column), Expected[Row][Column]);
         // The language is not editable, the extensions are, and the TODO markers where the
-        // language has line comments (Python and JavaScript).
+        // language has line comments (all but CSS and HTML).
         QVERIFY(!(Source->flags(Source->index(Row, 0)) & Qt::ItemIsEditable));
         QVERIFY(Source->flags(Source->index(Row, 1)) & Qt::ItemIsEditable);
-        QCOMPARE(bool(Source->flags(Source->index(Row, CToDoColumn)) & Qt::ItemIsEditable), Row < 2);
+        QCOMPARE(bool(Source->flags(Source->index(Row, CToDoColumn)) & Qt::ItemIsEditable), Row != 2 && Row != 3);
     }
 }
 
@@ -396,12 +412,17 @@ void TSettingsDialogTest::editAndOk_data()
 
     QTest::newRow("python, two entries with a blank")
         << 0 << u".py; .pyw"_s << true << u".py;.pyw"_s << QStringList{u".py"_s, u".pyw"_s}
-        << QStringList{u".py"_s, u".pyw"_s, u".js"_s, u".css"_s, u".htm"_s, u".html"_s, u".shtml"_s};
+        << QStringList{u".py"_s, u".pyw"_s, u".js"_s, u".css"_s, u".htm"_s, u".html"_s, u".shtml"_s} + COtherExts;
     QTest::newRow("html emptied") << 3 << u""_s << true << u""_s << QStringList{}
-                                  << QStringList{u".py"_s, u".js"_s, u".css"_s};
+                                  << QStringList{u".py"_s, u".js"_s, u".css"_s} + COtherExts;
     QTest::newRow("css, editor still open on OK")
         << 2 << u".css;.scss"_s << false << u".css;.scss"_s << QStringList{u".css"_s, u".scss"_s}
-        << QStringList{u".py"_s, u".js"_s, u".css"_s, u".scss"_s, u".htm"_s, u".html"_s, u".shtml"_s};
+        << QStringList{u".py"_s, u".js"_s, u".css"_s, u".scss"_s, u".htm"_s, u".html"_s, u".shtml"_s} + COtherExts;
+    QTest::newRow("lisp, the last row") << 13 << u".lisp;.scm"_s << true << u".lisp;.scm"_s
+                                        << QStringList{u".lisp"_s, u".scm"_s}
+                                        << QStringList{u".py"_s,  u".js"_s,   u".css"_s,
+                                                       u".htm"_s, u".html"_s, u".shtml"_s}
+            + COtherExts.mid(0, COtherExts.size() - 3) + QStringList{u".lisp"_s, u".scm"_s};
 }
 
 void TSettingsDialogTest::editAndOk()
@@ -638,7 +659,8 @@ void TSettingsDialogTest::unwritableSettingsFile()
     QVERIFY(Form.isVisible());
     QCOMPARE(Form.result(), int(QDialog::Rejected));
     QCOMPARE(CounterExts(0), QStringList{u".pyw"_s});
-    QCOMPARE(QMKManager().GetExts(), (QStringList{u".pyw"_s, u".js"_s, u".css"_s, u".htm"_s, u".html"_s, u".shtml"_s}));
+    QCOMPARE(QMKManager().GetExts(),
+             (QStringList{u".pyw"_s, u".js"_s, u".css"_s, u".htm"_s, u".html"_s, u".shtml"_s} + COtherExts));
 
     // Pressing OK again reports once more and still does not crash.
     Answers.Clear();

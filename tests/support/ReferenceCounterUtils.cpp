@@ -95,54 +95,162 @@ std::string_view TrimControl(std::string_view R)
     return R.substr(B, E - B);
 }
 
-// The Python strings rule.
-constexpr std::string_view CTripleQuote = "\"\"\"";
-
-bool IsStringPrefixLetter(char C)
+bool StartsWithAny(std::string_view T, const std::vector<std::string_view> &AMarkers)
 {
-    return C != 0 && std::strchr("rRuUbBfF", C) != nullptr;
+    for (std::string_view M : AMarkers)
+        if (StartsWith(T, M))
+            return true;
+    return false;
 }
 
-// T without a string prefix (one or two letters) that stands before triple quotes at its start.
-std::string_view SkipStringPrefix(std::string_view T)
+bool ContainsAny(std::string_view T, const std::vector<std::string_view> &AMarkers)
 {
-    size_t N = 0;
-    while (N < 2 && N < T.size() && IsStringPrefixLetter(T[N]))
-        ++N;
-    return N > 0 && StartsWith(T.substr(N), CTripleQuote) ? T.substr(N) : T;
+    for (std::string_view M : AMarkers)
+        if (Contains(T, M))
+            return true;
+    return false;
 }
 
-// How code ends, read left to right past its quoted texts: in a comment (at Hash), inside a
-// triple-quoted string left open, or otherwise plainly.
+// The block whose opener T begins with, or -1.
+int StartingBlock(std::string_view T, const TCounterMarkers &M)
+{
+    for (size_t I = 0; I < M.Blocks.size(); ++I)
+        if (StartsWith(T, M.Blocks[I].Opener))
+            return int(I);
+    return -1;
+}
+
+// The block whose opener comes first in T, or -1; AAt gets where.
+int FirstOpener(std::string_view T, const TCounterMarkers &M, size_t &AAt)
+{
+    int First = -1;
+    AAt = std::string_view::npos;
+    for (size_t I = 0; I < M.Blocks.size(); ++I) {
+        const size_t At = T.find(M.Blocks[I].Opener);
+        if (At < AAt) {
+            AAt = At;
+            First = int(I);
+        }
+    }
+    return First;
+}
+
+// Where the string S that is open at AFrom closes, or npos.
+size_t StringEnd(std::string_view T, size_t AFrom, const TStringMarkers &S)
+{
+    for (size_t J = AFrom; J < T.size(); ++J) {
+        if (S.End == TStringEnd::Backslash && T[J] == '\\') {
+            ++J;
+            continue;
+        }
+        if (!StartsWith(T.substr(J), S.Closer))
+            continue;
+        if (S.End == TStringEnd::Doubled && StartsWith(T.substr(J + S.Closer.size()), S.Closer)) {
+            J += 2 * S.Closer.size() - 1;
+            continue;
+        }
+        return J;
+    }
+    return std::string_view::npos;
+}
+
+// How code ends, read left to right past its quoted texts, strings and closed blocks: in a
+// comment (at Hash), inside a string left open (String), or otherwise plainly.
 struct TCodeScan
 {
     enum TEnd { Plain, Comment, Open } End;
-    size_t Hash;
+    size_t Hash = 0;
+    int String = -1;
 };
 
-TCodeScan ScanCode(std::string_view T)
+TCodeScan ScanCode(std::string_view T, const TCounterMarkers &M)
 {
-    for (size_t I = 0; I < T.size();) {
-        const char C = T[I];
-        if (C == '#')
+    size_t I = 0;
+    while (I < T.size()) {
+        const std::string_view At = T.substr(I);
+        if (StartsWithAny(At, M.LineComments))
             return {TCodeScan::Comment, I};
-        if (StartsWith(T.substr(I), CTripleQuote)) {
-            const size_t Close = T.find(CTripleQuote, I + CTripleQuote.size());
+        int S = -1;
+        for (size_t K = 0; K < M.Strings.size() && S < 0; ++K)
+            if (StartsWith(At, M.Strings[K].Opener))
+                S = int(K);
+        if (S >= 0) {
+            const TStringMarkers &String = M.Strings[size_t(S)];
+            const size_t Close = StringEnd(T, I + String.Opener.size(), String);
             if (Close == std::string_view::npos)
-                return {TCodeScan::Open, 0};
-            I = Close + CTripleQuote.size();
-        } else if (C == '"' || C == '\'') {
-            size_t J = I + 1;
-            while (J < T.size() && T[J] != C)
-                J += T[J] == '\\' ? 2 : 1;
-            if (J >= T.size())
-                return {TCodeScan::Plain, 0}; // unclosed: no string spans lines this way
-            I = J + 1;
+                return {TCodeScan::Open, 0, S};
+            I = Close + String.Closer.size();
+            continue;
+        }
+        const int B = StartingBlock(At, M);
+        if (B >= 0) {
+            const size_t Close = T.find(M.Blocks[size_t(B)].Closer, I + M.Blocks[size_t(B)].Opener.size());
+            if (Close == std::string_view::npos)
+                return {TCodeScan::Plain};
+            I = Close + M.Blocks[size_t(B)].Closer.size();
+            continue;
+        }
+        if (M.StringQuotes.find(T[I]) == std::string_view::npos) {
+            ++I;
+            continue;
+        }
+        const char C = T[I];
+        size_t J = I + 1;
+        while (J < T.size() && T[J] != C)
+            J += T[J] == '\\' ? 2 : 1;
+        if (J >= T.size())
+            return {TCodeScan::Plain};
+        I = J + 1;
+    }
+    return {TCodeScan::Plain};
+}
+
+// T with the characters that backslashes escape outside comments and verbatim strings made "_".
+std::string Neutralized(std::string_view T, const TCounterMarkers &M)
+{
+    std::string R(T);
+    char Quote = 0;
+    size_t I = 0;
+    while (I < R.size()) {
+        if (R[I] == '\\') {
+            if (I + 1 < R.size())
+                R[I + 1] = '_';
+            I += 2;
+        } else if (Quote) {
+            if (R[I] == Quote)
+                Quote = 0;
+            ++I;
+        } else if (StartsWithAny(std::string_view(R).substr(I), M.LineComments)) {
+            break;
         } else {
+            const std::string_view At = std::string_view(R).substr(I);
+            size_t Skip = 0;
+            bool Open = false;
+            for (const TStringMarkers &S : M.Strings)
+                if (S.End == TStringEnd::Doubled && StartsWith(At, S.Opener)) {
+                    const size_t Close = StringEnd(R, I + S.Opener.size(), S);
+                    Open = Close == std::string_view::npos;
+                    Skip = Open ? 0 : Close + S.Closer.size() - I;
+                    break;
+                }
+            if (!Open && Skip == 0)
+                if (const int B = StartingBlock(At, M); B >= 0) {
+                    const size_t Close = R.find(M.Blocks[size_t(B)].Closer, I + M.Blocks[size_t(B)].Opener.size());
+                    Open = Close == std::string_view::npos;
+                    Skip = Open ? 0 : Close + M.Blocks[size_t(B)].Closer.size() - I;
+                }
+            if (Open)
+                break;
+            if (Skip > 0) {
+                I += Skip;
+                continue;
+            }
+            if (M.Quotes.find(R[I]) != std::string_view::npos)
+                Quote = R[I];
             ++I;
         }
     }
-    return {TCodeScan::Plain, 0};
+    return R;
 }
 
 struct TTally
@@ -173,10 +281,11 @@ public:
     TReferenceCounts Count(const TSourceText &AText) const;
 
 private:
-    bool CountCommentLine(TTally &ATally, std::string_view T) const;
-    bool CountBlockLine(TTally &ATally, std::string_view T) const;
-    bool CountStringLine(TTally &ATally, std::string_view T) const;
+    int CountCommentLine(TTally &ATally, std::string_view T) const;
+    int CountBlockLine(TTally &ATally, std::string_view T) const;
+    int CountStringLine(TTally &ATally, std::string_view T, int AString) const;
     std::string StripQuotes(std::string_view T) const;
+    std::string StripBlocks(std::string_view T, int AFirst) const;
     bool BeginsWithToDo(std::string_view AUpperText, bool ASingleByte) const
     {
         for (const std::string &Marker : FUpperToDos[ASingleByte])
@@ -205,80 +314,93 @@ std::string TReferenceLines::StripQuotes(std::string_view T) const
     return U;
 }
 
-bool TReferenceLines::CountCommentLine(TTally &ATally, std::string_view T) const
+std::string TReferenceLines::StripBlocks(std::string_view T, int AFirst) const
+{
+    std::string U(T);
+    const std::vector<TBlockMarkers> &Blocks = FMarkers.Blocks;
+    ReferenceStripAllEnclosed(U, Blocks[size_t(AFirst)].Opener, Blocks[size_t(AFirst)].Closer);
+    for (size_t I = 0; I < Blocks.size(); ++I)
+        if (int(I) != AFirst)
+            ReferenceStripAllEnclosed(U, Blocks[I].Opener, Blocks[I].Closer);
+    return U;
+}
+
+int TReferenceLines::CountCommentLine(TTally &ATally, std::string_view T) const
 {
     const TCounterMarkers &M = FMarkers;
-    if (StartsWith(T, M.LineComment)) {
+    if (StartsWithAny(T, M.LineComments)) {
         ++ATally.Comment;
         if (FLongestToDo > 0 && BeginsWithToDo(UpperAscii(T.substr(0, FLongestToDo)), ATally.SingleByte))
             ++ATally.ToDo;
-        return false;
+        return -1;
     }
-    if (StartsWith(T, M.Opener)) {
-        std::string U(T);
-        ReferenceStripAllEnclosed(U, M.Opener, M.Closer);
-        if (StartsWith(U, M.Opener)) {
+    if (const int B = StartingBlock(T, M); B >= 0) {
+        const std::string U = StripBlocks(T, B);
+        size_t At;
+        const int Open = FirstOpener(U, M, At);
+        if (Open >= 0 && At == 0) {
             ++ATally.Comment;
-            return true;
+            return Open;
         }
         if (U.empty())
             ++ATally.Comment;
         else
             ATally.MixedLine();
-        return false;
+        return -1;
     }
     const std::string U = StripQuotes(T);
-    if (Contains(U, M.LineComment)) {
+    if (ContainsAny(U, M.LineComments)) {
         ATally.MixedLine();
         if (FLongestToDo > 0 && HoldsToDo(UpperAscii(U), ATally.SingleByte))
             ++ATally.ToDo;
     } else {
         ++ATally.Source;
     }
-    return false;
+    return -1;
 }
 
-bool TReferenceLines::CountBlockLine(TTally &ATally, std::string_view T) const
+int TReferenceLines::CountBlockLine(TTally &ATally, std::string_view T) const
 {
     const TCounterMarkers &M = FMarkers;
-    if (StartsWith(T, M.Opener)) {
-        std::string U(T);
-        ReferenceStripAllEnclosed(U, M.Opener, M.Closer);
+    size_t At;
+    if (const int B = StartingBlock(T, M); B >= 0) {
+        const std::string U = StripBlocks(T, B);
         if (U.empty()) {
             ++ATally.Comment;
-            return false;
+            return -1;
         }
-        if (Contains(U, M.Opener)) {
-            if (StartsWith(U, M.Opener))
+        if (const int Open = FirstOpener(U, M, At); Open >= 0) {
+            if (At == 0)
                 ++ATally.Comment;
             else
                 ATally.MixedLine();
-            return true;
+            return Open;
         }
         ATally.MixedLine();
-        return false;
+        return -1;
     }
-    if (Contains(StripQuotes(T), M.Opener))
+    if (FirstOpener(StripQuotes(T), M, At) >= 0)
         ATally.MixedLine();
     else
         ++ATally.Source;
-    return false;
+    return -1;
 }
 
-// A line inside a Python string: code (or blank) up to the closing triple quotes, then code that
-// may end in a comment or open the next string. True while a string stays open.
-bool TReferenceLines::CountStringLine(TTally &ATally, std::string_view T) const
+// A line inside a string: code (or blank) up to its closer, then code that may end in a comment
+// or open the next string.
+int TReferenceLines::CountStringLine(TTally &ATally, std::string_view T, int AString) const
 {
-    const size_t Close = T.find(CTripleQuote);
+    const TStringMarkers &String = FMarkers.Strings[size_t(AString)];
+    const size_t Close = StringEnd(T, 0, String);
     if (Close == std::string_view::npos) {
         if (T.empty())
             ++ATally.Blank;
         else
             ++ATally.Source;
-        return true;
+        return AString;
     }
-    const std::string_view Rest = T.substr(Close + CTripleQuote.size());
-    const TCodeScan Scan = ScanCode(Rest);
+    const std::string_view Rest = T.substr(Close + String.Closer.size());
+    const TCodeScan Scan = ScanCode(Rest, FMarkers);
     if (Scan.End == TCodeScan::Comment) {
         ATally.MixedLine();
         if (FLongestToDo > 0 && HoldsToDo(UpperAscii(Rest.substr(Scan.Hash)), ATally.SingleByte))
@@ -286,74 +408,77 @@ bool TReferenceLines::CountStringLine(TTally &ATally, std::string_view T) const
     } else {
         ++ATally.Source;
     }
-    return Scan.End == TCodeScan::Open;
+    return Scan.End == TCodeScan::Open ? Scan.String : -1;
 }
 
 TReferenceCounts TReferenceLines::Count(const TSourceText &AText) const
 {
     const TCounterMarkers &M = FMarkers;
-    const std::string_view S = AText.Text;
-    const size_t N = S.size();
     TTally Tally;
     Tally.SingleByte = AText.SingleByte;
     TLineFingerprint Fingerprint(AText.SingleByte);
     int Lines = 0;
-    bool InBlock = false;
-    bool InString = false; // only with the Python strings rule
-    // Positions of the next LF and CR at or after the line start, each found once.
-    size_t NextLf = 0, NextCr = 0;
-    bool LfKnown = false, CrKnown = false;
-    for (size_t P = 0; P < N;) {
-        if (!LfKnown || NextLf < P) {
-            NextLf = std::min(S.find('\n', P), N);
-            LfKnown = true;
-        }
-        if (!CrKnown || NextCr < P) {
-            NextCr = std::min(S.find('\r', P), N);
-            CrKnown = true;
-        }
-        size_t LineEnd, Next;
-        if (NextCr < NextLf) {
-            LineEnd = NextCr;
-            Next = NextCr + 1 < N && S[NextCr + 1] == '\n' ? NextCr + 2 : NextCr + 1;
-        } else {
-            LineEnd = NextLf;
-            Next = NextLf + 1;
-        }
-        std::string_view T = TrimControl(S.substr(P, LineEnd - P));
-        P = Next;
+    int Block = -1, String = -1, Region = 0;
+    std::string Prepared;
+    // Lines end at CR LF, a lone CR or a lone LF.
+    const std::string_view S = AText.Text;
+    for (size_t P = 0; P < S.size();) {
+        size_t End = P;
+        while (End < S.size() && S[End] != '\n' && S[End] != '\r')
+            ++End;
+        const std::string_view Raw = S.substr(P, End - P);
+        P = End + (End + 1 < S.size() && S[End] == '\r' && S[End + 1] == '\n' ? 2 : 1);
+        std::string_view T = TrimControl(Raw);
         ++Lines;
 
         Fingerprint.Add(T);
-        if (M.PythonStrings)
-            T = SkipStringPrefix(T);
-        if (InString) {
-            InString = CountStringLine(Tally, T);
-        } else if (InBlock) {
-            const size_t Close = T.find(M.Closer);
+        if (M.Prepare)
+            T = M.Prepare(T, Prepared);
+        if (String >= 0) {
+            String = CountStringLine(Tally, T, String);
+            continue;
+        }
+        if (Block >= 0) {
+            const std::string_view Closer = M.Blocks[size_t(Block)].Closer;
+            const size_t Close = T.find(Closer);
             if (Close == std::string_view::npos) {
                 ++Tally.Comment;
             } else {
-                InBlock = false;
-                if (Close + M.Closer.size() == T.size())
+                Block = -1;
+                if (Close + Closer.size() == T.size())
                     ++Tally.Comment;
                 else
                     Tally.MixedLine();
             }
-        } else {
-            const bool HasLineComment = !M.LineComment.empty() && Contains(T, M.LineComment);
-            if (HasLineComment)
-                InBlock = CountCommentLine(Tally, T);
-            else if (Contains(T, M.Opener))
-                InBlock = CountBlockLine(Tally, T);
-            else if (T.empty())
-                ++Tally.Blank;
-            else
-                ++Tally.Source;
-            // A line that starts with the triple quotes is a docstring line; others open a string
-            // when their code leaves one open.
-            if (M.PythonStrings && !InBlock && !StartsWith(T, CTripleQuote) && Contains(T, CTripleQuote))
-                InString = ScanCode(T).End == TCodeScan::Open;
+            continue;
+        }
+        std::string_view ToDoText = T;
+        if (M.LineRule && M.LineRule(Raw, ToDoText, Region)) {
+            ++Tally.Comment;
+            if (FLongestToDo > 0 && BeginsWithToDo(UpperAscii(ToDoText.substr(0, FLongestToDo)), Tally.SingleByte))
+                ++Tally.ToDo;
+            continue;
+        }
+        const std::string E = M.Escapes ? Neutralized(T, M) : std::string(T);
+        size_t At;
+        if (ContainsAny(E, M.LineComments))
+            Block = CountCommentLine(Tally, E);
+        else if (FirstOpener(E, M, At) >= 0)
+            Block = CountBlockLine(Tally, E);
+        else if (E.empty())
+            ++Tally.Blank;
+        else
+            ++Tally.Source;
+        // A docstring (a block opened by a string's opener at the start of the line) opens no
+        // string; other lines do when their code leaves one open.
+        const int Starting = StartingBlock(T, M);
+        bool Docstring = false;
+        for (const TStringMarkers &Str : M.Strings)
+            Docstring = Docstring || (Starting >= 0 && Contains(M.Blocks[size_t(Starting)].Opener, Str.Opener));
+        if (Block < 0 && !Docstring) {
+            const TCodeScan Scan = ScanCode(T, M);
+            if (Scan.End == TCodeScan::Open)
+                String = Scan.String;
         }
     }
     TReferenceCounts Result;

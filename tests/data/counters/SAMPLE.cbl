@@ -1,0 +1,14 @@
+000100* expect: lines=14 source=9 comment=5 todo=1 blank=1 mixed=1
+000200 IDENTIFICATION DIVISION.
+000300 PROGRAM-ID. SAMPLE.
+000400*> The program greets.
+000500 DATA DIVISION.
+000600 WORKING-STORAGE SECTION.
+000700 01 WS-NAME PIC X(20) VALUE "*> not a comment".
+
+000900/ a new page
+001000 PROCEDURE DIVISION.
+001100     DISPLAY "Hello, " WS-NAME. *> greet
+001200     COMPUTE WS-X = 2 * 3.
+      * TODO: read the name
+001400     STOP RUN.
