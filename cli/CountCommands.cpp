@@ -299,7 +299,7 @@ int CommandRecount(const QStringList &AArgs, TCliContext &AContext)
                         .arg(Stored.Name(),
                              CountOf(Stored.FileNumber(), QStringLiteral("file"), QStringLiteral("files")),
                              CountOf(Stored.NominalLines(), QStringLiteral("line"), QStringLiteral("lines")));
-    if (const QString Note = RulesRecountedNote(Run.RulesRecounted()); !Note.isEmpty())
+    if (const QString Note = Run.Summary().Note(); !Note.isEmpty())
         AContext.Out << Note << "\n";
     return 0;
 }

@@ -445,13 +445,13 @@ private Q_SLOTS:
 
         TCountThread Run(M(), nullptr);
         Run.Execute();
-        QCOMPARE(Run.RulesRecounted(), 1);
+        QCOMPARE(Run.Summary().RulesRecounted, 1);
         QCOMPARE(Newest(u"/a.py"_s)->SourceLines(), 1);
         QCOMPARE(Newest(u"/a.py"_s)->CountRules(), Current);
         QVERIFY(!CheckModified());
         TCountThread Again(M(), nullptr);
         Again.Execute();
-        QCOMPARE(Again.RulesRecounted(), 0);
+        QCOMPARE(Again.Summary().RulesRecounted, 0);
 
         // The TODO markers are part of the rules: changed, that language's files are read again.
         WriteTestFile(FProject + u"/a.py"_s, "x = 1\n# todo c\n\n");
@@ -460,19 +460,62 @@ private Q_SLOTS:
         QVERIFY(CheckModified());
         TCountThread Marked(M(), nullptr);
         Marked.Execute();
-        QCOMPARE(Marked.RulesRecounted(), 0); // rewritten: read anyway, and not for its rules
+        QCOMPARE(Marked.Summary().RulesRecounted, 0); // rewritten: read anyway, and not for its rules
         QCOMPARE(Newest(u"/a.py"_s)->ToDoLines(), 1);
         M().CounterList().Items(0)->Counter()->SetToDos(u"#TODO:"_s);
         QVERIFY(CheckModified());
         TCountThread Back(M(), nullptr);
         Back.Execute();
-        QCOMPARE(Back.RulesRecounted(), 1);
+        QCOMPARE(Back.Summary().RulesRecounted, 1);
         QCOMPARE(Newest(u"/a.py"_s)->ToDoLines(), 0);
         QCOMPARE(Newest(u"/a.py"_s)->CountRules(), Current);
 
-        QCOMPARE(RulesRecountedNote(0), QString());
-        QCOMPARE(RulesRecountedNote(2),
+        QCOMPARE(TCountSummary().Note(), QString());
+        QCOMPARE((TCountSummary{2, {}}.Note()),
                  u"2 unchanged files were counted again because the counting rules of their language changed."_s);
+    }
+
+    // A project counted before the program counted some of its languages (here: their extensions
+    // taken away) takes their files in at the next count: the check reports it, the count says
+    // which languages are new, and the versions stored before keep their figures.
+    void languagesCountedFromTheNextCountOn()
+    {
+        WriteTestFile(FProject + u"/Main.java"_s, "class Main {} // x\n");
+        WriteTestFile(FProject + u"/lib/util.el"_s, ";; util\n");
+        const auto Language = [this](const char *AName) {
+            return M().CounterList().FindItemByName(QString::fromLatin1(AName))->Counter();
+        };
+        Language("Java")->SetExts(QString());
+        Language("Lisp")->SetExts(QString());
+        M().UpdateExts();
+        TCountThread First(M(), nullptr);
+        First.Execute();
+        QCOMPARE(First.Summary().NewLanguages, QStringList()); // the project's first version
+        TCountThread(M(), nullptr).Execute();
+        const qint64 Before = M().LastVersion()->NominalLines();
+        const QString BeforeID = M().LastVersion()->ID();
+        QVERIFY(!CheckModified());
+
+        Language("Lisp")->SetExts(u".el"_s);
+        Language("Java")->SetExts(u".java"_s);
+        M().UpdateExts();
+        QVERIFY(CheckModified());
+        TCountThread Run(M(), nullptr);
+        Run.Execute();
+        QCOMPARE(Run.Summary().NewLanguages, (QStringList{u"Java"_s, u"Lisp"_s})); // in the table's order
+        QCOMPARE(Run.Summary().Note(), u"Counted for the first time in this project: Java, Lisp."_s);
+        QCOMPARE(Newest(u"/Main.java"_s)->MixedLines(), 1);
+        QCOMPARE(M().LastVersion()->NominalLines(), Before + 2);
+        TProjectVersionList Versions; // as stored
+        M().RefreshProjectVersionList(Versions, 0, 0, QString(), QString());
+        bool Kept = false;
+        for (int I = 0; I < Versions.Count(); ++I)
+            Kept |= Versions.Items(I)->ID() == BeforeID && Versions.Items(I)->NominalLines() == Before;
+        QVERIFY(Kept);
+
+        TCountThread Again(M(), nullptr);
+        Again.Execute();
+        QCOMPARE(Again.Summary().Note(), QString());
     }
 
     void otherCounterClaimsAnExtension()
@@ -594,7 +637,7 @@ private Q_SLOTS:
         Run.Execute();
         QCOMPARE(M().ProjectVersionList().Count(), 2);
         QCOMPARE(Newest(Name)->CommentLines(), 1);
-        QCOMPARE(Run.RulesRecounted(), 0);
+        QCOMPARE(Run.Summary().RulesRecounted, 0);
     }
 
     // A pipe put in a file's place after the folders were listed fails the count at once, naming

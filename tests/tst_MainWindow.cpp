@@ -118,6 +118,7 @@ private Q_SLOTS:
     void countItOnUnchangedProjectStoresNothing();
     void editedRulesShowTheHint();
     void olderRulesAreCountedAgain();
+    void newLanguagesAreNamed();
     void changedMarkersShowTheHint();
     void laterShowsHintAndClickingItCounts();
     void startQuestionStaysCentred();
@@ -246,6 +247,23 @@ void TestMainWindow::olderRulesAreCountedAgain()
     auto Form = StartMainWindow();
     QTRY_COMPARE(FEnv->Manager().ProjectVersionList().Count(), 2);
     QCOMPARE(Note, u"1 unchanged file was counted again because the counting rules of its language changed."_s);
+}
+
+// A count that takes in files of a language the version before had none of names it.
+void TestMainWindow::newLanguagesAreNamed()
+{
+    const QString Root = MakeCountedProject();
+    WriteTestFile(Root + u"/Main.java"_s, "class Main {}\n");
+    Age(Root + u"/Main.java"_s);
+    FAnswers->Answer(true); // "&Re-count It"
+    QString Note;
+    WhenModal<TCountCompleteForm>([&Note](TCountCompleteForm *Form) {
+        Note = Form->lblNote->isVisible() ? Form->lblNote->text() : QString();
+        Form->btnOK->click();
+    });
+    auto Form = StartMainWindow();
+    QTRY_COMPARE(FEnv->Manager().ProjectVersionList().Count(), 2);
+    QCOMPARE(Note, u"Counted for the first time in this project: Java."_s);
 }
 
 // Other TODO markers give other figures: after Settings the hint says so.

@@ -318,7 +318,9 @@ private Q_SLOTS:
         QCOMPARE(R.ExitCode, 3);
         QVERIFY(R.Out.contains("modified"));
 
-        QVERIFY(Ok(Run(F.Data, {u"recount"_s, u"--comment"_s, u"first"_s})));
+        R = Run(F.Data, {u"recount"_s, u"--comment"_s, u"first"_s});
+        QVERIFY(Ok(R));
+        QVERIFY2(!R.Out.contains("first time"), R.Out.constData()); // every language is, in a first version
         QJsonArray List = Versions(F.Data);
         QCOMPARE(List.size(), 1);
         const QJsonObject V = List[0].toObject();
@@ -360,7 +362,9 @@ private Q_SLOTS:
 
         Write(F.Dir + QStringLiteral("/c.css"), "/* c */\n");
         QCOMPARE(Run(F.Data, {u"check"_s}).ExitCode, 3);
-        QVERIFY(Ok(Run(F.Data, {u"recount"_s})));
+        R = Run(F.Data, {u"recount"_s});
+        QVERIFY(Ok(R));
+        QVERIFY2(R.Out.endsWith("lines.\nCounted for the first time in this project: CSS.\n"), R.Out.constData());
         QCOMPARE(Versions(F.Data)[0].toObject().value(QStringLiteral("FileNumber")).toInt(), 3);
 
         QVERIFY(QFile::remove(F.Dir + QStringLiteral("/c.css")));

@@ -109,7 +109,7 @@ void TCountingForm::FormShow()
         Run->SetHistoryImport(*FImport);
         connect(Run, &TCountThread::Completed, this, [this, Run] { FImportResult = Run->ImportResult(); });
     } else {
-        connect(Run, &TCountThread::Completed, this, [this, Run] { FRulesRecounted = Run->RulesRecounted(); });
+        connect(Run, &TCountThread::Completed, this, [this, Run] { FSummary = Run->Summary(); });
     }
     // Attached before the run starts, so that a run that ends at once still closes the window.
     connect(Run, &TCountThread::Completed, this, CommandSlot(this, &TCountingForm::CountCompleted));

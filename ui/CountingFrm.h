@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CountListenerClasses.h"
+#include "CountThreadClasses.h"
 #include "HistoryImportClasses.h"
 
 #include <QDialog>
@@ -31,8 +32,8 @@ public:
     QString Error() const { return FError; }
     // What an import stored; read once the window has closed.
     const THistoryImportResult &ImportResult() const { return FImportResult; }
-    // How many unchanged files a count read again for their rules; read once the window has closed.
-    int RulesRecounted() const { return FRulesRecounted; }
+    // What a count tells besides its figures; read once the window has closed.
+    const TCountSummary &Summary() const { return FSummary; }
 
     void InitializingStart() override;
     void InitializingEnd(int ACount) override;
@@ -71,5 +72,5 @@ private:
     std::optional<THistoryImportOptions> FImport;
     std::atomic<bool> FStopImport = false;
     THistoryImportResult FImportResult;
-    int FRulesRecounted = 0;
+    TCountSummary FSummary;
 };

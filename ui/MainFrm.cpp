@@ -459,13 +459,13 @@ void TMainForm::CountIt()
     FCounting = true;
     const auto Counted = qScopeGuard([this] { FCounting = false; });
     QString Error;
-    int RulesRecounted = 0;
+    QString Note;
     {
         TCountingForm Counting(this);
         Counting.InitialInstance();
         Counting.exec();
         Error = Counting.Error();
-        RulesRecounted = Counting.RulesRecounted();
+        Note = Counting.Summary().Note();
     }
     if (Error.isEmpty()) {
         // The dialog names the version this count stored. Another program may have stored
@@ -474,7 +474,7 @@ void TMainForm::CountIt()
         const QString CountedID = Newest ? Newest->ID() : QString();
         LookForChangesElsewhere();
         TCountCompleteForm Complete(this);
-        Complete.InitialInstance(CountedID, RulesRecountedNote(RulesRecounted));
+        Complete.InitialInstance(CountedID, Note);
         Complete.exec();
     } else {
         ShowInfoDialog(QStringLiteral("The counting failed and nothing has been stored: %1").arg(Error));

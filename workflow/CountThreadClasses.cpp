@@ -4,9 +4,12 @@
 #include "CountListenerClasses.h"
 #include "CountPoolClasses.h"
 #include "ErrorUtils.h"
+#include "LanguageTableUtils.h"
 #include "QMKManagerClasses.h"
 #include "SourceScanUtils.h"
 #include "WorkflowLogUtils.h"
+
+#include <QSet>
 
 #include <exception>
 #include <system_error>
@@ -121,7 +124,7 @@ void TCountThread::Count()
     const TDateTime Counted = FManager.LastVersion() ? FManager.LastVersion()->CountTime() : 0;
     const TCounterRegistry &Counters = FManager.Counters();
     TCountPool Pool(Counters, AvailableCores());
-    int RulesRecounted = 0;
+    TCountSummary Summary;
     for (int First = 0; First < L.Count(); First += CChunk) {
         const int End = std::min(L.Count(), First + CChunk);
         std::vector<TSourceFile *> ToCount;
@@ -134,12 +137,14 @@ void TCountThread::Count()
                 continue;
             }
             if (Same)
-                ++RulesRecounted;
+                ++Summary.RulesRecounted;
             ToCount.push_back(F);
         }
         Pool.CountFiles(ToCount);
     }
     V->TakeFileRows(L, Path);
+    if (FManager.LastVersion())
+        Summary.NewLanguages = NewLanguages(FManager.SourceFileList(), L);
 
     // Stored only once everything is counted: other programs wait for the database only while
     // the rows are written, and the name is settled where no other program can take it.
@@ -152,23 +157,41 @@ void TCountThread::Count()
     });
     FManager.ReplaceSourceFileList(L);
     const std::lock_guard<std::mutex> Lock(FLock);
-    FRulesRecounted = RulesRecounted;
+    FSummary = std::move(Summary);
 }
 
-int TCountThread::RulesRecounted()
+TCountSummary TCountThread::Summary()
 {
     const std::lock_guard<std::mutex> Lock(FLock);
-    return FRulesRecounted;
+    return FSummary;
 }
 
-QString RulesRecountedNote(int ACount)
+QString TCountSummary::Note() const
 {
-    if (ACount <= 0)
-        return QString();
-    return QStringLiteral("%1 counted again because the counting rules of %2 language changed.")
-        .arg(ACount == 1 ? QStringLiteral("1 unchanged file was")
-                         : QStringLiteral("%1 unchanged files were").arg(ACount),
-             ACount == 1 ? QStringLiteral("its") : QStringLiteral("their"));
+    QStringList Sentences;
+    if (RulesRecounted > 0)
+        Sentences << QStringLiteral("%1 counted again because the counting rules of %2 language changed.")
+                         .arg(RulesRecounted == 1 ? QStringLiteral("1 unchanged file was")
+                                                  : QStringLiteral("%1 unchanged files were").arg(RulesRecounted),
+                              RulesRecounted == 1 ? QStringLiteral("its") : QStringLiteral("their"));
+    if (!NewLanguages.isEmpty())
+        Sentences << QStringLiteral("Counted for the first time in this project: %1.")
+                         .arg(NewLanguages.join(QStringLiteral(", ")));
+    return Sentences.join(u'\n');
+}
+
+QStringList NewLanguages(const TSourceFileList &ABefore, const TSourceFileList &ACounted)
+{
+    QSet<int> Before, Counted;
+    for (const auto &F : ABefore)
+        Before.insert(F->LangIndex());
+    for (const auto &F : ACounted)
+        Counted.insert(F->LangIndex());
+    QStringList Result;
+    for (const TCounterLanguage &Language : CounterLanguages())
+        if (Counted.contains(Language.LangIndex) && !Before.contains(Language.LangIndex))
+            Result << QString::fromLatin1(Language.Name);
+    return Result;
 }
 
 #include "moc_CountThreadClasses.cpp"

@@ -4,6 +4,7 @@
 #include "WorkerResultClasses.h"
 
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <mutex>
@@ -11,6 +12,25 @@
 
 class ICountListener;
 class TQMKManager;
+class TSourceFileList;
+
+// What a stored count tells besides its figures.
+struct TCountSummary
+{
+    // Files unchanged since the newest version that were read again because they had been
+    // counted by rules their language no longer has.
+    int RulesRecounted = 0;
+    // The languages that have files in the new version and had none in the version before it (a
+    // language the program counts since then, or the project's first file of one), in the order
+    // of the program's language table; none for a project's first version.
+    QStringList NewLanguages;
+    // The sentences that say so, for the completion dialog and the command line; empty when
+    // there is nothing to say.
+    QString Note() const;
+};
+
+// The languages of ACounted that ABefore has no file of, in the order of the language table.
+QStringList NewLanguages(const TSourceFileList &ABefore, const TSourceFileList &ACounted);
 
 // A count of the current project stored as its new, newest version, with the time it began as
 // its count time. Files unchanged since the newest version (same name, size and write time, that
@@ -35,9 +55,8 @@ public:
     // its listener hears of the commits. The outcome is ImportResult(), once Completed has come.
     void SetHistoryImport(const THistoryImportOptions &AOptions);
     THistoryImportResult ImportResult();
-    // After a stored count: how many files, unchanged since the newest version, were read again
-    // because they had been counted by rules their language no longer has.
-    int RulesRecounted();
+    // After a stored count: what it tells besides its figures.
+    TCountSummary Summary();
     // Starts the thread; when the system cannot start one, Completed still comes, with that error.
     void Start();
     // Raises an EQMKError naming what failed (a file that could not be read, a database error),
@@ -67,9 +86,5 @@ private:
     // already, the lock also shows the order to ThreadSanitizer.
     std::mutex FLock;
     THistoryImportResult FImportResult;
-    int FRulesRecounted = 0;
+    TCountSummary FSummary;
 };
-
-// "2 unchanged files were counted again because ...", for a count that read ACount files again
-// for their rules; empty when ACount is 0.
-QString RulesRecountedNote(int ACount);
