@@ -73,6 +73,26 @@ private Q_SLOTS:
         QCOMPARE(Names(CountJson({P + u"/static/app.min.js"_s})), QStringList{u"/app.min.js"_s});
     }
 
+    // A file of every language after the first four, named in the JSON by its language.
+    void countEveryLanguage()
+    {
+        QMap<QString, QString> Languages;
+        for (const QJsonValue &F : CountJson({QStringLiteral(QMK_TEST_DATA "/counters")}))
+            Languages.insert(F.toObject().value(u"DisplayName"_s).toString(),
+                             F.toObject().value(u"LangName"_s).toString());
+        QCOMPARE(Languages,
+                 (QMap<QString, QString>{{u"/Circle.java"_s, u"Java"_s},
+                                         {u"/Greeter.cs"_s, u"C#"_s},
+                                         {u"/Module1.vb"_s, u"VB"_s},
+                                         {u"/PostController.php"_s, u"PHP"_s},
+                                         {u"/SAMPLE.cbl"_s, u"COBOL"_s},
+                                         {u"/Sample.pas"_s, u"Delphi"_s},
+                                         {u"/Sample.pm"_s, u"Perl"_s},
+                                         {u"/args.cpp"_s, u"C/C++"_s},
+                                         {u"/config.rb"_s, u"Ruby"_s},
+                                         {u"/sample.el"_s, u"Lisp"_s}}));
+    }
+
     void jsonContract()
     {
         const QString P = FTemp.filePath(QStringLiteral("proj"));
