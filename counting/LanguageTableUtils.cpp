@@ -13,9 +13,21 @@ const TList CSlashes{"//"};
 const std::vector<TBlockMarkers> CSlashStars{{"/*", "*/"}};
 const TList CSlashToDo{"// TODO: "};
 
+// The markers that every language has, the rest as by default.
+TCounterMarkers Markers(const TList &ALineComments, const std::vector<TBlockMarkers> &ABlocks,
+                        std::string_view AQuotes = {}, const TList &AToDos = {})
+{
+    TCounterMarkers M;
+    M.LineComments = ALineComments;
+    M.Blocks = ABlocks;
+    M.Quotes = AQuotes;
+    M.ToDos = AToDos;
+    return M;
+}
+
 TCounterMarkers Python()
 {
-    TCounterMarkers M{{"#"}, {{CTripleQuote, CTripleQuote}}, "'", {"#TODO:"}};
+    TCounterMarkers M = Markers({"#"}, {{CTripleQuote, CTripleQuote}}, "'", {"#TODO:"});
     // Triple double quotes opened after code begin a string of code lines, not a docstring.
     M.RulesVersion = 2;
     M.Strings = {{CTripleQuote, CTripleQuote}};
@@ -24,10 +36,10 @@ TCounterMarkers Python()
     return M;
 }
 
-TCounterMarkers CLike(bool AEscapes = true)
+TCounterMarkers CLike()
 {
-    TCounterMarkers M{CSlashes, CSlashStars, "\"'", CSlashToDo};
-    M.Escapes = AEscapes;
+    TCounterMarkers M = Markers(CSlashes, CSlashStars, "\"'", CSlashToDo);
+    M.Escapes = true;
     return M;
 }
 
@@ -50,14 +62,14 @@ TCounterMarkers CSharp()
 
 TCounterMarkers VB()
 {
-    TCounterMarkers M{{"'"}, {}, "\"", {"' TODO: "}};
+    TCounterMarkers M = Markers({"'"}, {}, "\"", {"' TODO: "});
     M.Prepare = PrepareVBLine;
     return M;
 }
 
 TCounterMarkers PHP()
 {
-    TCounterMarkers M{{"//", "#"}, CSlashStars, "\"'", {"// TODO: ", "#TODO:"}};
+    TCounterMarkers M = Markers({"//", "#"}, CSlashStars, "\"'", {"// TODO: ", "#TODO:"});
     M.Escapes = true;
     M.Prepare = PreparePHPLine;
     return M;
@@ -65,7 +77,7 @@ TCounterMarkers PHP()
 
 TCounterMarkers Hash(TPrepareRule APrepare, TLineRule ALineRule)
 {
-    TCounterMarkers M{{"#"}, {}, "\"'", {"#TODO:"}};
+    TCounterMarkers M = Markers({"#"}, {}, "\"'", {"#TODO:"});
     M.Escapes = true;
     M.Prepare = APrepare;
     M.LineRule = ALineRule;
@@ -74,21 +86,21 @@ TCounterMarkers Hash(TPrepareRule APrepare, TLineRule ALineRule)
 
 TCounterMarkers Delphi()
 {
-    TCounterMarkers M{CSlashes, {{"{", "}"}, {"(*", "*)"}}, "'", CSlashToDo};
+    TCounterMarkers M = Markers(CSlashes, {{"{", "}"}, {"(*", "*)"}}, "'", CSlashToDo);
     M.Prepare = PrepareDelphiLine;
     return M;
 }
 
 TCounterMarkers COBOL()
 {
-    TCounterMarkers M{{"*>"}, {}, "\"'", {"*> TODO: ", "* TODO: "}};
+    TCounterMarkers M = Markers({"*>"}, {}, "\"'", {"*> TODO: ", "* TODO: "});
     M.LineRule = COBOLLineRule;
     return M;
 }
 
 TCounterMarkers Lisp()
 {
-    TCounterMarkers M{{";"}, {{"#|", "|#"}}, "\"", {"; TODO: ", ";; TODO: "}};
+    TCounterMarkers M = Markers({";"}, {{"#|", "|#"}}, "\"", {"; TODO: ", ";; TODO: "});
     M.Escapes = true; // also outside strings: #\; and #\" are characters
     return M;
 }
@@ -99,9 +111,9 @@ const std::vector<TCounterLanguage> &CounterLanguages()
 {
     static const std::vector<TCounterLanguage> CLanguages{
         {3, "Python", ".py", Python()},
-        {5, "JavaScript", ".js", {CSlashes, CSlashStars, "\"'", CSlashToDo}},
-        {11, "CSS", ".css", {{}, CSlashStars}},
-        {12, "HTML", ".htm;.html;.shtml", {{}, {{"<!--", "-->"}}}},
+        {5, "JavaScript", ".js", Markers(CSlashes, CSlashStars, "\"'", CSlashToDo)},
+        {11, "CSS", ".css", Markers({}, CSlashStars)},
+        {12, "HTML", ".htm;.html;.shtml", Markers({}, {{"<!--", "-->"}})},
         {1, "Java", ".java", Java()},
         {2, "C/C++", ".c;.h;.cpp;.hpp;.cc;.hh;.cxx;.hxx", CLike()},
         {4, "C#", ".cs", CSharp()},

@@ -199,7 +199,7 @@ size_t FindStringEnd(std::string_view T, size_t AFrom, const TStringMarkers &ASt
 }
 
 // How code ends, read left to right past its quoted texts, strings and closed blocks: in a
-// comment (at Hash), inside a string left open (AString), or otherwise plainly.
+// comment (at Hash), inside a string left open (String), or otherwise plainly.
 struct TCodeScan
 {
     enum TEnd { Plain, Comment, Open } End;
