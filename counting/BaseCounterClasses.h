@@ -8,6 +8,7 @@
 #include <vector>
 
 class TSourceFile;
+struct TPendingFingerprint;
 
 // A line counter of one language.
 class IBaseCounter
@@ -17,6 +18,14 @@ public:
     // Reads the file named by the record and fills its language, line counts and fingerprint.
     // Safe to call from several threads at once.
     virtual void CountSourceFile(TSourceFile &ASourceFile) const = 0;
+    // The same, except that the fingerprint may be left for ComputeFingerprints to make with
+    // other files', from APending, which holds the file's bytes and lines until then: true when
+    // it is left so.
+    virtual bool CountSourceFilePending(TSourceFile &ASourceFile, TPendingFingerprint & /*APending*/) const
+    {
+        CountSourceFile(ASourceFile);
+        return false;
+    }
     // The same for a file whose bytes are held elsewhere (a repository's): counts ABytes as its
     // content; the record's size and time stay as they are.
     virtual void CountSourceBytes(std::string_view ABytes, TSourceFile &ASourceFile) const = 0;

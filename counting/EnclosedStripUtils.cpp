@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cstring>
 #include <deque>
 #include <random>
 #include <unordered_map>
@@ -77,6 +78,21 @@ struct THash
     {
         Value = AddMod(MulMod(Value, HashBase()), Digit(C));
         ++Length;
+    }
+    // The same as Add for each character, four at a time: the products with the powers of the base
+    // do not wait for each other.
+    void Append(const char *AText, size_t ASize)
+    {
+        static const uint64_t B1 = HashBase(), B2 = MulMod(B1, B1), B3 = MulMod(B2, B1), B4 = MulMod(B3, B1);
+        size_t I = 0;
+        for (; I + 4 <= ASize; I += 4) {
+            const uint64_t Four = AddMod(AddMod(MulMod(Digit(AText[I]), B3), MulMod(Digit(AText[I + 1]), B2)),
+                                         AddMod(MulMod(Digit(AText[I + 2]), B1), Digit(AText[I + 3])));
+            Value = AddMod(MulMod(Value, B4), Four);
+        }
+        for (; I < ASize; ++I)
+            Value = AddMod(MulMod(Value, B1), Digit(AText[I]));
+        Length += ASize;
     }
     bool operator==(const THash &) const = default;
 };
@@ -180,12 +196,19 @@ size_t BackBy(const TStrippedText &AText, size_t AAt, size_t ACount)
     return AAt;
 }
 
-bool SameText(const TStrippedText &AText, size_t AFirst, size_t ASecond, size_t ALength)
+// Whether the ALength present characters from AFirst are those from ASecond; ALast, when given,
+// gets the position of the last of the first ones.
+bool SameText(const TStrippedText &AText, size_t AFirst, size_t ASecond, size_t ALength, size_t *ALast = nullptr)
 {
     TCursor A(AText, AFirst), B(AText, ASecond);
-    for (size_t K = 0; K < ALength; ++K, A.Advance(), B.Advance())
+    for (size_t K = 0; K < ALength; ++K) {
         if (A.AtEnd() || A.Char() != B.Char())
             return false;
+        if (ALast)
+            *ALast = A.Pos();
+        A.Advance();
+        B.Advance();
+    }
     return true;
 }
 
@@ -203,44 +226,40 @@ bool ScanStep(TStrippedText &AText, std::string_view AStart, std::string_view AE
         return false;
     size_t ELast = 0;
     AText.MatchAt(E, AEnd, &ELast);
-    THash Span;
-    for (TCursor C(AText, S);; C.Advance()) {
-        Span.Add(C.Char());
-        if (C.Pos() == ELast)
-            break;
-    }
-    AWork += Span.Length;
-    // Every window of the span's length after it, by a rolling hash. What is behind the windows
-    // can go at once; occurrences that follow each other go together.
-    const uint64_t Base = HashBase(), Top = PowBase(Span.Length);
+    size_t Length = 1; // of the span, in present characters
+    for (TCursor C(AText, S); C.Pos() != ELast; C.Advance())
+        ++Length;
+    AWork += Length;
+    // Every occurrence after it begins with its first character: those are looked for with memchr,
+    // which passes over the rest at a fraction of the cost of a character (counted so). What is
+    // behind the occurrences can go at once; occurrences that follow each other go together.
+    const std::string_view Base = AText.Base();
+    const char First = Base[S];
     size_t PendingFirst = npos, PendingLast = 0;
-    TCursor Lead(AText, ELast + 1), Trail = Lead;
-    uint64_t Hash = 0;
-    size_t Count = 0;
-    while (!Lead.AtEnd()) {
-        ++AWork;
-        Hash = AddMod(MulMod(Hash, Base), Digit(Lead.Char()));
-        if (++Count > Span.Length) {
-            Hash = SubMod(Hash, MulMod(Digit(Trail.Char()), Top));
-            Trail.Advance();
-            --Count;
+    for (size_t From = AText.Next(ELast + 1); From < Base.size();) {
+        const void *Hit = std::memchr(Base.data() + From, First, Base.size() - From);
+        const size_t P = Hit ? size_t(static_cast<const char *>(Hit) - Base.data()) : Base.size();
+        AWork += (P - From) / 16 + 1;
+        if (P == Base.size())
+            break;
+        if (!AText.IsPresent(P)) {
+            From = AText.Next(P);
+            continue;
         }
-        if (Count == Span.Length && Hash == Span.Value && SameText(AText, Trail.Pos(), S, Span.Length)) {
-            AWork += Span.Length;
-            if (PendingFirst != npos && AText.Next(PendingLast + 1) != Trail.Pos()) {
-                AText.Remove(PendingFirst, PendingLast);
-                PendingFirst = npos;
-            }
-            if (PendingFirst == npos)
-                PendingFirst = Trail.Pos();
-            PendingLast = Lead.Pos();
-            Lead.Advance();
-            Trail = Lead;
-            Count = 0;
-            Hash = 0;
-        } else {
-            Lead.Advance();
+        size_t Last = 0;
+        if (!SameText(AText, P, S, Length, &Last)) {
+            From = AText.Next(P + 1);
+            continue;
         }
+        AWork += Length;
+        if (PendingFirst != npos && AText.Next(PendingLast + 1) != P) {
+            AText.Remove(PendingFirst, PendingLast);
+            PendingFirst = npos;
+        }
+        if (PendingFirst == npos)
+            PendingFirst = P;
+        PendingLast = Last;
+        From = AText.Next(Last + 1);
     }
     if (PendingFirst != npos)
         AText.Remove(PendingFirst, PendingLast);
@@ -1088,12 +1107,121 @@ private:
     TRecent FRecentA{A.size()};
 };
 
+// The steps when the start and the end tag are one character, AQuote, the same: a step's spans are
+// then the pairs of quotes next to each other with the same text between them as the first two,
+// taken left to right without sharing a quote, and after the step the text on either side of each
+// pair joins. The steps are taken on the chain of quotes, the texts between them known by their
+// hashes, instead of on the text: in time near linear in its length.
+void StripQuoted(TStrippedText &AText, char AQuote)
+{
+    constexpr uint32_t CNone = UINT32_MAX;
+    struct TQuote
+    {
+        size_t Pos;
+        uint32_t Prev, Next; // the quotes still there on either side
+        THash Gap; // the text from it to the next quote
+    };
+    std::vector<TQuote> Quotes;
+    // The runs of present characters, the quotes in them found by memchr.
+    const std::string_view Base = AText.Base();
+    THash Gap;
+    for (size_t Run = AText.Next(0); Run < Base.size();) {
+        const size_t End = AText.RunEnd(Run);
+        for (size_t P = Run; P < End;) {
+            const void *Hit = std::memchr(Base.data() + P, AQuote, End - P);
+            const size_t Q = Hit ? size_t(static_cast<const char *>(Hit) - Base.data()) : End;
+            if (!Quotes.empty())
+                Gap.Append(Base.data() + P, Q - P);
+            if (Q == End)
+                break;
+            if (!Quotes.empty())
+                Quotes.back().Gap = Gap;
+            Quotes.push_back({Q, uint32_t(Quotes.size()) - 1, uint32_t(Quotes.size()) + 1, {}});
+            Gap = {};
+            P = Q + 1;
+        }
+        Run = AText.Next(End);
+    }
+    if (Quotes.size() < 2 || Quotes.size() >= CNone)
+        return;
+    Quotes.front().Prev = CNone;
+    Quotes.back().Next = CNone;
+    // The quotes followed by another, by the text up to it, in the order of the text.
+    std::unordered_map<THash, std::vector<uint32_t>, THashKey> ByGap;
+    const auto List = [&](uint32_t I) {
+        std::vector<uint32_t> &Group = ByGap[Quotes[I].Gap];
+        Group.insert(std::lower_bound(Group.begin(), Group.end(), I), I);
+    };
+    const auto Unlist = [&](uint32_t I) {
+        const auto It = ByGap.find(Quotes[I].Gap);
+        std::vector<uint32_t> &Group = It->second;
+        Group.erase(std::lower_bound(Group.begin(), Group.end(), I));
+        if (Group.empty())
+            ByGap.erase(It);
+    };
+    for (uint32_t I = 0; I + 1 < Quotes.size(); ++I)
+        ByGap[Quotes[I].Gap].push_back(I);
+
+    std::vector<uint32_t> Pairs;
+    std::vector<bool> Gone(Quotes.size());
+    for (uint32_t First = 0; Quotes[First].Next != CNone;) {
+        const THash M = Quotes[First].Gap;
+        const size_t Text = AText.Next(Quotes[First].Pos + 1);
+        // The pairs of the text as it stands, left to right without sharing a quote.
+        Pairs.clear();
+        uint32_t Right = 0; // the last quote of the pairs so far
+        for (const uint32_t I : ByGap.at(M)) {
+            if (!Pairs.empty() && I <= Right)
+                continue;
+            if (I != First && !SameText(AText, AText.Next(Quotes[I].Pos + 1), Text, M.Length))
+                continue; // another text with the same hash
+            Pairs.push_back(I);
+            Right = Quotes[I].Next;
+        }
+        // The group of the step's text loses its pairs at once; the others one by one.
+        std::vector<uint32_t> &Group = ByGap.at(M);
+        for (const uint32_t I : Pairs)
+            Gone[I] = true;
+        Group.erase(std::remove_if(Group.begin(), Group.end(), [&](uint32_t I) { return Gone[I]; }), Group.end());
+        if (Group.empty())
+            ByGap.erase(M);
+        for (const uint32_t I : Pairs) {
+            const uint32_t J = Quotes[I].Next, L = Quotes[I].Prev, N = Quotes[J].Next;
+            if (N != CNone)
+                Unlist(J);
+            if (L == CNone) {
+                First = N;
+            } else {
+                Unlist(L);
+                Quotes[L].Gap = Concat(Quotes[L].Gap, Quotes[J].Gap);
+                Quotes[L].Next = N;
+            }
+            if (N != CNone) {
+                Quotes[N].Prev = L;
+                if (L != CNone)
+                    List(L);
+            }
+            AText.Remove(Quotes[I].Pos, Quotes[J].Pos);
+        }
+        if (First == CNone)
+            return;
+    }
+}
+
+// From this length on, quoted texts are stripped on their chain of quotes (StripQuoted): below it,
+// the plain steps take less than building the chain.
+constexpr size_t CChainedQuotes = 1000;
+
 // Plain steps while the work stays under AScanWork; with AEager, also only while a step takes off
 // at least an eighth of what it walked, once the text is long.
 void Strip(TStrippedText &AText, std::string_view AStartTag, std::string_view AEndTag, size_t AScanWork, bool AEager)
 {
     if (AStartTag.empty() || AEndTag.empty())
         return;
+    if (AStartTag.size() == 1 && AStartTag == AEndTag && AText.Size() >= CChainedQuotes) {
+        StripQuoted(AText, AStartTag[0]);
+        return;
+    }
     size_t Front = 0, Work = 0;
     // The index holds positions in 32 bits; a longer text (never a real line) takes every step plainly.
     if (AText.Base().size() >= UINT32_MAX - 1)
@@ -1113,6 +1241,11 @@ void Strip(TStrippedText &AText, std::string_view AStartTag, std::string_view AE
 void StripEnclosedSpans(TStrippedText &AText, std::string_view AStartTag, std::string_view AEndTag, size_t AScanWork)
 {
     Strip(AText, AStartTag, AEndTag, AScanWork, false);
+}
+
+void StripQuotedSpans(TStrippedText &AText, char AQuote)
+{
+    StripQuoted(AText, AQuote);
 }
 
 void StripEnclosedSpans(TStrippedText &AText, std::string_view AStartTag, std::string_view AEndTag)

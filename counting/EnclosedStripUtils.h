@@ -16,3 +16,7 @@ class TStrippedText;
 // length of the text.
 void StripEnclosedSpans(TStrippedText &AText, std::string_view AStartTag, std::string_view AEndTag);
 void StripEnclosedSpans(TStrippedText &AText, std::string_view AStartTag, std::string_view AEndTag, size_t AScanWork);
+// The same steps for a start and end tag that are one and the same character, AQuote, taken on the
+// chain of quotes in time near linear in the length of the text: StripEnclosedSpans takes them so
+// for longer texts.
+void StripQuotedSpans(TStrippedText &AText, char AQuote);

@@ -3,14 +3,12 @@
 #include "DateTimeUtils.h"
 #include "EnclosedStripUtils.h"
 #include "ErrorUtils.h"
+#include "LineFingerprintClasses.h"
 #include "SettingsUtils.h"
 #include "SourceFileDSClasses.h"
 #include "SourceTextUtils.h"
 #include "StrippedTextClasses.h"
 #include "TextUtils.h"
-
-#define OPENSSL_SUPPRESS_DEPRECATED // the one-shot MD5 is the cheapest call for short inputs
-#include <openssl/md5.h>
 
 #include <algorithm>
 #include <climits>
@@ -18,97 +16,6 @@
 #include <optional>
 
 namespace {
-
-void HexOf(const unsigned char ADigest[MD5_DIGEST_LENGTH], char AHex[32])
-{
-    static const char CDigits[] = "0123456789ABCDEF";
-    for (int I = 0; I < MD5_DIGEST_LENGTH; ++I) {
-        AHex[2 * I] = CDigits[ADigest[I] >> 4];
-        AHex[2 * I + 1] = CDigits[ADigest[I] & 15];
-    }
-}
-
-void HexDigest(const char *AData, size_t ASize, char AHex[32])
-{
-    unsigned char Digest[MD5_DIGEST_LENGTH];
-    MD5(reinterpret_cast<const unsigned char *>(AData), ASize, Digest);
-    HexOf(Digest, AHex);
-}
-
-bool HasHighByte(const char *AData, size_t ASize)
-{
-    size_t I = 0;
-    for (; I + 8 <= ASize; I += 8) {
-        uint64_t W;
-        std::memcpy(&W, AData + I, 8);
-        if (W & 0x8080808080808080ULL)
-            return true;
-    }
-    for (; I < ASize; ++I)
-        if (static_cast<unsigned char>(AData[I]) >= 0x80)
-            return true;
-    return false;
-}
-
-// The chained fingerprint: H := MD5Hex(H + trimmed line) for every line. A long line is hashed
-// piece by piece rather than copied.
-class TLineFingerprint
-{
-public:
-    explicit TLineFingerprint(bool ASingleByte) : FSingleByte(ASingleByte) {}
-
-    void Add(std::string_view ALine)
-    {
-        const size_t Prefix = FHasHash ? 32 : 0;
-        if (ALine.size() > CPiece) {
-            AddLong(ALine, Prefix);
-            return;
-        }
-        FInput.resize(Prefix + ALine.size());
-        char *Out = FInput.data();
-        std::memcpy(Out, FHash, Prefix);
-        std::memcpy(Out + Prefix, ALine.data(), ALine.size());
-        if (HasHighByte(ALine.data(), ALine.size())) {
-            FInput.resize(Prefix);
-            AppendAsciiForm(ALine, FSingleByte, FInput);
-        }
-        HexDigest(FInput.data(), FInput.size(), FHash);
-        FHasHash = true;
-    }
-
-    QString Result() const { return FHasHash ? QString::fromLatin1(FHash, 32) : QString(); }
-
-private:
-    static constexpr size_t CPiece = 65536;
-
-    void AddLong(std::string_view ALine, size_t APrefix)
-    {
-        MD5_CTX Context;
-        MD5_Init(&Context);
-        MD5_Update(&Context, FHash, APrefix);
-        const bool High = HasHighByte(ALine.data(), ALine.size());
-        for (size_t At = 0; At < ALine.size(); At += CPiece) {
-            const std::string_view Piece = ALine.substr(At, CPiece);
-            if (High) {
-                // Byte by byte, so the form of a character split between pieces is the same.
-                FInput.clear();
-                AppendAsciiForm(Piece, FSingleByte, FInput);
-                MD5_Update(&Context, FInput.data(), FInput.size());
-            } else {
-                MD5_Update(&Context, Piece.data(), Piece.size());
-            }
-        }
-        unsigned char Digest[MD5_DIGEST_LENGTH];
-        MD5_Final(Digest, &Context);
-        HexOf(Digest, FHash);
-        FHasHash = true;
-    }
-
-    bool FSingleByte;
-    bool FHasHash = false;
-    char FHash[32] = {};
-    std::string FInput;
-};
 
 bool StartsWith(std::string_view T, std::string_view AMarker)
 {
@@ -384,16 +291,37 @@ bool TMarkerCounter::HoldsToDo(const TStrippedText &AText, bool ASingleByte) con
     return false;
 }
 
+namespace {
+
+// The size and time of the bytes counted, which the listing may have seen before a change: the
+// next count then tells an unchanged file by what was really counted.
+void SetCountedState(TSourceFile &ASourceFile, const struct stat &AState)
+{
+    ASourceFile.SetFileSize(int(std::min<off_t>(AState.st_size, INT_MAX)));
+    ASourceFile.SetFileLastWriteTime(FileTimeToDateTime(AState.st_mtime));
+}
+
+} // namespace
+
 void TMarkerCounter::CountSourceFile(TSourceFile &ASourceFile) const
 {
     thread_local std::string Bytes; // kept between files: one buffer per thread
     struct stat State;
     ReadSourceBytes(ASourceFile.FileName(), Bytes, &State);
     CountSourceBytes(Bytes, ASourceFile);
-    // The size and time of the bytes counted, which the listing may have seen before a change:
-    // the next count then tells an unchanged file by what was really counted.
-    ASourceFile.SetFileSize(int(std::min<off_t>(State.st_size, INT_MAX)));
-    ASourceFile.SetFileLastWriteTime(FileTimeToDateTime(State.st_mtime));
+    SetCountedState(ASourceFile, State);
+}
+
+bool TMarkerCounter::CountSourceFilePending(TSourceFile &ASourceFile, TPendingFingerprint &APending) const
+{
+    struct stat State;
+    ReadSourceBytes(ASourceFile.FileName(), APending.Bytes, &State);
+    DecodeSourceText(APending.Bytes, APending.Text);
+    const bool Pending = FingerprintLanes() != TFingerprintLanes::flScalar
+        && APending.Text.Text.size() < TFingerprintLines::CLargest;
+    CountText(APending.Text, ASourceFile, Pending ? &APending.Lines : nullptr);
+    SetCountedState(ASourceFile, State);
+    return Pending;
 }
 
 void TMarkerCounter::CountSourceBytes(std::string_view ABytes, TSourceFile &ASourceFile) const
@@ -520,7 +448,7 @@ int TMarkerCounter::CountStringLine(TTally &ATally, std::string_view T, size_t A
     return Scan.End == TCodeScan::Open ? int(Scan.String) : -1;
 }
 
-void TMarkerCounter::CountText(const TSourceText &AText, TSourceFile &ASourceFile) const
+void TMarkerCounter::CountText(const TSourceText &AText, TSourceFile &ASourceFile, TFingerprintLines *ALines) const
 {
     const TCounterMarkers &M = FMarkers;
     const std::string_view S = AText.Text;
@@ -528,6 +456,8 @@ void TMarkerCounter::CountText(const TSourceText &AText, TSourceFile &ASourceFil
     TTally Tally;
     Tally.SingleByte = AText.SingleByte;
     TLineFingerprint Fingerprint(AText.SingleByte);
+    if (ALines)
+        ALines->Reset(AText.Text, AText.SingleByte);
     thread_local std::string Prepared, Neutral; // one per thread, so that their memory serves line after line
     int Lines = 0;
     int Block = -1; // the comment block we are in
@@ -558,7 +488,10 @@ void TMarkerCounter::CountText(const TSourceText &AText, TSourceFile &ASourceFil
         P = Next;
         ++Lines;
 
-        Fingerprint.Add(T);
+        if (ALines)
+            ALines->Add(T);
+        else
+            Fingerprint.Add(T);
         if (M.Prepare)
             T = M.Prepare(T, Prepared);
         if (String >= 0) {
@@ -613,6 +546,7 @@ void TMarkerCounter::CountText(const TSourceText &AText, TSourceFile &ASourceFil
     ASourceFile.SetToDoLines(Tally.ToDo);
     ASourceFile.SetBlankLines(Tally.Blank);
     ASourceFile.SetMixedLines(Tally.Mixed);
-    ASourceFile.SetFileMD5(Fingerprint.Result());
+    if (!ALines)
+        ASourceFile.SetFileMD5(Fingerprint.Result());
     ASourceFile.SetCountRules(FRulesKey);
 }

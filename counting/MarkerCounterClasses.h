@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+class TFingerprintLines;
 class TStrippedText;
 struct TSourceText;
 
@@ -78,9 +79,11 @@ class TMarkerCounter : public IBaseCounter
 {
 public:
     void CountSourceFile(TSourceFile &ASourceFile) const override;
+    bool CountSourceFilePending(TSourceFile &ASourceFile, TPendingFingerprint &APending) const override;
     void CountSourceBytes(std::string_view ABytes, TSourceFile &ASourceFile) const override;
-    // Counts an already decoded text into the record.
-    void CountText(const TSourceText &AText, TSourceFile &ASourceFile) const;
+    // Counts an already decoded text into the record; with ALines, the lines of the fingerprint go
+    // there and the record's fingerprint is left as it is.
+    void CountText(const TSourceText &AText, TSourceFile &ASourceFile, TFingerprintLines *ALines = nullptr) const;
     QString GetName() const override { return FName; }
     QString RulesKey() const override { return FRulesKey; }
     const QStringList &GetExts() const override { return FExtList; }

@@ -1,4 +1,4 @@
-// Enclosed spans stripped by the counters' fast way and by the rule, step by step over the whole
+// Enclosed spans stripped by the counters' fast ways and by the rule, step by step over the whole
 // text: the same text is left. The first byte picks the pair of tags, the second how much is done
 // by plain steps before the index takes over, and each further byte a piece of text, so that tags
 // (and the characters they overlap in) are what the texts are made of.
@@ -30,5 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *AData, size_t ASize)
     StripEnclosedSpans(Stripped, A, B, ScanWork);
     if (Stripped.Text() != Expected || Stripped.Size() != Expected.size())
         std::abort();
+    // Quotes also on their chain, whatever the length of the text.
+    if (A.size() == 1 && A == B) {
+        TStrippedText Chained(Text);
+        StripQuotedSpans(Chained, A[0]);
+        if (Chained.Text() != Expected)
+            std::abort();
+    }
     return 0;
 }

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
 shift || true
-targets=("${@:-fuzz_counters fuzz_extlist fuzz_ignore fuzz_ini fuzz_strip fuzz_todolist}")
+targets=("${@:-fuzz_counters fuzz_extlist fuzz_fingerprint fuzz_ignore fuzz_ini fuzz_strip fuzz_todolist}")
 bash scripts/deps.sh clang libclang-rt-14-dev
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQMK_FUZZ=ON -DQMK_TESTS=OFF >/dev/null

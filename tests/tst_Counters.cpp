@@ -638,6 +638,39 @@ private Q_SLOTS:
         }
     }
 
+    // Quoted texts stripped on the chain of quotes as the rule strips them: short texts against the
+    // rule itself, long ones rich in equal quoted texts against the map of quoted texts, texts with
+    // characters removed before (as the other quote character's texts are) against the rest.
+    void quotedSpansAgreeWithRule()
+    {
+        QRandomGenerator Random(20270104);
+        const char *Pieces[] = {"'", "'", "'", "a", "b", " ", "ab", "'a'", "'ab'", "'b'a"};
+        for (int Round = 0; Round < 3000; ++Round) {
+            std::string S;
+            const int Length = Random.bounded(Round % 10 == 0 ? 3000 : 40);
+            while (int(S.size()) < Length)
+                S += Pieces[Random.bounded(int(std::size(Pieces)))];
+            TStrippedText Stripped(S);
+            for (int Removal = Round % 3 ? 0 : Random.bounded(5); Removal > 0 && !S.empty(); --Removal) {
+                const size_t First = Stripped.Next(size_t(Random.bounded(int(S.size()))));
+                if (First < S.size())
+                    Stripped.Remove(First, Stripped.Prev(std::min(S.size() - 1, First + size_t(Random.bounded(6)))));
+            }
+            const std::string Before = Stripped.Text();
+            std::string Expected = Before;
+            if (Length < 100)
+                ReferenceStripAllEnclosed(Expected, "'", "'");
+            else
+                Expected = ReferenceStripAllQuoted(Before, '\'');
+            StripQuotedSpans(Stripped, '\'');
+            if (Stripped.Text() != Expected)
+                QFAIL(qPrintable(QStringLiteral("%1: %2 instead of %3")
+                                     .arg(QString::fromStdString(Before), QString::fromStdString(Stripped.Text()),
+                                          QString::fromStdString(Expected))));
+            QCOMPARE(Stripped.Size(), Expected.size());
+        }
+    }
+
     // Random texts rich in the tags, stripped by the rule and by the counters' stripping with the
     // index taking over at once, after a few steps, or never. The pairs of tags include ones that
     // overlap themselves or each other, as "/*" and "*/" do in "/*/", and the triple quotes.

@@ -2,9 +2,11 @@
 
 #include "BaseCounterClasses.h"
 #include "CountPoolClasses.h"
+#include "LineFingerprintClasses.h"
 #include "SourceFileDSClasses.h"
 
 #include <algorithm>
+#include <exception>
 #include <sched.h>
 #include <thread>
 
@@ -12,6 +14,40 @@ void CountFile(const TCounterRegistry &ARegistry, TSourceFile &AFile)
 {
     CountingFile(AFile.FileName(), [&] { ARegistry.CountSourceFile(AFile); });
     AFile.ComputeRatios();
+}
+
+void CountFileBatch(const TCounterRegistry &ARegistry, TSourceFile *const *AFiles, size_t ACount,
+                    std::exception_ptr *AErrors)
+{
+    std::vector<TPendingFingerprint> Pending(ACount);
+    std::vector<TFingerprintLines *> Lines;
+    std::vector<TSourceFile *> Waiting;
+    // A few files alone would leave most lanes empty: then each is hashed as it is counted.
+    const bool Lanes = ACount >= 3;
+    for (size_t I = 0; I < ACount; ++I) {
+        TSourceFile &F = *AFiles[I];
+        try {
+            if (const IBaseCounter *Counter = ARegistry.CounterOf(F.FileName())) {
+                bool Later = false;
+                CountingFile(F.FileName(), [&] {
+                    if (Lanes)
+                        Later = Counter->CountSourceFilePending(F, Pending[I]);
+                    else
+                        Counter->CountSourceFile(F);
+                });
+                if (Later) {
+                    Lines.push_back(&Pending[I].Lines);
+                    Waiting.push_back(&F);
+                }
+            }
+            F.ComputeRatios();
+        } catch (...) {
+            AErrors[I] = std::current_exception();
+        }
+    }
+    ComputeFingerprints(Lines);
+    for (size_t I = 0; I < Waiting.size(); ++I)
+        Waiting[I]->SetFileMD5(Lines[I]->Result());
 }
 
 int AvailableCores()

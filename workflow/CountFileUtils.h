@@ -2,6 +2,7 @@
 
 #include "ErrorUtils.h"
 
+#include <exception>
 #include <new>
 #include <vector>
 
@@ -21,6 +22,11 @@ template <typename TCount> void CountingFile(const QString &AName, TCount &&ACou
 
 // Hands the record to the counter that claims its extension, then sets its ratios.
 void CountFile(const TCounterRegistry &ARegistry, TSourceFile &AFile);
+
+// CountFile for each of the ACount records at AFiles, their fingerprints made side by side
+// (ComputeFingerprints); the error of a file that fails goes to its place in AErrors.
+void CountFileBatch(const TCounterRegistry &ARegistry, TSourceFile *const *AFiles, size_t ACount,
+                    std::exception_ptr *AErrors);
 
 // The number of cores this process may run on.
 int AvailableCores();

@@ -1,9 +1,11 @@
 #include "CountPoolClasses.h"
 
 #include "CountFileUtils.h"
+#include "SourceFileDSClasses.h"
 #include "WorkflowLogUtils.h"
 
 #include <algorithm>
+#include <numeric>
 #include <system_error>
 #include <utility>
 
@@ -24,7 +26,41 @@ TCountPool::~TCountPool()
 
 void TCountPool::CountFiles(const std::vector<TSourceFile *> &AFiles)
 {
-    Run(AFiles.size(), [&](size_t AIndex) { CountFile(FRegistry, *AFiles[AIndex]); });
+    // Batches of files of like size, so that a thread has enough at once to fill its vector lanes
+    // and they all finish about together; the largest first, so that no thread is left with a large
+    // one at the end. A batch holds up to CBatch files and CBatchBytes bytes, or one larger file.
+    constexpr size_t CBatch = 32, CBatchBytes = 16 << 20;
+    const size_t N = AFiles.size();
+    std::vector<size_t> Order(N);
+    std::iota(Order.begin(), Order.end(), size_t(0));
+    std::stable_sort(Order.begin(), Order.end(),
+                     [&](size_t A, size_t B) { return AFiles[A]->FileSize() > AFiles[B]->FileSize(); });
+    std::vector<TSourceFile *> Sorted(N);
+    std::vector<size_t> Starts;
+    size_t Bytes = 0;
+    for (size_t I = 0; I < N; ++I) {
+        Sorted[I] = AFiles[Order[I]];
+        const size_t Size = size_t(std::max(0, Sorted[I]->FileSize()));
+        if (Starts.empty() || I - Starts.back() == CBatch || Bytes + Size > CBatchBytes) {
+            Starts.push_back(I);
+            Bytes = 0;
+        }
+        Bytes += Size;
+    }
+    Starts.push_back(N);
+    std::vector<std::exception_ptr> Errors(N);
+    Run(Starts.size() - 1, [&](size_t ABatch) {
+        const size_t First = Starts[ABatch];
+        CountFileBatch(FRegistry, Sorted.data() + First, Starts[ABatch + 1] - First, Errors.data() + First);
+    });
+    // The error of the first failing file in list order.
+    size_t Failed = N;
+    for (size_t I = 0; I < N; ++I)
+        if (Errors[I] && Order[I] < Failed)
+            Failed = Order[I];
+    for (size_t I = 0; I < N; ++I)
+        if (Order[I] == Failed)
+            std::rethrow_exception(Errors[I]);
 }
 
 void TCountPool::Run(size_t ACount, const std::function<void(size_t)> &AWork)

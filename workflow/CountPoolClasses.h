@@ -21,9 +21,9 @@ public:
     TCountPool(const TCountPool &) = delete;
     TCountPool &operator=(const TCountPool &) = delete;
 
-    // CountFile for every record. Each file is read and counted on its own, so memory grows with
-    // the largest file, not with the tree. When files fail, the error of the first failing one in
-    // list order is raised, after all work on AFiles has stopped.
+    // CountFile for every record, in batches of files whose fingerprints are made side by side
+    // (CountFileBatch): memory grows with a batch's files, not with the tree. When files fail, the
+    // error of the first failing one in list order is raised, after all work on AFiles has ended.
     void CountFiles(const std::vector<TSourceFile *> &AFiles);
     // AWork(I) for every I below ACount, in the same way: errors as for CountFiles.
     void Run(size_t ACount, const std::function<void(size_t)> &AWork);

@@ -1,0 +1,511 @@
+#include "LineFingerprintClasses.h"
+
+#include "SourceTextUtils.h"
+
+#define OPENSSL_SUPPRESS_DEPRECATED // the one-shot MD5 is the cheapest call for short inputs
+#include <openssl/md5.h>
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void HexOf(const unsigned char ADigest[16], char AHex[32])
+{
+    static const char CDigits[] = "0123456789ABCDEF";
+    for (int I = 0; I < 16; ++I) {
+        AHex[2 * I] = CDigits[ADigest[I] >> 4];
+        AHex[2 * I + 1] = CDigits[ADigest[I] & 15];
+    }
+}
+
+bool HasHighByte(const char *AData, size_t ASize)
+{
+    size_t I = 0;
+    for (; I + 8 <= ASize; I += 8) {
+        uint64_t W;
+        std::memcpy(&W, AData + I, 8);
+        if (W & 0x8080808080808080ULL)
+            return true;
+    }
+    for (; I < ASize; ++I)
+        if (static_cast<unsigned char>(AData[I]) >= 0x80)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void HexDigest(const char *AData, size_t ASize, char AHex[32])
+{
+    unsigned char Digest[MD5_DIGEST_LENGTH];
+    MD5(reinterpret_cast<const unsigned char *>(AData), ASize, Digest);
+    HexOf(Digest, AHex);
+}
+
+void TLineFingerprint::Add(std::string_view ALine)
+{
+    constexpr size_t CPiece = 65536;
+    const size_t Prefix = FHasHash ? 32 : 0;
+    if (ALine.size() > CPiece) {
+        AddLong(ALine, Prefix);
+        return;
+    }
+    FInput.resize(Prefix + ALine.size());
+    char *Out = FInput.data();
+    std::memcpy(Out, FHash, Prefix);
+    std::memcpy(Out + Prefix, ALine.data(), ALine.size());
+    if (HasHighByte(ALine.data(), ALine.size())) {
+        FInput.resize(Prefix);
+        AppendAsciiForm(ALine, FSingleByte, FInput);
+    }
+    HexDigest(FInput.data(), FInput.size(), FHash);
+    FHasHash = true;
+}
+
+void TLineFingerprint::AddLong(std::string_view ALine, size_t APrefix)
+{
+    constexpr size_t CPiece = 65536;
+    MD5_CTX Context;
+    MD5_Init(&Context);
+    MD5_Update(&Context, FHash, APrefix);
+    const bool High = HasHighByte(ALine.data(), ALine.size());
+    for (size_t At = 0; At < ALine.size(); At += CPiece) {
+        const std::string_view Piece = ALine.substr(At, CPiece);
+        if (High) {
+            // Byte by byte, so the form of a character split between pieces is the same.
+            FInput.clear();
+            AppendAsciiForm(Piece, FSingleByte, FInput);
+            MD5_Update(&Context, FInput.data(), FInput.size());
+        } else {
+            MD5_Update(&Context, Piece.data(), Piece.size());
+        }
+    }
+    unsigned char Digest[MD5_DIGEST_LENGTH];
+    MD5_Final(Digest, &Context);
+    HexOf(Digest, FHash);
+    FHasHash = true;
+}
+
+void TFingerprintLines::Reset(std::string_view AText, bool ASingleByte)
+{
+    FText = AText.data();
+    FSingleByte = ASingleByte;
+    FLines.clear();
+    FConverted.clear();
+    FHasResult = false;
+}
+
+void TFingerprintLines::Add(std::string_view ALine)
+{
+    if (!HasHighByte(ALine.data(), ALine.size())) {
+        FLines.push_back({uint32_t(ALine.data() - FText), uint32_t(ALine.size())});
+        return;
+    }
+    const size_t Offset = FConverted.size();
+    AppendAsciiForm(ALine, FSingleByte, FConverted);
+    FLines.push_back({uint32_t(Offset), uint32_t(FConverted.size() - Offset) | CConverted});
+}
+
+void TFingerprintLines::SetResult(const char AHex[32])
+{
+    std::memcpy(FResult, AHex, 32);
+    FHasResult = true;
+}
+
+namespace {
+
+// MD5's round functions, bit by bit (RFC 1321).
+constexpr uint32_t RoundF(uint32_t B, uint32_t C, uint32_t D)
+{
+    return D ^ (B & (C ^ D));
+}
+constexpr uint32_t RoundG(uint32_t B, uint32_t C, uint32_t D)
+{
+    return C ^ (D & (B ^ C));
+}
+constexpr uint32_t RoundH(uint32_t B, uint32_t C, uint32_t D)
+{
+    return B ^ C ^ D;
+}
+constexpr uint32_t RoundI(uint32_t B, uint32_t C, uint32_t D)
+{
+    return C ^ (B | ~D);
+}
+
+// The 64 steps of MD5's compression: STEP(round function, the four words in their turn, message
+// word, rotation, constant).
+#define QMK_MD5_STEPS(STEP)                                                                                            \
+    STEP(F, A, B, C, D, 0, 7, 0xd76aa478);                                                                             \
+    STEP(F, D, A, B, C, 1, 12, 0xe8c7b756);                                                                            \
+    STEP(F, C, D, A, B, 2, 17, 0x242070db);                                                                            \
+    STEP(F, B, C, D, A, 3, 22, 0xc1bdceee);                                                                            \
+    STEP(F, A, B, C, D, 4, 7, 0xf57c0faf);                                                                             \
+    STEP(F, D, A, B, C, 5, 12, 0x4787c62a);                                                                            \
+    STEP(F, C, D, A, B, 6, 17, 0xa8304613);                                                                            \
+    STEP(F, B, C, D, A, 7, 22, 0xfd469501);                                                                            \
+    STEP(F, A, B, C, D, 8, 7, 0x698098d8);                                                                             \
+    STEP(F, D, A, B, C, 9, 12, 0x8b44f7af);                                                                            \
+    STEP(F, C, D, A, B, 10, 17, 0xffff5bb1);                                                                           \
+    STEP(F, B, C, D, A, 11, 22, 0x895cd7be);                                                                           \
+    STEP(F, A, B, C, D, 12, 7, 0x6b901122);                                                                            \
+    STEP(F, D, A, B, C, 13, 12, 0xfd987193);                                                                           \
+    STEP(F, C, D, A, B, 14, 17, 0xa679438e);                                                                           \
+    STEP(F, B, C, D, A, 15, 22, 0x49b40821);                                                                           \
+    STEP(G, A, B, C, D, 1, 5, 0xf61e2562);                                                                             \
+    STEP(G, D, A, B, C, 6, 9, 0xc040b340);                                                                             \
+    STEP(G, C, D, A, B, 11, 14, 0x265e5a51);                                                                           \
+    STEP(G, B, C, D, A, 0, 20, 0xe9b6c7aa);                                                                            \
+    STEP(G, A, B, C, D, 5, 5, 0xd62f105d);                                                                             \
+    STEP(G, D, A, B, C, 10, 9, 0x02441453);                                                                            \
+    STEP(G, C, D, A, B, 15, 14, 0xd8a1e681);                                                                           \
+    STEP(G, B, C, D, A, 4, 20, 0xe7d3fbc8);                                                                            \
+    STEP(G, A, B, C, D, 9, 5, 0x21e1cde6);                                                                             \
+    STEP(G, D, A, B, C, 14, 9, 0xc33707d6);                                                                            \
+    STEP(G, C, D, A, B, 3, 14, 0xf4d50d87);                                                                            \
+    STEP(G, B, C, D, A, 8, 20, 0x455a14ed);                                                                            \
+    STEP(G, A, B, C, D, 13, 5, 0xa9e3e905);                                                                            \
+    STEP(G, D, A, B, C, 2, 9, 0xfcefa3f8);                                                                             \
+    STEP(G, C, D, A, B, 7, 14, 0x676f02d9);                                                                            \
+    STEP(G, B, C, D, A, 12, 20, 0x8d2a4c8a);                                                                           \
+    STEP(H, A, B, C, D, 5, 4, 0xfffa3942);                                                                             \
+    STEP(H, D, A, B, C, 8, 11, 0x8771f681);                                                                            \
+    STEP(H, C, D, A, B, 11, 16, 0x6d9d6122);                                                                           \
+    STEP(H, B, C, D, A, 14, 23, 0xfde5380c);                                                                           \
+    STEP(H, A, B, C, D, 1, 4, 0xa4beea44);                                                                             \
+    STEP(H, D, A, B, C, 4, 11, 0x4bdecfa9);                                                                            \
+    STEP(H, C, D, A, B, 7, 16, 0xf6bb4b60);                                                                            \
+    STEP(H, B, C, D, A, 10, 23, 0xbebfbc70);                                                                           \
+    STEP(H, A, B, C, D, 13, 4, 0x289b7ec6);                                                                            \
+    STEP(H, D, A, B, C, 0, 11, 0xeaa127fa);                                                                            \
+    STEP(H, C, D, A, B, 3, 16, 0xd4ef3085);                                                                            \
+    STEP(H, B, C, D, A, 6, 23, 0x04881d05);                                                                            \
+    STEP(H, A, B, C, D, 9, 4, 0xd9d4d039);                                                                             \
+    STEP(H, D, A, B, C, 12, 11, 0xe6db99e5);                                                                           \
+    STEP(H, C, D, A, B, 15, 16, 0x1fa27cf8);                                                                           \
+    STEP(H, B, C, D, A, 2, 23, 0xc4ac5665);                                                                            \
+    STEP(I, A, B, C, D, 0, 6, 0xf4292244);                                                                             \
+    STEP(I, D, A, B, C, 7, 10, 0x432aff97);                                                                            \
+    STEP(I, C, D, A, B, 14, 15, 0xab9423a7);                                                                           \
+    STEP(I, B, C, D, A, 5, 21, 0xfc93a039);                                                                            \
+    STEP(I, A, B, C, D, 12, 6, 0x655b59c3);                                                                            \
+    STEP(I, D, A, B, C, 3, 10, 0x8f0ccc92);                                                                            \
+    STEP(I, C, D, A, B, 10, 15, 0xffeff47d);                                                                           \
+    STEP(I, B, C, D, A, 1, 21, 0x85845dd1);                                                                            \
+    STEP(I, A, B, C, D, 8, 6, 0x6fa87e4f);                                                                             \
+    STEP(I, D, A, B, C, 15, 10, 0xfe2ce6e0);                                                                           \
+    STEP(I, C, D, A, B, 6, 15, 0xa3014314);                                                                            \
+    STEP(I, B, C, D, A, 13, 21, 0x4e0811a1);                                                                           \
+    STEP(I, A, B, C, D, 4, 6, 0xf7537e82);                                                                             \
+    STEP(I, D, A, B, C, 11, 10, 0xbd3af235);                                                                           \
+    STEP(I, C, D, A, B, 2, 15, 0x2ad7d2bb);                                                                            \
+    STEP(I, B, C, D, A, 9, 21, 0xeb86d391)
+
+// The compressions of every lane: AState (four rows of a word per lane) += MD5's compression of
+// the lane's block in ABlocks (sixteen words a lane, lane after lane).
+using TCompress = void (*)(uint32_t *AState, const uint32_t *ABlocks);
+
+void CompressScalar(uint32_t *AState, const uint32_t *ABlocks)
+{
+    uint32_t A = AState[0], B = AState[1], C = AState[2], D = AState[3];
+#define QMK_STEP(F, A, B, C, D, X, S, K)                                                                               \
+    A += Round##F(B, C, D) + ABlocks[X] + K;                                                                           \
+    A = B + ((A << S) | (A >> (32 - S)))
+    QMK_MD5_STEPS(QMK_STEP);
+#undef QMK_STEP
+    AState[0] += A;
+    AState[1] += B;
+    AState[2] += C;
+    AState[3] += D;
+}
+
+// AVX2: eight lanes, the rotations made of two shifts.
+#define QMK_AVX2 __attribute__((target("avx2")))
+QMK_AVX2 inline __m256i RoundF8(__m256i B, __m256i C, __m256i D)
+{
+    return _mm256_xor_si256(D, _mm256_and_si256(B, _mm256_xor_si256(C, D)));
+}
+QMK_AVX2 inline __m256i RoundG8(__m256i B, __m256i C, __m256i D)
+{
+    return _mm256_xor_si256(C, _mm256_and_si256(D, _mm256_xor_si256(B, C)));
+}
+QMK_AVX2 inline __m256i RoundH8(__m256i B, __m256i C, __m256i D)
+{
+    return _mm256_xor_si256(_mm256_xor_si256(B, C), D);
+}
+QMK_AVX2 inline __m256i RoundI8(__m256i B, __m256i C, __m256i D)
+{
+    return _mm256_xor_si256(C, _mm256_or_si256(B, _mm256_xor_si256(D, _mm256_set1_epi32(-1))));
+}
+QMK_AVX2 inline __m256i Load8(const uint32_t *P)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(P));
+}
+
+// Eight words of every lane's block, from AFirst on, turned into a row per word.
+QMK_AVX2 inline void Transpose8(const uint32_t *ABlocks, size_t AFirst, __m256i AOut[8])
+{
+    __m256i T[8], U[8];
+    for (int I = 0; I < 8; I += 2) {
+        const __m256i R0 = Load8(ABlocks + 16 * I + AFirst), R1 = Load8(ABlocks + 16 * (I + 1) + AFirst);
+        T[I] = _mm256_unpacklo_epi32(R0, R1);
+        T[I + 1] = _mm256_unpackhi_epi32(R0, R1);
+    }
+    for (int I = 0; I < 8; I += 4) {
+        U[I] = _mm256_unpacklo_epi64(T[I], T[I + 2]);
+        U[I + 1] = _mm256_unpackhi_epi64(T[I], T[I + 2]);
+        U[I + 2] = _mm256_unpacklo_epi64(T[I + 1], T[I + 3]);
+        U[I + 3] = _mm256_unpackhi_epi64(T[I + 1], T[I + 3]);
+    }
+    for (int I = 0; I < 4; ++I) {
+        AOut[I] = _mm256_permute2x128_si256(U[I], U[I + 4], 0x20);
+        AOut[I + 4] = _mm256_permute2x128_si256(U[I], U[I + 4], 0x31);
+    }
+}
+
+QMK_AVX2 void CompressAvx2(uint32_t *AState, const uint32_t *ABlocks)
+{
+    __m256i W[16];
+    Transpose8(ABlocks, 0, W);
+    Transpose8(ABlocks, 8, W + 8);
+    __m256i A = Load8(AState), B = Load8(AState + 8), C = Load8(AState + 16), D = Load8(AState + 24);
+    const __m256i A0 = A, B0 = B, C0 = C, D0 = D;
+#define QMK_STEP(F, A, B, C, D, X, S, K)                                                                               \
+    A = _mm256_add_epi32(_mm256_add_epi32(A, Round##F##8(B, C, D)),                                                    \
+                         _mm256_add_epi32(W[X], _mm256_set1_epi32(int(K))));                                           \
+    A = _mm256_add_epi32(B, _mm256_or_si256(_mm256_slli_epi32(A, S), _mm256_srli_epi32(A, 32 - S)))
+    QMK_MD5_STEPS(QMK_STEP);
+#undef QMK_STEP
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(AState), _mm256_add_epi32(A, A0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(AState + 8), _mm256_add_epi32(B, B0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(AState + 16), _mm256_add_epi32(C, C0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(AState + 24), _mm256_add_epi32(D, D0));
+}
+
+// AVX-512: sixteen lanes; a round function is one ternary logic instruction, whose table is the
+// function's own result on the three words 0xF0, 0xCC and 0xAA, and rotations are instructions.
+#define QMK_AVX512 __attribute__((target("avx512f")))
+QMK_AVX512 void CompressAvx512(uint32_t *AState, const uint32_t *ABlocks)
+{
+    const __m512i Lane = _mm512_set_epi32(240, 224, 208, 192, 176, 160, 144, 128, 112, 96, 80, 64, 48, 32, 16, 0);
+    __m512i W[16];
+    for (int J = 0; J < 16; ++J)
+        W[J] = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), 0xFFFF, _mm512_add_epi32(Lane, _mm512_set1_epi32(J)),
+                                           ABlocks, 4);
+    __m512i A = _mm512_loadu_si512(AState), B = _mm512_loadu_si512(AState + 16), C = _mm512_loadu_si512(AState + 32),
+            D = _mm512_loadu_si512(AState + 48);
+    const __m512i A0 = A, B0 = B, C0 = C, D0 = D;
+    // The masked gathers and rotations: GCC 12 warns of the plain ones' undefined source.
+#define QMK_STEP(F, A, B, C, D, X, S, K)                                                                               \
+    A = _mm512_add_epi32(_mm512_add_epi32(A, _mm512_ternarylogic_epi32(B, C, D, Round##F(0xF0, 0xCC, 0xAA) & 0xFF)),   \
+                         _mm512_add_epi32(W[X], _mm512_set1_epi32(int(K))));                                           \
+    A = _mm512_add_epi32(B, _mm512_mask_rol_epi32(A, 0xFFFF, A, S))
+    QMK_MD5_STEPS(QMK_STEP);
+#undef QMK_STEP
+    _mm512_storeu_si512(AState, _mm512_add_epi32(A, A0));
+    _mm512_storeu_si512(AState + 16, _mm512_add_epi32(B, B0));
+    _mm512_storeu_si512(AState + 32, _mm512_add_epi32(C, C0));
+    _mm512_storeu_si512(AState + 48, _mm512_add_epi32(D, D0));
+}
+
+// The four words a digest starts from (RFC 1321).
+constexpr uint32_t CStart[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+
+// Two hexadecimal digits a byte, in the order they are written.
+struct THexPairs
+{
+    char Pair[256][2];
+    constexpr THexPairs() : Pair()
+    {
+        const char *Digits = "0123456789ABCDEF";
+        for (int I = 0; I < 256; ++I) {
+            Pair[I][0] = Digits[I >> 4];
+            Pair[I][1] = Digits[I & 15];
+        }
+    }
+};
+constexpr THexPairs CHexPairs;
+
+// Where a lane stands in its file: the message of one line (the digest so far in hex, then the
+// line) is hashed block by block. The lane's digest words are kept by the engine.
+struct TLane
+{
+    TFingerprintLines *File = nullptr;
+    size_t Line = 0;
+    std::string_view Text; // of the line
+    size_t Length = 0; // of the message
+    size_t Blocks = 0, Block = 0;
+    char Hex[32] = {}; // the digest so far
+
+    void StartLine(uint32_t AState[4])
+    {
+        Text = File->Line(Line);
+        Length = (Line > 0 ? 32 : 0) + Text.size();
+        Blocks = (Length + 8) / 64 + 1;
+        Block = 0;
+        std::copy(std::begin(CStart), std::end(CStart), AState);
+    }
+
+    // The message's current block.
+    void BlockBytes(char *B) const
+    {
+        const size_t Start = 64 * Block, Head = Line > 0 ? 32 : 0;
+        size_t I = 0;
+        if (Start < Head) {
+            I = Head - Start;
+            std::memcpy(B, Hex + Start, I);
+        }
+        if (Start + I < Length) {
+            const size_t N = std::min(64 - I, Length - Start - I);
+            std::memcpy(B + I, Text.data() + (Start + I - Head), N);
+            I += N;
+        }
+        if (I < 64) {
+            if (Start + I == Length)
+                B[I++] = char(0x80);
+            std::memset(B + I, 0, 64 - I);
+            if (Block + 1 == Blocks) {
+                const uint64_t Bits = uint64_t(Length) * 8;
+                std::memcpy(B + 56, &Bits, 8);
+            }
+        }
+    }
+
+    // After a block, with the digest words it left: false once the file is done.
+    bool Advance(uint32_t AState[4])
+    {
+        if (++Block < Blocks)
+            return true;
+        const auto *Digest = reinterpret_cast<const unsigned char *>(AState);
+        for (int I = 0; I < 16; ++I)
+            std::memcpy(Hex + 2 * I, CHexPairs.Pair[Digest[I]], 2);
+        if (++Line < File->Count()) {
+            StartLine(AState);
+            return true;
+        }
+        File->SetResult(Hex);
+        return false;
+    }
+};
+
+void FinishAlone(TLane &ALane, uint32_t AState[4])
+{
+    do {
+        uint32_t Block[16];
+        ALane.BlockBytes(reinterpret_cast<char *>(Block));
+        CompressScalar(AState, Block);
+    } while (ALane.Advance(AState));
+}
+
+// The files in ALanes lanes, each taking the next file when it is done. Once no file waits and a
+// lane is left alone, it finishes on its own, which is cheaper than a step of all lanes.
+template <size_t ALanes> void RunLanes(const std::vector<TFingerprintLines *> &AFiles, TCompress ACompress)
+{
+    TLane Lanes[ALanes];
+    alignas(64) uint32_t State[4 * ALanes];
+    alignas(64) uint32_t Blocks[16 * ALanes] = {};
+    const auto LaneState = [&](size_t L, uint32_t AOut[4]) {
+        for (size_t J = 0; J < 4; ++J)
+            AOut[J] = State[J * ALanes + L];
+    };
+    const auto SetLaneState = [&](size_t L, const uint32_t AIn[4]) {
+        for (size_t J = 0; J < 4; ++J)
+            State[J * ALanes + L] = AIn[J];
+    };
+    size_t Next = 0, Busy = 0;
+    // Gives the lane the next file that has lines; a file without lines has no fingerprint.
+    const auto Take = [&](size_t L) {
+        while (Next < AFiles.size()) {
+            TFingerprintLines *File = AFiles[Next++];
+            if (File->Count() > 0) {
+                Lanes[L].File = File;
+                Lanes[L].Line = 0;
+                uint32_t S[4];
+                Lanes[L].StartLine(S);
+                SetLaneState(L, S);
+                return true;
+            }
+        }
+        Lanes[L].File = nullptr;
+        return false;
+    };
+    for (size_t L = 0; L < ALanes; ++L)
+        Busy += Take(L);
+    while (Busy > 0) {
+        if (ALanes > 1 && Busy == 1 && Next == AFiles.size()) {
+            for (size_t L = 0; L < ALanes; ++L)
+                if (Lanes[L].File) {
+                    uint32_t S[4];
+                    LaneState(L, S);
+                    FinishAlone(Lanes[L], S);
+                }
+            return;
+        }
+        for (size_t L = 0; L < ALanes; ++L)
+            if (Lanes[L].File)
+                Lanes[L].BlockBytes(reinterpret_cast<char *>(Blocks + 16 * L));
+        ACompress(State, Blocks);
+        for (size_t L = 0; L < ALanes; ++L) {
+            TLane &Lane = Lanes[L];
+            // Within a message the digest words stay where they are.
+            if (!Lane.File || Lane.Block + 1 < Lane.Blocks) {
+                ++Lane.Block;
+                continue;
+            }
+            uint32_t S[4];
+            LaneState(L, S);
+            const bool More = Lane.Advance(S);
+            SetLaneState(L, S);
+            if (!More && !Take(L))
+                --Busy;
+        }
+    }
+}
+
+bool Supported(TFingerprintLanes ALanes)
+{
+    switch (ALanes) {
+    case TFingerprintLanes::flAvx512: return __builtin_cpu_supports("avx512f");
+    case TFingerprintLanes::flAvx2: return __builtin_cpu_supports("avx2");
+    case TFingerprintLanes::flScalar: break;
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<TFingerprintLanes> AvailableFingerprintLanes()
+{
+    std::vector<TFingerprintLanes> Result;
+    for (const TFingerprintLanes L :
+         {TFingerprintLanes::flScalar, TFingerprintLanes::flAvx2, TFingerprintLanes::flAvx512})
+        if (Supported(L))
+            Result.push_back(L);
+    return Result;
+}
+
+TFingerprintLanes FingerprintLanes()
+{
+    static const TFingerprintLanes CLanes = [] {
+        const std::vector<TFingerprintLanes> Available = AvailableFingerprintLanes();
+        const char *Asked = std::getenv("QMK_FINGERPRINT_LANES");
+        const std::string_view Names[] = {"scalar", "avx2", "avx512"};
+        for (const TFingerprintLanes L : Available)
+            if (Asked && Names[int(L)] == Asked)
+                return L;
+        return Available.back();
+    }();
+    return CLanes;
+}
+
+void ComputeFingerprints(const std::vector<TFingerprintLines *> &AFiles, TFingerprintLanes ALanes)
+{
+    switch (ALanes) {
+    case TFingerprintLanes::flAvx512: RunLanes<16>(AFiles, CompressAvx512); break;
+    case TFingerprintLanes::flAvx2: RunLanes<8>(AFiles, CompressAvx2); break;
+    case TFingerprintLanes::flScalar: RunLanes<1>(AFiles, CompressScalar); break;
+    }
+}
