@@ -110,6 +110,18 @@ void TFingerprintLines::Add(std::string_view ALine)
     FLines.push_back({uint32_t(Offset), uint32_t(FConverted.size() - Offset) | CConverted});
 }
 
+void TPendingFingerprint::Release()
+{
+    // Assigning an empty string would keep the memory.
+    constexpr size_t CKept = size_t(64) << 10;
+    if (Bytes.capacity() > CKept)
+        std::string().swap(Bytes);
+    if (Text.Storage.capacity() > CKept)
+        std::string().swap(Text.Storage);
+    Text.Text = {};
+    Lines = TFingerprintLines();
+}
+
 void TFingerprintLines::SetResult(const char AHex[32])
 {
     std::memcpy(FResult, AHex, 32);

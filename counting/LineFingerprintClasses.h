@@ -75,6 +75,8 @@ struct TPendingFingerprint
     std::string Bytes;
     TSourceText Text;
     TFingerprintLines Lines;
+    // Gives the memory of a large file back; small ones keep theirs for the next file.
+    void Release();
 };
 
 // How the fingerprints of several files are computed side by side: one file per lane of the

@@ -5,6 +5,8 @@
 #include "LineFingerprintClasses.h"
 #include "SourceFileDSClasses.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <exception>
 #include <sched.h>
@@ -19,25 +21,28 @@ void CountFile(const TCounterRegistry &ARegistry, TSourceFile &AFile)
 void CountFileBatch(const TCounterRegistry &ARegistry, TSourceFile *const *AFiles, size_t ACount,
                     std::exception_ptr *AErrors)
 {
-    std::vector<TPendingFingerprint> Pending(ACount);
+    // Kept by the thread from batch to batch, so that small files take no new memory; the buffers
+    // of large ones go with their batch.
+    thread_local std::vector<TPendingFingerprint> Pending;
+    if (Pending.size() < ACount)
+        Pending.resize(ACount);
+    const auto Release = qScopeGuard([ACount] {
+        for (size_t I = 0; I < ACount; ++I)
+            Pending[I].Release();
+    });
     std::vector<TFingerprintLines *> Lines;
     std::vector<TSourceFile *> Waiting;
-    // A few files alone would leave most lanes empty: then each is hashed as it is counted.
-    const bool Lanes = ACount >= 3;
     for (size_t I = 0; I < ACount; ++I) {
         TSourceFile &F = *AFiles[I];
         try {
             if (const IBaseCounter *Counter = ARegistry.CounterOf(F.FileName())) {
                 bool Later = false;
-                CountingFile(F.FileName(), [&] {
-                    if (Lanes)
-                        Later = Counter->CountSourceFilePending(F, Pending[I]);
-                    else
-                        Counter->CountSourceFile(F);
-                });
+                CountingFile(F.FileName(), [&] { Later = Counter->CountSourceFilePending(F, Pending[I]); });
                 if (Later) {
                     Lines.push_back(&Pending[I].Lines);
                     Waiting.push_back(&F);
+                } else {
+                    Pending[I].Release(); // counted whole: its bytes need not wait
                 }
             }
             F.ComputeRatios();
