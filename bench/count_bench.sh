@@ -22,6 +22,14 @@ find "$CORPUS" -name '.*' -prune -o -type f -print0 >"$LIST"
 count=(--data-folder "$DATA" count --json "$CORPUS")
 # One counted run gives the totals, checked against the corpus, and warms the caches.
 "$QMK" "${count[@]}" >"$WORK/count.json"
+# The fingerprints made line by line must be those of the vector lanes.
+QMK_FINGERPRINT_LANES=scalar "$QMK" "${count[@]}" >"$WORK/count-scalar.json"
+if cmp -s "$WORK/count.json" "$WORK/count-scalar.json"; then
+  echo "JSON output: the same with the fingerprints made line by line"
+else
+  echo "FAIL: the JSON output differs with the fingerprints made line by line"
+  exit 1
+fi
 read -r wc_lines corpus_bytes < <(xargs -0 -a "$LIST" cat | wc -lc)
 load_before=$(cut -d ' ' -f 1 /proc/loadavg)
 
