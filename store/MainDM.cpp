@@ -319,6 +319,11 @@ void TMainDataModule::AppendRow(const QString &ASQL, const QVariantList &AParams
     Store().AppendRow(ASQL, AParams);
 }
 
+QString TMainDataModule::NewIDExpression() const
+{
+    return Store().NewIDExpression();
+}
+
 void TMainDataModule::BeginTransaction()
 {
     Store().BeginTransaction();

@@ -76,6 +76,8 @@ public:
     // Runs a statement whose count of changed rows is not needed; its error may show only by the
     // commit of the transaction it is in.
     void AppendRow(const QString &ASQL, const QVariantList &AParams);
+    // See IStore::NewIDExpression.
+    QString NewIDExpression() const;
 
     // Holds the store for writing until Commit or Rollback.
     void BeginTransaction();

@@ -41,6 +41,7 @@ public:
     QStringList TableNames() override;
     QStringList ColumnNames(const QString &ATable) override;
     QString SchemaStatement(const char *AStatement) const override;
+    QString NewIDExpression() const override { return QStringLiteral("'{' || upper(gen_random_uuid()::text) || '}'"); }
     QString KeepCopy(int) override { return {}; }
     qint64 DataVersion() override;
     void CheckStore() override;

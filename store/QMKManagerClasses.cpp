@@ -476,42 +476,167 @@ void TQMKManager::InsertLastVersion(std::unique_ptr<TProjectVersion> V)
     FProjectVersionList.Insert(0, std::move(V));
 }
 
-bool TQMKManager::InsertImportedVersion(std::unique_ptr<TProjectVersion> V, const TSourceFileList &AFiles,
-                                        const QString &AOtherName)
+// What an import's transaction has stored so far.
+struct TQMKManager::TImportTransaction
 {
-    bool Newest = false, Taken = false;
-    InTransaction([&] {
-        // Checked where no other program can store the commit before this one commits.
-        Taken = FDataModule
-                    .OpenQuery(QStringLiteral("Select ID From ProjectVersion Where IsDelete = 0 And ProjectID = ? "
-                                              "And GitCommit = ? Limit 1"),
-                               {V->ProjectID(), V->GitCommit()})
-                    ->Next();
-        if (Taken)
-            return;
-        if (ExistProjectVersion(V->Name(), V->ID())) {
-            V->SetName(AOtherName);
-            CheckVersionNameIsFree(AOtherName, V->ID());
+    // The versions stored, which the list holds from the start, and the project's last version
+    // before: what a rollback undoes.
+    QStringList StoredIDs;
+    TProject ProjectBefore;
+    // The names and the newest count time of the project's live versions: read once for all, as a
+    // look at every version for each one stored would make an import take the square of its length.
+    QSet<QString> Names;
+    QString NewestTime;
+    TProjectVersion *Newest = nullptr;
+    // The files of the version stored last, which the next one's rows are copied from.
+    std::unique_ptr<TSourceFileList> Previous;
+    QString PreviousID;
+};
+
+namespace {
+
+// Whether the file rows would be stored the same, but for their identifiers, versions and times.
+bool SameRow(const TSourceFile &A, const TSourceFile &B)
+{
+    return A.DisplayOrder() == B.DisplayOrder() && A.FileName() == B.FileName() && A.LangIndex() == B.LangIndex()
+        && A.NominalLines() == B.NominalLines() && A.SourceLines() == B.SourceLines()
+        && A.CommentLines() == B.CommentLines() && A.ToDoLines() == B.ToDoLines() && A.BlankLines() == B.BlankLines()
+        && A.MixedLines() == B.MixedLines() && Ratio(A.SourceLinesRatio()) == Ratio(B.SourceLinesRatio())
+        && Ratio(A.CommentLinesRatio()) == Ratio(B.CommentLinesRatio())
+        && Ratio(A.ToDoLinesRatio()) == Ratio(B.ToDoLinesRatio())
+        && Ratio(A.BlankLinesRatio()) == Ratio(B.BlankLinesRatio())
+        && Ratio(A.MixedLinesRatio()) == Ratio(B.MixedLinesRatio()) && A.FileMD5() == B.FileMD5()
+        && A.FileSize() == B.FileSize() && A.GitBlob() == B.GitBlob() && A.CountRules() == B.CountRules();
+}
+
+} // namespace
+
+const TProjectVersion *TQMKManager::StoreImportedVersion(std::unique_ptr<TProjectVersion> V,
+                                                         std::unique_ptr<TSourceFileList> AFiles,
+                                                         const QString &AOtherName)
+{
+    if (!FImport) {
+        auto T = std::make_unique<TImportTransaction>();
+        BeginTransaction();
+        try {
+            auto Query = FDataModule.OpenQuery(
+                QStringLiteral("Select Name, CountTime From ProjectVersion Where IsDelete = 0 And ProjectID = ?"),
+                {FProject.ID()});
+            while (Query->Next()) {
+                T->Names.insert(AsciiLower(Query->AsString("Name")));
+                T->NewestTime = std::max(T->NewestTime, Query->AsString("CountTime"));
+            }
+        } catch (...) {
+            RollbackTransaction();
+            throw;
         }
-        InsertVersionRow(*V);
-        for (const auto &F : AFiles)
-            InsertSourceFile(*F);
-        Newest = StoredNewestVersionID() == V->ID();
-        if (Newest)
-            StoreProjectLastVersion(V->ProjectID(), V->Name(), V->FileNumber(), V->CountTime());
-    });
-    if (Taken)
-        return false;
+        T->ProjectBefore.Clone(FProject);
+        FImport = std::move(T);
+    }
+    try {
+        return StoreInImport(std::move(V), std::move(AFiles), AOtherName);
+    } catch (...) {
+        RollbackImportedVersions(); // a version stored in part
+        throw;
+    }
+}
+
+const TProjectVersion *TQMKManager::StoreInImport(std::unique_ptr<TProjectVersion> V,
+                                                  std::unique_ptr<TSourceFileList> AFiles, const QString &AOtherName)
+{
+    TImportTransaction &T = *FImport;
+    // Checked where no other program can store the commit before this one commits.
+    if (FDataModule
+            .OpenQuery(QStringLiteral("Select ID From ProjectVersion Where IsDelete = 0 And ProjectID = ? And "
+                                      "GitCommit = ? Limit 1"),
+                       {V->ProjectID(), V->GitCommit()})
+            ->Next())
+        return nullptr;
+    const auto Key = [](const QString &AName) { return AsciiLower(TrimmedName(AName)); };
+    if (T.Names.contains(Key(V->Name()))) {
+        V->SetName(AOtherName);
+        if (T.Names.contains(Key(V->Name())))
+            throw EVersionExists();
+    }
+    T.Names.insert(Key(V->Name()));
+    InsertVersionRow(*V);
+    // Rows the same as the previous version's go run by run, copied by the store.
+    const QString Copy =
+        QStringLiteral(
+            "Insert Into SourceFile(ID, VersionID, FileName, LangIndex, NominalLines, SourceLines, SourceLinesRatio, "
+            "CommentLines, CommentLinesRatio, ToDoLines, ToDoLinesRatio, BlankLines, BlankLinesRatio, MixedLines, "
+            "MixedLinesRatio, FileMD5, FileSize, FileLastWriteTime, DisplayOrder, IsDelete, GitBlob, CountRules) "
+            "Select %1, ?, FileName, LangIndex, NominalLines, SourceLines, SourceLinesRatio, CommentLines, "
+            "CommentLinesRatio, ToDoLines, ToDoLinesRatio, BlankLines, BlankLinesRatio, MixedLines, MixedLinesRatio, "
+            "FileMD5, FileSize, ?, DisplayOrder, 0, GitBlob, CountRules From SourceFile "
+            "Where VersionID = ? And DisplayOrder Between ? And ?")
+            .arg(FDataModule.NewIDExpression());
+    const TSourceFileList &Files = *AFiles;
+    const auto Copied = [&](int I) {
+        return T.Previous && I < T.Previous->Count() && SameRow(*Files.Items(I), *T.Previous->Items(I));
+    };
+    for (int I = 0; I < Files.Count();) {
+        if (!Copied(I)) {
+            InsertSourceFile(*Files.Items(I++));
+            continue;
+        }
+        const TDateTime Time = Files.Items(I)->FileLastWriteTime();
+        int End = I + 1;
+        while (End < Files.Count() && Copied(End) && Files.Items(End)->FileLastWriteTime() == Time)
+            ++End;
+        FDataModule.AppendRow(Copy,
+                              {V->ID(), DateTimeToSQL(Time), T.PreviousID, Files.Items(I)->DisplayOrder(),
+                               Files.Items(End - 1)->DisplayOrder()});
+        I = End;
+    }
+    if (const QString Time = CountTimeToSQL(V->CountTime()); Time > T.NewestTime) {
+        T.NewestTime = Time;
+        T.Newest = V.get();
+    }
+    T.Previous = std::move(AFiles);
+    T.PreviousID = V->ID();
+    T.StoredIDs.append(V->ID());
     // The list stays newest first.
     int At = 0;
     while (At < FProjectVersionList.Count() && FProjectVersionList.Items(At)->CountTime() >= V->CountTime())
         ++At;
+    TProjectVersion *Stored = V.get();
     FProjectVersionList.Insert(At, std::move(V));
-    if (Newest && At == 0) {
+    if (T.Newest == Stored && At == 0) {
         FollowNewestVersion();
-        ReplaceSourceFileList(AFiles);
+        // Its rows as stored (those copied have identifiers of the store's making), when first needed.
+        FSourceFileList.Clear();
+        FSourceFileListLoaded = false;
     }
-    return true;
+    return Stored;
+}
+
+void TQMKManager::CommitImportedVersions()
+{
+    if (!FImport)
+        return;
+    try {
+        if (const TProjectVersion *Newest = FImport->Newest)
+            StoreProjectLastVersion(Newest->ProjectID(), Newest->Name(), Newest->FileNumber(), Newest->CountTime());
+        CommitTransaction();
+    } catch (...) {
+        RollbackImportedVersions();
+        throw;
+    }
+    FImport.reset();
+}
+
+void TQMKManager::RollbackImportedVersions()
+{
+    if (!FImport)
+        return;
+    const std::unique_ptr<TImportTransaction> T = std::move(FImport);
+    RollbackTransaction();
+    for (const QString &ID : T->StoredIDs)
+        FProjectVersionList.DeleteByID(ID);
+    FProject.Clone(T->ProjectBefore);
+    FSourceFileList.Clear();
+    FSourceFileListLoaded = false;
 }
 
 bool TQMKManager::ReplaceImportedFiles(const TProjectVersion &ACounted, TSourceFileList &AFiles)

@@ -117,13 +117,21 @@ public:
     // it has (a count's is when it began); a stored version whose count time lies between that and
     // now stays older: the count time is then one millisecond after it.
     void InsertLastVersion(std::unique_ptr<TProjectVersion> AProjectVersion);
-    // Stores a version imported from a repository, with its count time, commit and files, in one
-    // transaction; named AOtherName when another live version of the project has its name (and
-    // refused with "This version exists" when that name is taken too). Becomes the newest version
-    // when its count time is the latest. False, with nothing stored, when a live version of the
-    // project already holds the commit: another import may have stored it meanwhile.
-    bool InsertImportedVersion(std::unique_ptr<TProjectVersion> AProjectVersion, const TSourceFileList &AFiles,
-                               const QString &AOtherName);
+    // Stores a version imported from a repository, with its count time, commit and files, in the
+    // import's transaction (begun when none is open), which holds the store until
+    // CommitImportedVersions: named AOtherName when another live version of the project has its
+    // name (refused with "This version exists" when that name is taken too). Null, with nothing
+    // stored, when a live version of the project already holds the commit (another import may
+    // have stored it meanwhile); otherwise the version as stored, which the version list holds
+    // from now on (as the newest version when its count time is the latest). A file row the same
+    // as the previous version's of the transaction but for its write time is copied by the store.
+    // An error rolls the transaction back.
+    const TProjectVersion *StoreImportedVersion(std::unique_ptr<TProjectVersion> AProjectVersion,
+                                                std::unique_ptr<TSourceFileList> AFiles, const QString &AOtherName);
+    // Commits the import's transaction; nothing when none is open. A commit that fails rolls back.
+    void CommitImportedVersions();
+    // Drops what the import's transaction stored, from the store and the version list.
+    void RollbackImportedVersions();
     // Replaces, in one transaction, the files of the current project's live version imported from
     // ACounted's commit by AFiles, and its totals and file number by ACounted's; its name, comment
     // and times stay. False, with nothing changed, when no live version holds the commit.
@@ -177,6 +185,10 @@ public:
                                        TDateTime AEndDate, const QString &AVersion, const QString &AComments) const;
 
 private:
+    struct TImportTransaction;
+    std::unique_ptr<TImportTransaction> FImport;
+    const TProjectVersion *StoreInImport(std::unique_ptr<TProjectVersion> AProjectVersion,
+                                         std::unique_ptr<TSourceFileList> AFiles, const QString &AOtherName);
     void LoadCurrentProject();
     void InsertVersionRow(const TProjectVersion &AProjectVersion);
     void InsertProjectRow(const TProject &AProject);

@@ -3,6 +3,7 @@
 #include "DataFolderUtils.h"
 #include "ErrorUtils.h"
 #include "FileModeUtils.h"
+#include "GUIDUtils.h"
 #include "MainDM.h"
 
 #include <QCryptographicHash>
@@ -149,6 +150,17 @@ private:
     sqlite3_stmt *FStatement = nullptr;
 };
 
+namespace {
+
+// qmk_new_id(): the identifier of a new row, as the program makes them.
+void NewID(sqlite3_context *AContext, int, sqlite3_value **)
+{
+    const QByteArray ID = CreateGUIDString().toLatin1();
+    sqlite3_result_text(AContext, ID.constData(), int(ID.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
 TSQLCipherStore::~TSQLCipherStore()
 {
     Close();
@@ -179,6 +191,8 @@ bool TSQLCipherStore::Open(const QString &AFileName, const QString &APassword, b
         // program that opens the file must say the same.
         sqlite3_exec(FConnection, "Pragma cipher_page_size = 4096", nullptr, nullptr, nullptr);
         sqlite3_busy_timeout(FConnection, TMainDataModule::BusyTimeout());
+        sqlite3_create_function_v2(FConnection, "qmk_new_id", 0, SQLITE_UTF8, nullptr, NewID, nullptr, nullptr,
+                                   nullptr);
         // The key is checked when the first page is read.
         struct stat St;
         if (sqlite3_exec(FConnection, "Select count(*) From sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK
@@ -211,6 +225,8 @@ void TSQLCipherStore::Close()
     for (auto &[SQL, Cached] : FStatements)
         sqlite3_finalize(Cached.Statement);
     FStatements.clear();
+    FLastText = nullptr;
+    FLastCached = nullptr;
     if (FConnection)
         sqlite3_close_v2(FConnection);
     FConnection = nullptr;
@@ -220,7 +236,12 @@ void TSQLCipherStore::Close()
 
 sqlite3_stmt *TSQLCipherStore::TakeStatement(const QString &ASQL, TCachedStatement *&ACached)
 {
-    TCachedStatement &Cached = FStatements[ASQL];
+    if (ASQL.constData() != FLastText || !FLastCached) {
+        FLastCached = &FStatements[ASQL];
+        // Only a text that nothing owns (a literal) keeps its data where it is for good.
+        FLastText = ASQL.data_ptr().isMutable() ? nullptr : ASQL.constData();
+    }
+    TCachedStatement &Cached = *FLastCached;
     ACached = Cached.InUse ? nullptr : &Cached;
     if (ACached && Cached.Statement) {
         Cached.InUse = true;

@@ -32,6 +32,7 @@ public:
     void SetStoredSchemaVersion(int AVersion) override;
     QStringList TableNames() override;
     QStringList ColumnNames(const QString &ATable) override;
+    QString NewIDExpression() const override { return QStringLiteral("qmk_new_id()"); }
     QString SchemaStatement(const char *AStatement) const override { return QString::fromLatin1(AStatement); }
     QString KeepCopy(int AVersion) override;
     qint64 DataVersion() override;
@@ -64,4 +65,8 @@ private:
     // The file's identity when it was opened.
     quint64 FDevice = 0, FInode = 0;
     std::unordered_map<QString, TCachedStatement> FStatements;
+    // The statement taken last, known by the data of its text when that is a literal: row after row
+    // is stored by the same literal, and looking it up in the map costs a hash of the whole text.
+    const QChar *FLastText = nullptr;
+    TCachedStatement *FLastCached = nullptr;
 };

@@ -75,6 +75,9 @@ public:
     virtual QStringList ColumnNames(const QString &ATable) = 0;
     // A statement that makes or changes a table, in the store's own types.
     virtual QString SchemaStatement(const char *AStatement) const = 0;
+    // An expression that gives a new row identifier (see CreateGUIDString) for each row a
+    // statement makes.
+    virtual QString NewIDExpression() const = 0;
     // Keeps a copy of the store as it is before its layout changes; returns where, or an empty
     // text when the store is not a file (a server has its own backups, and the change runs in one
     // transaction). Raises an error when the copy cannot be made.

@@ -7,8 +7,11 @@
 #include "FileNameUtils.h"
 #include "GitHistoryClasses.h"
 #include "QMKManagerClasses.h"
+#include "WorkflowLogUtils.h"
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <climits>
@@ -17,6 +20,9 @@
 #include <sys/stat.h>
 
 namespace {
+
+// The most milliseconds of work stored in one transaction.
+constexpr qint64 CTransactionMilliseconds = 500;
 
 // Repositories opened for the counting threads: an object of libgit2 serves one thread at a time.
 class TBlobReaders
@@ -162,6 +168,25 @@ THistoryImportResult THistoryImport::Execute()
     bool HeadFilesRead = false, ModifiedRead = false;
     QSet<QString> Encoded;
     THistoryImportResult Result;
+    // Versions are stored several in a transaction: each transaction costs its own writes of the
+    // pages the rows go to, and a sync, and a version's rows that are the same as the previous
+    // one's are copied within it. A transaction holds the store for half a second of work at
+    // most, so that other programs never wait long for the database; what it stored stays whole
+    // or goes whole.
+    QElapsedTimer StoredSince;
+    const auto Commit = [&] {
+        FManager.CommitImportedVersions();
+        StoredSince.invalidate();
+    };
+    // An import that fails keeps the versions it stored before, as one that is stopped does.
+    const auto Kept = qScopeGuard([&] {
+        try {
+            FManager.CommitImportedVersions();
+        } catch (...) {
+            qCWarning(LogWorkflow) << "Committing the versions an import stored before it failed failed:"
+                                   << CurrentErrorMessage();
+        }
+    });
     for (size_t I = 0; I < Commits.size(); ++I) {
         const TGitCommit &C = Commits[I];
         Listener.Counting(int(I), C.ID.left(10) + u' ' + C.Subject);
@@ -169,6 +194,8 @@ THistoryImportResult THistoryImport::Execute()
             Result.Stopped = true;
             break;
         }
+        if (StoredSince.isValid() && StoredSince.elapsed() >= CTransactionMilliseconds)
+            Commit();
         std::vector<TGitFile> Files = Git.SourceFiles(C.ID, Exts, Ignore);
         const bool Changed = Files != Previous;
         Previous = Files;
@@ -202,7 +229,8 @@ THistoryImportResult THistoryImport::Execute()
         }
         const TDateTime CommitFileTime = FileTimeToDateTime(C.Time);
         std::unique_ptr<TProjectVersion> V = FManager.NewVersion();
-        TSourceFileList L;
+        auto Rows = std::make_unique<TSourceFileList>();
+        TSourceFileList &L = *Rows;
         for (size_t N = 0; N < Files.size(); ++N) {
             const TGitFile &G = Files[N];
             auto F = std::make_unique<TSourceFile>(Known.value(Keys[N]));
@@ -222,6 +250,7 @@ THistoryImportResult THistoryImport::Execute()
         V->TakeFileRows(L, Path);
         V->SetGitCommit(C.ID);
         if (Again) {
+            Commit();
             if (FManager.ReplaceImportedFiles(*V, L))
                 ++Result.Recounted;
             else
@@ -234,12 +263,14 @@ THistoryImportResult THistoryImport::Execute()
         V->SetCommitTime(DateTimeFromQDateTime(QDateTime::fromSecsSinceEpoch(C.Time)));
         const TDateTime Time = DateTimeFromQDateTime(QDateTime::fromMSecsSinceEpoch(C.CountTimeMs));
         V->SetCountTime(Time);
-        const QString ID = V->ID();
         const QString OtherName = QStringLiteral("%1 (%2)").arg(V->Name(), ShortID);
-        if (FManager.InsertImportedVersion(std::move(V), L, OtherName))
-            Result.Imported.push_back({FManager.ProjectVersionList().FindItemByID(ID)->Name(), C.ID, Time});
+        if (!StoredSince.isValid())
+            StoredSince.start();
+        if (const TProjectVersion *Stored = FManager.StoreImportedVersion(std::move(V), std::move(Rows), OtherName))
+            Result.Imported.push_back({Stored->Name(), C.ID, Time});
         else
             ++Result.Skipped; // stored by another import meanwhile
     }
+    Commit();
     return Result;
 }
