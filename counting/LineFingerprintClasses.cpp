@@ -300,6 +300,11 @@ QMK_AVX2 void CompressAvx2(uint32_t *AState, const uint32_t *ABlocks)
 // AVX-512: sixteen lanes; a round function is one ternary logic instruction, whose table is the
 // function's own result on the three words 0xF0, 0xCC and 0xAA, and rotations are instructions.
 #define QMK_AVX512 __attribute__((target("avx512f")))
+// A template argument, so that the table is an immediate even where GCC does not optimise.
+template <uint32_t ATable> struct TTernaryTable
+{
+    static constexpr int Value = int(ATable & 0xFF);
+};
 QMK_AVX512 void CompressAvx512(uint32_t *AState, const uint32_t *ABlocks)
 {
     const __m512i Lane = _mm512_set_epi32(240, 224, 208, 192, 176, 160, 144, 128, 112, 96, 80, 64, 48, 32, 16, 0);
@@ -312,8 +317,9 @@ QMK_AVX512 void CompressAvx512(uint32_t *AState, const uint32_t *ABlocks)
     const __m512i A0 = A, B0 = B, C0 = C, D0 = D;
     // The masked gathers and rotations: GCC 12 warns of the plain ones' undefined source.
 #define QMK_STEP(F, A, B, C, D, X, S, K)                                                                               \
-    A = _mm512_add_epi32(_mm512_add_epi32(A, _mm512_ternarylogic_epi32(B, C, D, Round##F(0xF0, 0xCC, 0xAA) & 0xFF)),   \
-                         _mm512_add_epi32(W[X], _mm512_set1_epi32(int(K))));                                           \
+    A = _mm512_add_epi32(                                                                                              \
+        _mm512_add_epi32(A, _mm512_ternarylogic_epi32(B, C, D, TTernaryTable<Round##F(0xF0, 0xCC, 0xAA)>::Value)),     \
+        _mm512_add_epi32(W[X], _mm512_set1_epi32(int(K))));                                                            \
     A = _mm512_add_epi32(B, _mm512_mask_rol_epi32(A, 0xFFFF, A, S))
     QMK_MD5_STEPS(QMK_STEP);
 #undef QMK_STEP
