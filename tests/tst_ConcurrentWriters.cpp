@@ -96,12 +96,12 @@ private:
         RunGit(ARepo, {u"checkout"_s, u"-q"_s, u"-f"_s, u"main"_s});
     }
 
-    // A data folder with one open project on the history.
-    QString NewImportProject()
+    // A data folder with one open project on the history (FHistory when none is named).
+    QString NewImportProject(QString AHistory = QString())
     {
         const QString Data = FTemp.filePath(u"import%1"_s.arg(++FImports));
         PrepareTestStore(Data);
-        if (!Ok(RunOne({u"project"_s, u"new"_s, u"History"_s, FHistory}, Data)))
+        if (!Ok(RunOne({u"project"_s, u"new"_s, u"History"_s, AHistory.isEmpty() ? FHistory : AHistory}, Data)))
             qFatal("project new failed");
         return Data;
     }
@@ -199,7 +199,15 @@ private Q_SLOTS:
     // the next import goes on and ends as one that ran through.
     void stoppedImport()
     {
-        const QString Data = NewImportProject();
+        // Long enough that the import goes on for several of its transactions after the first
+        // one commits.
+        const QString History = FTemp.filePath(u"long history"_s);
+        QVERIFY(QDir().mkpath(History));
+        MakeHistory(History, 1500);
+        const QString Whole = NewImportProject(History);
+        QVERIFY(Ok(RunOne({u"history"_s, u"import"_s}, Whole)));
+        const QStringList WholeImport = StoredVersions(Whole);
+        const QString Data = NewImportProject(History);
         const std::unique_ptr<QProcess> P = Start({u"history"_s, u"import"_s}, Data);
         QVERIFY(P->waitForStarted());
         {
@@ -215,9 +223,9 @@ private Q_SLOTS:
         QCOMPARE(P->exitCode(), 130);
         QVERIFY2(P->readAllStandardOutput().startsWith("The import was stopped. Imported "), "no summary");
         const qsizetype Stored = StoredVersions(Data).size();
-        QVERIFY2(Stored > 0 && Stored < 300, qPrintable(QString::number(Stored)));
+        QVERIFY2(Stored > 0 && Stored < WholeImport.size(), qPrintable(QString::number(Stored)));
         QVERIFY(Ok(RunOne({u"history"_s, u"import"_s}, Data)));
-        QCOMPARE(StoredVersions(Data), FWholeImport);
+        QCOMPARE(StoredVersions(Data), WholeImport);
     }
 
     // Of several processes storing one name, exactly one succeeds; the others store nothing.

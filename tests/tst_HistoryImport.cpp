@@ -615,6 +615,22 @@ private Q_SLOTS:
         QVERIFY(Run(Data, {u"check"_s}).ExitCode == 0);
     }
 
+    // An import that fails on a commit keeps the versions stored before it, in the file for good.
+    void failedImportKeepsWhatItStored()
+    {
+        const QString Copy = FTemp.filePath(u"broken%1"_s.arg(++FSerial));
+        RunGit(FTemp.path(), {u"clone"_s, u"-q"_s, u"--no-hardlinks"_s, FRepo, Copy});
+        // The content that "edit a" brings, gone from the repository's objects.
+        const QString Blob = QString::fromLatin1(
+            RunGit(Copy, {u"rev-parse"_s, FCommits.value(u"edit a"_s) + u":src/a.py"_s}));
+        QVERIFY(QFile::remove(Copy + u"/.git/objects/"_s + Blob.left(2) + u'/' + Blob.mid(2)));
+        const QString Data = NewProjectOn(Copy);
+        const TRun R = Run(Data, {u"history"_s, u"import"_s});
+        QCOMPARE(R.ExitCode, 1);
+        QVERIFY2(R.Err.contains(Blob.toLatin1()), R.Err.constData());
+        QCOMPARE(VersionNames(Data), FRootNames.mid(0, 1));
+    }
+
     // Content imported before is taken from the store, not counted again: a stored count that is
     // marked shows up where the same content comes back under another name.
     void contentIsCountedOnce()

@@ -15,9 +15,15 @@
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -109,6 +115,206 @@ std::vector<QString> CountNewContent(const TCounterRegistry &ACounters, const st
     return Keys;
 }
 
+// A commit made ready to store: its files found, their new content counted, their rows made.
+struct TPreparedCommit
+{
+    size_t Index = 0; // in the import's commits
+    std::unique_ptr<TSourceFileList> Rows; // null for a commit skipped
+    bool Again = false; // imported before, counted again
+    QStringList Unconverted; // its files with a working-tree-encoding not named before
+    // Work the storing thread does for the preparing one, which waits for it, instead of a commit.
+    std::function<void()> Task;
+    std::exception_ptr Error; // the preparation failed here
+};
+
+// The prepared commits on their way from the preparing thread to the storing one, in order, a
+// few at most.
+class TPreparedQueue
+{
+public:
+    // False when the queue was closed: nothing is taken from it any more.
+    bool Push(TPreparedCommit &&ACommit)
+    {
+        std::unique_lock<std::mutex> Lock(FLock);
+        FChanged.wait(Lock, [&] { return FClosed || FItems.size() < CCapacity; });
+        if (FClosed)
+            return false;
+        FItems.push_back(std::move(ACommit));
+        FChanged.notify_all();
+        return true;
+    }
+
+    // The next one; none when the preparing thread has ended and all were taken.
+    std::optional<TPreparedCommit> Pop()
+    {
+        std::unique_lock<std::mutex> Lock(FLock);
+        FChanged.wait(Lock, [&] { return FEnded || !FItems.empty(); });
+        if (FItems.empty())
+            return std::nullopt;
+        std::optional<TPreparedCommit> Next(std::move(FItems.front()));
+        FItems.pop_front();
+        FChanged.notify_all();
+        return Next;
+    }
+
+    // Called by the preparing thread when it pushes no more.
+    void End()
+    {
+        const std::lock_guard<std::mutex> Lock(FLock);
+        FEnded = true;
+        FChanged.notify_all();
+    }
+
+    // Drops what was not taken: a task dropped breaks its promise, which ends the preparer's wait.
+    void Close()
+    {
+        std::deque<TPreparedCommit> Dropped;
+        const std::lock_guard<std::mutex> Lock(FLock);
+        FClosed = true;
+        Dropped.swap(FItems);
+        FChanged.notify_all();
+    }
+
+private:
+    // Enough to keep both threads busy when commits take unequal times.
+    static constexpr size_t CCapacity = 4;
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    std::deque<TPreparedCommit> FItems;
+    bool FEnded = false;
+    bool FClosed = false;
+};
+
+// The part of an import that needs no store, on a thread of its own: the Git walk of each commit,
+// the counting of its new content and the making of its rows, while the import's thread stores
+// the commits before it.
+class TCommitPreparer
+{
+public:
+    TCommitPreparer(TQMKManager &AManager, const TGitHistory &AGit, const std::vector<TGitCommit> &ACommits,
+                    bool ATagsOnly, bool ARecount)
+        : FManager(AManager), FGit(AGit), FCommits(ACommits), FRecount(ARecount), FPath(AManager.Project().Path()),
+          FExts(AManager.GetExts()), FIgnore(AManager.Project().IgnoreOptions()), FImported(AManager.ImportedCommits()),
+          FHead(AGit.HeadCommitID()), FCounters(AManager.Counters()), FReaders(FPath),
+          FPool(FCounters, AvailableCores())
+    {
+        // What the commit before the first one held, to tell whether that one changed anything.
+        if (!ATagsOnly && !ACommits.empty() && !ACommits.front().ParentID.isEmpty())
+            FPrevious = AGit.SourceFiles(ACommits.front().ParentID, FExts, FIgnore);
+    }
+
+    // Every commit prepared in turn into AQueue, until it is closed or a preparation fails.
+    void Run(TPreparedQueue &AQueue)
+    {
+        try {
+            for (size_t I = 0; I < FCommits.size(); ++I)
+                if (!AQueue.Push(Prepare(I, AQueue)))
+                    break;
+        } catch (...) {
+            TPreparedCommit Failed;
+            Failed.Error = std::current_exception();
+            AQueue.Push(std::move(Failed));
+        }
+        AQueue.End();
+    }
+
+private:
+    TPreparedCommit Prepare(size_t I, TPreparedQueue &AQueue)
+    {
+        const TGitCommit &C = FCommits[I];
+        TPreparedCommit P;
+        P.Index = I;
+        std::vector<TGitFile> Files = FGit.SourceFiles(C.ID, FExts, FIgnore);
+        const bool Changed = Files != FPrevious;
+        FPrevious = Files;
+        P.Again = FImported.contains(C.ID);
+        if (P.Again ? !FRecount : !Changed && C.Tags.isEmpty())
+            return P;
+        if (!FKnownRead) {
+            ReadKnown(AQueue);
+            FKnownRead = true;
+        }
+
+        const std::vector<QString> Keys = CountNewContent(FCounters, Files, C.ID, FPool, FReaders, FKnown);
+
+        // A commit whose files are those checked out now keeps the work tree's times for the files
+        // it has as committed, as a count of the work tree would, so that the work tree does not
+        // look changed after the import; other files take the commit's time.
+        if (!FHeadFilesRead && !FHead.isEmpty()) {
+            FHeadFiles = FHead == C.ID ? Files : FGit.SourceFiles(FHead, FExts, FIgnore);
+            FHeadFilesRead = true;
+        }
+        const bool AtHead = !FHead.isEmpty() && Files == FHeadFiles;
+        if (AtHead && !FModifiedRead) {
+            FModified = FGit.ModifiedPaths();
+            FModifiedRead = true;
+        }
+        const TDateTime CommitFileTime = FileTimeToDateTime(C.Time);
+        P.Rows = std::make_unique<TSourceFileList>();
+        for (size_t N = 0; N < Files.size(); ++N) {
+            const TGitFile &G = Files[N];
+            auto F = std::make_unique<TSourceFile>(FKnown.value(Keys[N]));
+            F->SetFileName(FPath + u'/' + G.Path);
+            F->SetGitBlob(G.ContentID());
+            if (G.Encoded && !FEncoded.contains(G.Path)) {
+                FEncoded.insert(G.Path);
+                P.Unconverted.append(G.Path);
+            }
+            F->SetFileLastWriteTime(CommitFileTime);
+            struct stat St;
+            if (AtHead && !FModified.contains(G.Path) && ::stat(FileNameBytes(F->FileName()).constData(), &St) == 0
+                && St.st_size == F->FileSize())
+                F->SetFileLastWriteTime(FileTimeToDateTime(St.st_mtime));
+            P.Rows->Add(std::move(F));
+        }
+        return P;
+    }
+
+    // The content counted by earlier imports, read by the storing thread, the only one that uses
+    // the store, while this one waits.
+    void ReadKnown(TPreparedQueue &AQueue)
+    {
+        auto Read = std::make_shared<std::promise<void>>();
+        std::future<void> Done = Read->get_future();
+        TPreparedCommit Task;
+        Task.Task = [this, Read] {
+            try {
+                FManager.ReadImportedContent([&](const TSourceFile &AFile) {
+                    TSourceFile F = AFile;
+                    F.SetLangName(LanguageNameOf(F.LangIndex()));
+                    FKnown.insert(ContentKey(F.GitBlob(), F.LangName(), F.CountRules()), F);
+                });
+                Read->set_value();
+            } catch (...) {
+                Read->set_exception(std::current_exception());
+                throw;
+            }
+        };
+        if (AQueue.Push(std::move(Task)))
+            Done.get(); // raises the reading's error, or a broken promise when the queue was closed
+    }
+
+    TQMKManager &FManager; // its store used only in tasks that the storing thread runs
+    const TGitHistory &FGit;
+    const std::vector<TGitCommit> &FCommits;
+    const bool FRecount;
+    const QString FPath;
+    const QStringList FExts;
+    const TIgnoreOptions FIgnore;
+    const QSet<QString> FImported;
+    const QString FHead;
+    const TCounterRegistry &FCounters;
+    TBlobReaders FReaders;
+    TCountPool FPool;
+    std::vector<TGitFile> FPrevious;
+    QHash<QString, TSourceFile> FKnown; // counted content, by ContentKey
+    bool FKnownRead = false;
+    std::vector<TGitFile> FHeadFiles;
+    QSet<QString> FModified;
+    bool FHeadFilesRead = false, FModifiedRead = false;
+    QSet<QString> FEncoded;
+};
+
 } // namespace
 
 QString ImportSummary(const THistoryImportResult &AResult)
@@ -148,25 +354,9 @@ THistoryImportResult THistoryImport::Execute()
     const QString Path = FManager.Project().Path();
     const TGitHistory Git(Path);
     const std::vector<TGitCommit> Commits = SelectCommits(Git, FOptions);
-    const QStringList Exts = FManager.GetExts();
-    const TIgnoreOptions Ignore = FManager.Project().IgnoreOptions();
-    const QSet<QString> Imported = FManager.ImportedCommits();
-    const QString Head = Git.HeadCommitID();
-    // What the commit before the first one held, to tell whether that one changed anything.
-    std::vector<TGitFile> Previous;
-    if (!FOptions.TagsOnly && !Commits.empty() && !Commits.front().ParentID.isEmpty())
-        Previous = Git.SourceFiles(Commits.front().ParentID, Exts, Ignore);
+    TCommitPreparer Preparer(FManager, Git, Commits, FOptions.TagsOnly, FOptions.Recount);
     Listener.InitializingEnd(int(Commits.size()));
 
-    const TCounterRegistry &Counters = FManager.Counters();
-    QHash<QString, TSourceFile> Known; // counted content, by ContentKey
-    bool KnownRead = false;
-    TBlobReaders Readers(Path);
-    TCountPool Pool(Counters, AvailableCores());
-    std::vector<TGitFile> HeadFiles;
-    QSet<QString> Modified;
-    bool HeadFilesRead = false, ModifiedRead = false;
-    QSet<QString> Encoded;
     THistoryImportResult Result;
     // Versions are stored several in a transaction: each transaction costs its own writes of the
     // pages the rows go to, and a sync, and a version's rows that are the same as the previous
@@ -187,69 +377,37 @@ THistoryImportResult THistoryImport::Execute()
                                    << CurrentErrorMessage();
         }
     });
-    for (size_t I = 0; I < Commits.size(); ++I) {
-        const TGitCommit &C = Commits[I];
-        Listener.Counting(int(I), C.ID.left(10) + u' ' + C.Subject);
+    TPreparedQueue Queue;
+    std::thread Preparing([&] { Preparer.Run(Queue); });
+    const auto Joined = qScopeGuard([&] {
+        Queue.Close();
+        Preparing.join();
+    });
+    while (std::optional<TPreparedCommit> P = Queue.Pop()) {
+        if (P->Task) {
+            P->Task();
+            continue;
+        }
+        if (P->Error)
+            std::rethrow_exception(P->Error);
+        const TGitCommit &C = Commits[P->Index];
+        Listener.Counting(int(P->Index), C.ID.left(10) + u' ' + C.Subject);
         if (FOptions.Stop && FOptions.Stop->load()) {
             Result.Stopped = true;
             break;
         }
         if (StoredSince.isValid() && StoredSince.elapsed() >= CTransactionMilliseconds)
             Commit();
-        std::vector<TGitFile> Files = Git.SourceFiles(C.ID, Exts, Ignore);
-        const bool Changed = Files != Previous;
-        Previous = Files;
-        const bool Again = Imported.contains(C.ID);
-        if (Again ? !FOptions.Recount : !Changed && C.Tags.isEmpty()) {
+        if (!P->Rows) {
             ++Result.Skipped;
             continue;
         }
-        if (!KnownRead) {
-            FManager.ReadImportedContent([&](const TSourceFile &AFile) {
-                TSourceFile F = AFile;
-                F.SetLangName(LanguageNameOf(F.LangIndex()));
-                Known.insert(ContentKey(F.GitBlob(), F.LangName(), F.CountRules()), F);
-            });
-            KnownRead = true;
-        }
-
-        const std::vector<QString> Keys = CountNewContent(Counters, Files, C.ID, Pool, Readers, Known);
-
-        // A commit whose files are those checked out now keeps the work tree's times for the files
-        // it has as committed, as a count of the work tree would, so that the work tree does not
-        // look changed after the import; other files take the commit's time.
-        if (!HeadFilesRead && !Head.isEmpty()) {
-            HeadFiles = Head == C.ID ? Files : Git.SourceFiles(Head, Exts, Ignore);
-            HeadFilesRead = true;
-        }
-        const bool AtHead = !Head.isEmpty() && Files == HeadFiles;
-        if (AtHead && !ModifiedRead) {
-            Modified = Git.ModifiedPaths();
-            ModifiedRead = true;
-        }
-        const TDateTime CommitFileTime = FileTimeToDateTime(C.Time);
+        Result.Unconverted += P->Unconverted;
         std::unique_ptr<TProjectVersion> V = FManager.NewVersion();
-        auto Rows = std::make_unique<TSourceFileList>();
-        TSourceFileList &L = *Rows;
-        for (size_t N = 0; N < Files.size(); ++N) {
-            const TGitFile &G = Files[N];
-            auto F = std::make_unique<TSourceFile>(Known.value(Keys[N]));
-            F->SetFileName(Path + u'/' + G.Path);
-            F->SetGitBlob(G.ContentID());
-            if (G.Encoded && !Encoded.contains(G.Path)) {
-                Encoded.insert(G.Path);
-                Result.Unconverted.append(G.Path);
-            }
-            F->SetFileLastWriteTime(CommitFileTime);
-            struct stat St;
-            if (AtHead && !Modified.contains(G.Path) && ::stat(FileNameBytes(F->FileName()).constData(), &St) == 0
-                && St.st_size == F->FileSize())
-                F->SetFileLastWriteTime(FileTimeToDateTime(St.st_mtime));
-            L.Add(std::move(F));
-        }
+        TSourceFileList &L = *P->Rows;
         V->TakeFileRows(L, Path);
         V->SetGitCommit(C.ID);
-        if (Again) {
+        if (P->Again) {
             Commit();
             if (FManager.ReplaceImportedFiles(*V, L))
                 ++Result.Recounted;
@@ -266,7 +424,7 @@ THistoryImportResult THistoryImport::Execute()
         const QString OtherName = QStringLiteral("%1 (%2)").arg(V->Name(), ShortID);
         if (!StoredSince.isValid())
             StoredSince.start();
-        if (const TProjectVersion *Stored = FManager.StoreImportedVersion(std::move(V), std::move(Rows), OtherName))
+        if (const TProjectVersion *Stored = FManager.StoreImportedVersion(std::move(V), std::move(P->Rows), OtherName))
             Result.Imported.push_back({Stored->Name(), C.ID, Time});
         else
             ++Result.Skipped; // stored by another import meanwhile

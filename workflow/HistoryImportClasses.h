@@ -52,11 +52,12 @@ QString ImportSummary(const THistoryImportResult &AResult);
 // The history of the current project's Git repository stored as versions of the project. A commit
 // becomes a version when it changes the files the project counts (as a count of it checked out
 // would take them, by the project's rules as they are in that commit) or when it carries a tag;
-// one imported before is skipped, or counted again when asked. Each version is stored in a transaction of its own, so
-// that an import that stops keeps what it stored and the next one goes on from there. Files are read as a checkout of
-// the commit writes them (end-of-line conversion and ident as the attributes and the configuration choose). Content is
-// known by its Git id and that conversion, its counter and the counter's rules: what was counted once so, in this
-// import or an earlier one, is not read again.
+// one imported before is skipped, or counted again when asked. Versions are stored whole, several in a transaction of
+// half a second at most, so that an import that stops or fails keeps what it stored and the next one goes on from
+// there. Files are read as a checkout of the commit writes them (end-of-line conversion and ident as the attributes and
+// the configuration choose). Content is known by its Git id and that conversion, its counter and the counter's rules:
+// what was counted once so, in this import or an earlier one, is not read again. The commits are read and counted on a
+// thread of their own while the versions before them are stored.
 class THistoryImport
 {
 public:
