@@ -19,7 +19,7 @@ void TOutput::Flush()
             || std::fflush(FFile) != 0 || std::ferror(FFile))
             FError = errno != 0 ? errno : EIO;
     }
-    FBuffer.clear();
+    FBuffer.resize(0); // keeps the memory: clearing would free it, and writing more take it again
 }
 
 int TOutput::Finish()
