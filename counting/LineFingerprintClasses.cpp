@@ -95,19 +95,24 @@ void TFingerprintLines::Reset(std::string_view AText, bool ASingleByte)
     FText = AText.data();
     FSingleByte = ASingleByte;
     FLines.clear();
+    FBlocks = 0;
     FConverted.clear();
     FHasResult = false;
 }
 
 void TFingerprintLines::Add(std::string_view ALine)
 {
-    if (!HasHighByte(ALine.data(), ALine.size())) {
-        FLines.push_back({uint32_t(ALine.data() - FText), uint32_t(ALine.size())});
-        return;
+    size_t Size = ALine.size();
+    if (!HasHighByte(ALine.data(), Size)) {
+        FLines.push_back({uint32_t(ALine.data() - FText), uint32_t(Size)});
+    } else {
+        const size_t Offset = FConverted.size();
+        AppendAsciiForm(ALine, FSingleByte, FConverted);
+        Size = FConverted.size() - Offset;
+        FLines.push_back({uint32_t(Offset), uint32_t(Size) | CConverted});
     }
-    const size_t Offset = FConverted.size();
-    AppendAsciiForm(ALine, FSingleByte, FConverted);
-    FLines.push_back({uint32_t(Offset), uint32_t(FConverted.size() - Offset) | CConverted});
+    // The digest so far, the line, its end mark and its length; the first line's digest is counted too.
+    FBlocks += (32 + Size + 8) / 64 + 1;
 }
 
 void TPendingFingerprint::Release()
@@ -521,9 +526,15 @@ TFingerprintLanes FingerprintLanes()
 
 void ComputeFingerprints(const std::vector<TFingerprintLines *> &AFiles, TFingerprintLanes ALanes)
 {
-    switch (ALanes) {
-    case TFingerprintLanes::flAvx512: RunLanes<16>(AFiles, CompressAvx512); break;
-    case TFingerprintLanes::flAvx2: RunLanes<8>(AFiles, CompressAvx2); break;
-    case TFingerprintLanes::flScalar: RunLanes<1>(AFiles, CompressScalar); break;
+    if (ALanes == TFingerprintLanes::flScalar) {
+        RunLanes<1>(AFiles, CompressScalar);
+        return;
     }
+    // The files of most blocks first, so that the lanes run out of work about together.
+    std::vector<TFingerprintLines *> Ordered(AFiles);
+    std::stable_sort(Ordered.begin(), Ordered.end(), [](auto *A, auto *B) { return A->Blocks() > B->Blocks(); });
+    if (ALanes == TFingerprintLanes::flAvx512)
+        RunLanes<16>(Ordered, CompressAvx512);
+    else
+        RunLanes<8>(Ordered, CompressAvx2);
 }

@@ -42,6 +42,8 @@ public:
     // ALine: a trimmed line of the text.
     void Add(std::string_view ALine);
     size_t Count() const { return FLines.size(); }
+    // About the MD5 blocks its fingerprint hashes, at most one more.
+    size_t Blocks() const { return FBlocks; }
     // The line I in the form that is hashed; valid once every line is added.
     std::string_view Line(size_t I) const
     {
@@ -64,6 +66,7 @@ private:
     const char *FText = nullptr;
     bool FSingleByte = false;
     std::vector<TLine> FLines;
+    size_t FBlocks = 0;
     std::string FConverted;
     char FResult[32] = {};
     bool FHasResult = false;
