@@ -106,20 +106,31 @@ void TCliArgs::ExpectPositional(qsizetype AMin, qsizetype AMax, const QString &A
         throw TUsageError{QStringLiteral("usage: quillmark %1").arg(AUsage)};
 }
 
-void AppendJsonString(QByteArray &AOut, QStringView AText)
+void AppendJsonString(std::string &AOut, QStringView AText)
 {
     AOut += '"';
     qsizetype Run = 0; // start of the characters not yet written
+    bool Ascii = true; // so far in the run
     const auto Flush = [&](qsizetype AEnd) {
-        if (AEnd > Run)
-            AOut += AText.mid(Run, AEnd - Run).toUtf8();
+        if (AEnd <= Run)
+            return;
+        if (Ascii) {
+            for (qsizetype I = Run; I < AEnd; ++I)
+                AOut += char(AText[I].unicode());
+        } else {
+            const QByteArray Utf8 = AText.mid(Run, AEnd - Run).toUtf8();
+            AOut.append(Utf8.constData(), size_t(Utf8.size()));
+        }
     };
     for (qsizetype I = 0; I < AText.size(); ++I) {
         const char16_t C = AText[I].unicode();
-        if (C >= 0x20 && C != u'"' && C != u'\\')
+        if (C >= 0x20 && C != u'"' && C != u'\\') {
+            Ascii = Ascii && C < 0x80;
             continue;
+        }
         Flush(I);
         Run = I + 1;
+        Ascii = true;
         switch (C) {
         case u'"': AOut += "\\\""; break;
         case u'\\': AOut += "\\\\"; break;
@@ -139,9 +150,9 @@ void AppendJsonString(QByteArray &AOut, QStringView AText)
 
 QByteArray JsonString(const QString &AText)
 {
-    QByteArray Result;
+    std::string Result;
     AppendJsonString(Result, AText);
-    return Result;
+    return QByteArray::fromStdString(Result);
 }
 
 QByteArray JsonNumber(double AValue)
@@ -157,7 +168,7 @@ QByteArray JsonDateTime(TDateTime AValue)
     return Text.isEmpty() ? QByteArray("null") : JsonString(Text);
 }
 
-QByteArray &TJsonObject::Key(const char *AKey)
+std::string &TJsonObject::Key(const char *AKey)
 {
     if (FText.size() > 1)
         FText += ", ";

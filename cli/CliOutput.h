@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -141,7 +142,7 @@ auto &FindByIDOrName(const TList &AList, const QString &AKey, const QString &AMi
 }
 
 // JSON values written in a fixed key order.
-void AppendJsonString(QByteArray &AOut, QStringView AText);
+void AppendJsonString(std::string &AOut, QStringView AText);
 QByteArray JsonString(const QString &AText);
 QByteArray JsonNumber(double AValue);
 QByteArray JsonDateTime(TDateTime AValue); // "YYYY-MM-DD HH:MM:SS", or null for 0
@@ -151,7 +152,7 @@ public:
     TJsonObject() { FText.reserve(512); }
     TJsonObject &Add(const char *AKey, const QByteArray &ARawValue)
     {
-        Key(AKey) += ARawValue;
+        Key(AKey).append(ARawValue.constData(), size_t(ARawValue.size()));
         return *this;
     }
     TJsonObject &Add(const char *AKey, const QString &AText)
@@ -171,12 +172,13 @@ public:
     QByteArray Text()
     {
         FText += '}';
-        return std::move(FText);
+        return QByteArray::fromStdString(FText);
     }
 
 private:
-    QByteArray &Key(const char *AKey);
-    QByteArray FText = "{";
+    // A standard string, whose appends of a few characters cost less than a QByteArray's.
+    std::string &Key(const char *AKey);
+    std::string FText = "{";
 };
 // The six line counts summed over files: nominal, source, comment, TODO, blank, mixed.
 struct TLineSums

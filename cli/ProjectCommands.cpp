@@ -40,7 +40,7 @@ std::vector<QByteArray> JsonStrings(const QStringList &ATexts)
 {
     std::vector<QByteArray> Items;
     for (const QString &Text : ATexts)
-        AppendJsonString(Items.emplace_back(), Text);
+        Items.push_back(JsonString(Text));
     return Items;
 }
 

@@ -93,6 +93,24 @@ private Q_SLOTS:
                                          {u"/sample.el"_s, u"Lisp"_s}}));
     }
 
+    // Names are written as JSON strings: quotes, backslashes and control characters escaped,
+    // other characters in UTF-8, those outside the first plane too.
+    void jsonFileNames()
+    {
+        const QString P = FTemp.filePath(QStringLiteral("names"));
+        const QStringList Names = {u"/plain.py"_s, u"/q\"u\\o.py"_s, u"/tab\tand\x01.py"_s,
+                                   u"/caf\u00e9 \U0001D11E\"x.py"_s};
+        for (const QString &Name : Names)
+            Write(P + Name, "x = 1\n");
+        QStringList Found;
+        for (const QJsonValue &F : CountJson({P}))
+            Found << F.toObject().value(QStringLiteral("DisplayName")).toString();
+        Found.sort();
+        QStringList Expected = Names;
+        Expected.sort();
+        QCOMPARE(Found, Expected);
+    }
+
     void jsonContract()
     {
         const QString P = FTemp.filePath(QStringLiteral("proj"));
