@@ -36,8 +36,8 @@ for r in results:
 all_cores = next(c for c in best if c.startswith("quillmark (") and "1 core" not in c)
 one_core, md5 = best["quillmark (1 core)"], best["md5sum (1 core)"]
 goals = [  # (text, ratio, bound, ratio must stay below the bound)
-    ("quillmark (1 core) / md5sum", one_core / md5, 4.0, True),
-    (f"{all_cores} / md5sum", best[all_cores] / md5, 2.5, True),
+    ("quillmark (1 core) / md5sum", one_core / md5, 1.5, True),
+    (f"{all_cores} / md5sum", best[all_cores] / md5, 1.0, True),
     (f"cloc / {all_cores}", best["cloc"] / best[all_cores], 20.0, False),
 ]
 print("\nRatios of the best times:")
@@ -46,10 +46,25 @@ for text, ratio, bound, below in goals:
     goal = f"{'<=' if below else '>='} {bound:g}"
     print(f"  {text:<38}{ratio:>7.2f}   goal {goal:<7} {'PASS' if ok else 'FAIL'}")
 
-with open(os.path.join(work, "memory.txt")) as f:
-    rss_kib = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", f.read()).group(1))
+for name in best:
+    if name.startswith("base ("):
+        print(f"  {name} / {name.replace('base', 'quillmark')}".ljust(40)
+              + f"{best[name] / best[name.replace('base', 'quillmark')]:>7.2f}")
+
+
+def peak_kib(name):
+    with open(os.path.join(work, name)) as f:
+        return int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", f.read()).group(1))
+
+
+rss_kib = peak_kib("memory.txt")
 print(f"\nquillmark peak memory: {rss_kib / 1024:,.1f} MiB; largest corpus file: "
       f"{int(largest_size) / 2**20:,.2f} MiB ({largest_path})")
+if os.path.exists(os.path.join(work, "memory-base.txt")):
+    base_kib = peak_kib("memory-base.txt")
+    ok = rss_kib <= 1.5 * base_kib
+    print(f"  base's peak memory: {base_kib / 1024:,.1f} MiB; ratio {rss_kib / base_kib:.2f}   goal <= 1.5 "
+          f"{'PASS' if ok else 'FAIL'}")
 # Other work on the machine shows up here and as a wide spread between best and median.
 print(f"Load average (1 min) before timing: {load_before}, after: {os.getloadavg()[0]:.2f}, "
       f"on {os.cpu_count()} cores")
