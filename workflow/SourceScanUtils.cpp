@@ -72,7 +72,7 @@ struct TScanFolder
 // descend into. The directory is closed on return, so that a deep tree does not hold one open per
 // level. Its ignore files are taken in (ARules then holds them until LeaveFolder).
 std::vector<std::string> ListDirectory(const TScanFolder &AFolder, const TExtMatcher &AExts, TIgnoreRules *ARules,
-                                       bool &AEntered, TSourceFileList &AList)
+                                       bool &AEntered, TSourceFileList &AList, const TFoundFile &AFound)
 {
     const QString &Path = AFolder.Path;
     const TDirHandle Dir(::opendir(FileNameBytes(Path).constData()));
@@ -145,18 +145,22 @@ std::vector<std::string> ListDirectory(const TScanFolder &AFolder, const TExtMat
         File->SetFileName(Path + u'/' + FileNameToText(Entry.Name));
         File->SetFileSize(int(std::min<off_t>(St.st_size, INT_MAX)));
         File->SetFileLastWriteTime(FileTimeToDateTime(St.st_mtime));
+        TSourceFile &Added = *File;
         AList.Add(std::move(File));
+        if (AFound)
+            AFound(Added);
     }
     return SubDirectories;
 }
 
-void ScanDirectory(const TScanFolder &AFolder, const TExtMatcher &AExts, TIgnoreRules *ARules, TSourceFileList &AList)
+void ScanDirectory(const TScanFolder &AFolder, const TExtMatcher &AExts, TIgnoreRules *ARules, TSourceFileList &AList,
+                   const TFoundFile &AFound)
 {
     bool Entered = false;
-    for (const std::string &Name : ListDirectory(AFolder, AExts, ARules, Entered, AList))
+    for (const std::string &Name : ListDirectory(AFolder, AExts, ARules, Entered, AList, AFound))
         ScanDirectory(
             {AFolder.Path + u'/' + FileNameToText(Name), ARules ? AFolder.RelPath + Name + '/' : std::string()}, AExts,
-            ARules, AList);
+            ARules, AList, AFound);
     if (Entered)
         ARules->LeaveFolder();
 }
@@ -164,7 +168,7 @@ void ScanDirectory(const TScanFolder &AFolder, const TExtMatcher &AExts, TIgnore
 } // namespace
 
 void ScanSourceFiles(const QString &APath, const QStringList &AExts, TSourceFileList &AList,
-                     const TIgnoreOptions &AIgnore)
+                     const TIgnoreOptions &AIgnore, const TFoundFile &AFound)
 {
     if (TrimControl(APath).isEmpty())
         return;
@@ -175,7 +179,7 @@ void ScanSourceFiles(const QString &APath, const QStringList &AExts, TSourceFile
     TIgnoreRules Rules(APath, AIgnore);
     if (Rules.IsFolderExcluded())
         return;
-    ScanDirectory({APath, {}, true}, TExtMatcher(AExts), Rules.IsActive() ? &Rules : nullptr, AList);
+    ScanDirectory({APath, {}, true}, TExtMatcher(AExts), Rules.IsActive() ? &Rules : nullptr, AList, AFound);
 }
 
 void CheckFolderReadable(const QString &APath)

@@ -6,10 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class TSourceFile;
 class TSourceFileList;
 
 // Appends to AList a record (FileName, FileSize, FileLastWriteTime) for every file below APath
@@ -20,9 +22,10 @@ class TSourceFileList;
 // folder that can be listed (see CheckFolderReadable); folders below it that are missing or may
 // not be read contribute nothing. Any other failure to list a folder raises an error naming it.
 // Files and folders that AIgnore's rules exclude are left out too; an excluded folder is not
-// looked into.
+// looked into. AFound, when given, is told of each file as soon as it is in AList.
+using TFoundFile = std::function<void(TSourceFile &AFile)>;
 void ScanSourceFiles(const QString &APath, const QStringList &AExts, TSourceFileList &AList,
-                     const TIgnoreOptions &AIgnore = {});
+                     const TIgnoreOptions &AIgnore = {}, const TFoundFile &AFound = {});
 
 // Raises "Cannot read the folder "APath": the reason" unless APath is a folder whose entries this
 // program may list and look at: a project whose folder is gone must not pass for an empty one.
