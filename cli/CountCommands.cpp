@@ -4,6 +4,7 @@
 #include "CliOutput.h"
 #include "CountFileUtils.h"
 #include "CountListenerClasses.h"
+#include "CountPoolClasses.h"
 #include "CountThreadClasses.h"
 #include "DisplayFormatUtils.h"
 #include "ErrorUtils.h"
@@ -76,9 +77,9 @@ const QList<TReportColumn> &CountColumns()
 }
 
 // Appends the records of one PATH: the files below a folder that AIgnore leaves in, or the file
-// itself, which was asked for by name.
+// itself, which was asked for by name. Each is handed to AFound once its names are set.
 void CollectFiles(const QString &APath, const QStringList &AExts, const TIgnoreOptions &AIgnore,
-                  TSourceFileList &AFiles)
+                  TSourceFileList &AFiles, const TCountPool::TFound &AFound)
 {
     const QFileInfo Info(APath);
     if (!Info.exists())
@@ -86,23 +87,27 @@ void CollectFiles(const QString &APath, const QStringList &AExts, const TIgnoreO
     // Never opened: reading a pipe would wait for a writer, a device may do anything.
     if (!Info.isDir() && !Info.isFile())
         throw EQMKError(QStringLiteral("Cannot count \"%1\": not a regular file or folder").arg(APath));
-    const int First = AFiles.Count();
     QString Base;
+    const auto Found = [&](TSourceFile &AFile) {
+        AFile.SetDisplayName(AFile.FileName().mid(Base.size()));
+        AFile.SetDisplayOrder(AFiles.Count());
+        AFound(AFile);
+    };
     if (Info.isDir()) {
         Base = APath;
         while (Base.size() > 1 && Base.endsWith(u'/'))
             Base.chop(1);
-        ScanSourceFiles(Base, AExts, AFiles, AIgnore);
+        ScanSourceFiles(Base, AExts, AFiles, AIgnore, Found);
     } else {
         Base = Info.path();
         auto File = std::make_unique<TSourceFile>();
         File->SetFileName(Base + u'/' + Info.fileName());
         File->SetFileSize(int(std::min<qint64>(Info.size(), INT_MAX)));
         File->SetFileLastWriteTime(GetFileLastWriteTime(File->FileName()));
+        TSourceFile &Added = *File;
         AFiles.Add(std::move(File));
+        Found(Added);
     }
-    for (int I = First; I < AFiles.Count(); ++I)
-        AFiles.Items(I)->SetDisplayName(AFiles.Items(I)->FileName().mid(Base.size()));
 }
 
 // Progress on a terminal: "Counting... 3/17 file" on one line, redrawn now and then.
@@ -156,14 +161,10 @@ int CommandCount(const QStringList &AArgs, TCliContext &AContext)
     TIgnoreOptions Ignore;
     Ignore.UseIgnoreFiles = !Args.Has(QStringLiteral("--no-ignore"));
     TSourceFileList Files;
-    for (const QString &Path : Args.Positional)
-        CollectFiles(Path, Registry.GetExts(), Ignore, Files);
-    std::vector<TSourceFile *> Records;
-    for (int I = 0; I < Files.Count(); ++I) {
-        Records.push_back(Files.Items(I));
-        Files.Items(I)->SetDisplayOrder(I + 1);
-    }
-    CountFiles(Registry, Records, AvailableCores());
+    TCountPool(Registry, AvailableCores()).CountWhileFinding([&](const TCountPool::TFound &AFound) {
+        for (const QString &Path : Args.Positional)
+            CollectFiles(Path, Registry.GetExts(), Ignore, Files, AFound);
+    });
 
     const TLineSums Totals = SumOf(Files);
     const qint64 *T = Totals.Lines;

@@ -838,6 +838,58 @@ private Q_SLOTS:
         QCOMPARE(Probe.Counted.load() - Before, 10);
     }
 
+    // Files counted while they are being found: the first ones on a thread of their own before
+    // the finding ends, each once; the error of the first failing one in the order found, whether
+    // counted early or late; an error of the finding itself raised once nothing is counted.
+    void countWhileFinding_data()
+    {
+        QTest::addColumn<QList<int>>("failing");
+        QTest::addColumn<int>("finderFailsAt");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("all counted") << QList<int>{} << -1 << QString();
+        QTest::newRow("late failure") << QList<int>{500} << -1 << u"/f500-fail.t"_s;
+        QTest::newRow("early failure before a late one") << QList<int>{500, 10} << -1 << u"/f10-fail.t"_s;
+        QTest::newRow("finder fails") << QList<int>{} << 300 << u"finder"_s;
+    }
+
+    void countWhileFinding()
+    {
+        QFETCH(QList<int>, failing);
+        QFETCH(int, finderFailsAt);
+        QFETCH(QString, error);
+        TProbeCounter Probe;
+        TCounterRegistry Registry;
+        Registry.AddCounter(&Probe);
+        QStringList Names = ProbeNames(600);
+        for (const int I : failing)
+            Names[I] = QStringLiteral("/f%1-fail.t").arg(I);
+        TProbeFiles Files(Names);
+        bool CountedEarly = false;
+        QString Raised;
+        try {
+            TCountPool(Registry, 2).CountWhileFinding([&](const TCountPool::TFound &AFound) {
+                for (int I = 0; I < Files.List.Count(); ++I) {
+                    if (I == finderFailsAt)
+                        throw EQMKError(QStringLiteral("finder"));
+                    AFound(*Files.Records[size_t(I)]);
+                    if (I == 299) {
+                        QDeadlineTimer Deadline(10000);
+                        while (Probe.Counted.load() == 0 && !Deadline.hasExpired())
+                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                        CountedEarly = Probe.Counted.load() > 0;
+                    }
+                }
+            });
+        } catch (const EQMKError &E) {
+            Raised = E.Message();
+        }
+        QCOMPARE(Raised, error);
+        QCOMPARE(Probe.InFlight.load(), 0);
+        QVERIFY(CountedEarly);
+        if (finderFailsAt < 0)
+            QCOMPARE(Probe.Counted.load(), 600);
+    }
+
     void checksAnswerForThemselves()
     {
         TCountThread(M(), nullptr).Execute();

@@ -4,6 +4,8 @@
 #include "SourceFileDSClasses.h"
 #include "WorkflowLogUtils.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <numeric>
 #include <system_error>
@@ -24,43 +26,150 @@ TCountPool::~TCountPool()
         Worker.join();
 }
 
-void TCountPool::CountFiles(const std::vector<TSourceFile *> &AFiles)
+namespace {
+
+// Files in the order they are counted: batches of like size, so that a thread has enough at once
+// to fill its vector lanes and they all finish about together; the largest first, so that no
+// thread is left with a large one at the end. A batch holds up to CBatch files and CBatchBytes
+// bytes, or one larger file.
+struct TBatches
 {
-    // Batches of files of like size, so that a thread has enough at once to fill its vector lanes
-    // and they all finish about together; the largest first, so that no thread is left with a large
-    // one at the end. A batch holds up to CBatch files and CBatchBytes bytes, or one larger file.
+    std::vector<size_t> Order; // places in the list, in the order counted
+    std::vector<TSourceFile *> Sorted;
+    std::vector<size_t> Starts; // in Sorted, of each batch and then of the end
+};
+
+TBatches InBatches(const std::vector<TSourceFile *> &AFiles)
+{
     constexpr size_t CBatch = 32, CBatchBytes = 16 << 20;
     const size_t N = AFiles.size();
-    std::vector<size_t> Order(N);
-    std::iota(Order.begin(), Order.end(), size_t(0));
-    std::stable_sort(Order.begin(), Order.end(),
-                     [&](size_t A, size_t B) { return AFiles[A]->FileSize() > AFiles[B]->FileSize(); });
-    std::vector<TSourceFile *> Sorted(N);
-    std::vector<size_t> Starts;
+    TBatches B;
+    B.Order.resize(N);
+    std::iota(B.Order.begin(), B.Order.end(), size_t(0));
+    std::stable_sort(B.Order.begin(), B.Order.end(),
+                     [&](size_t A, size_t C) { return AFiles[A]->FileSize() > AFiles[C]->FileSize(); });
+    B.Sorted.resize(N);
     size_t Bytes = 0;
     for (size_t I = 0; I < N; ++I) {
-        Sorted[I] = AFiles[Order[I]];
-        const size_t Size = size_t(std::max(0, Sorted[I]->FileSize()));
-        if (Starts.empty() || I - Starts.back() == CBatch || Bytes + Size > CBatchBytes) {
-            Starts.push_back(I);
+        B.Sorted[I] = AFiles[B.Order[I]];
+        const size_t Size = size_t(std::max(0, B.Sorted[I]->FileSize()));
+        if (B.Starts.empty() || I - B.Starts.back() == CBatch || Bytes + Size > CBatchBytes) {
+            B.Starts.push_back(I);
             Bytes = 0;
         }
         Bytes += Size;
     }
-    Starts.push_back(N);
-    std::vector<std::exception_ptr> Errors(N);
-    Run(Starts.size() - 1, [&](size_t ABatch) {
-        const size_t First = Starts[ABatch];
-        CountFileBatch(FRegistry, Sorted.data() + First, Starts[ABatch + 1] - First, Errors.data() + First);
+    B.Starts.push_back(N);
+    return B;
+}
+
+// The error of the first file that failed, in list order.
+void RaiseFirst(const std::vector<std::exception_ptr> &AErrors)
+{
+    for (const std::exception_ptr &E : AErrors)
+        if (E)
+            std::rethrow_exception(E);
+}
+
+} // namespace
+
+void TCountPool::CountFiles(const std::vector<TSourceFile *> &AFiles)
+{
+    std::vector<std::exception_ptr> Errors(AFiles.size());
+    CountInto(AFiles, Errors.data(), false);
+    RaiseFirst(Errors);
+}
+
+void TCountPool::CountInto(const std::vector<TSourceFile *> &AFiles, std::exception_ptr *AErrors, bool AAlone)
+{
+    const TBatches B = InBatches(AFiles);
+    std::vector<std::exception_ptr> Errors(AFiles.size()); // in counting order
+    const auto Batch = [&](size_t ABatch) {
+        const size_t First = B.Starts[ABatch];
+        CountFileBatch(FRegistry, B.Sorted.data() + First, B.Starts[ABatch + 1] - First, Errors.data() + First);
+    };
+    if (AAlone) {
+        for (size_t I = 0; I + 1 < B.Starts.size(); ++I)
+            Batch(I);
+    } else {
+        Run(B.Starts.size() - 1, Batch);
+    }
+    for (size_t I = 0; I < AFiles.size(); ++I)
+        if (Errors[I])
+            AErrors[B.Order[I]] = Errors[I];
+}
+
+void TCountPool::CountWhileFinding(const std::function<void(const TFound &AFound)> &AFind)
+{
+    // Enough files at once for batches of like size.
+    constexpr size_t CChunk = 256;
+    std::vector<TSourceFile *> Found;
+    std::mutex Lock;
+    std::condition_variable More;
+    bool Done = false;
+    size_t Taken = 0; // the first ones found, taken by the early thread
+    std::vector<std::pair<size_t, std::exception_ptr>> EarlyErrors;
+    std::exception_ptr EarlyFailure;
+    std::thread Early;
+    const auto Counting = [&] {
+        try {
+            std::unique_lock<std::mutex> L(Lock);
+            for (;;) {
+                More.wait(L, [&] { return Done || Found.size() - Taken >= CChunk; });
+                if (Done)
+                    return;
+                const size_t First = Taken;
+                const std::vector<TSourceFile *> Chunk(Found.begin() + long(First),
+                                                       Found.begin() + long(First + CChunk));
+                Taken += CChunk;
+                L.unlock();
+                std::vector<std::exception_ptr> Errors(CChunk);
+                CountInto(Chunk, Errors.data(), true);
+                L.lock();
+                for (size_t I = 0; I < CChunk; ++I)
+                    if (Errors[I])
+                        EarlyErrors.emplace_back(First + I, Errors[I]);
+            }
+        } catch (...) {
+            EarlyFailure = std::current_exception();
+        }
+    };
+    // While one thread finds the files, another counts the first ones found: a count of one
+    // thread would wait for the finding.
+    if (FThreads > 1) {
+        try {
+            Early = std::thread(Counting);
+        } catch (const std::system_error &E) {
+            qCWarning(LogWorkflow) << "Starting a counting thread failed, counting once all files are found:"
+                                   << E.what();
+        }
+    }
+    const auto Stop = [&] {
+        {
+            const std::lock_guard<std::mutex> L(Lock);
+            Done = true;
+        }
+        More.notify_all();
+        if (Early.joinable())
+            Early.join();
+    };
+    auto Stopped = qScopeGuard(Stop);
+    AFind([&](TSourceFile &AFile) {
+        const std::lock_guard<std::mutex> L(Lock);
+        Found.push_back(&AFile);
+        if (Found.size() - Taken == CChunk)
+            More.notify_one();
     });
-    // The error of the first failing file in list order.
-    size_t Failed = N;
-    for (size_t I = 0; I < N; ++I)
-        if (Errors[I] && Order[I] < Failed)
-            Failed = Order[I];
-    for (size_t I = 0; I < N; ++I)
-        if (Order[I] == Failed)
-            std::rethrow_exception(Errors[I]);
+    Stopped.dismiss();
+    Stop();
+    if (EarlyFailure)
+        std::rethrow_exception(EarlyFailure);
+
+    std::vector<std::exception_ptr> Errors(Found.size());
+    CountInto(std::vector<TSourceFile *>(Found.begin() + long(Taken), Found.end()), Errors.data() + Taken, false);
+    for (const auto &[I, E] : EarlyErrors)
+        Errors[I] = E;
+    RaiseFirst(Errors);
 }
 
 void TCountPool::Run(size_t ACount, const std::function<void(size_t)> &AWork)

@@ -25,10 +25,16 @@ public:
     // (CountFileBatch): memory grows with a batch's files, not with the tree. When files fail, the
     // error of the first failing one in list order is raised, after all work on AFiles has ended.
     void CountFiles(const std::vector<TSourceFile *> &AFiles);
+    // CountFiles for the files that AFind, run on this thread, tells of, in that order: the first
+    // ones are counted while it finds the others. Raises what AFind raises, or as CountFiles.
+    using TFound = std::function<void(TSourceFile &AFile)>;
+    void CountWhileFinding(const std::function<void(const TFound &AFound)> &AFind);
     // AWork(I) for every I below ACount, in the same way: errors as for CountFiles.
     void Run(size_t ACount, const std::function<void(size_t)> &AWork);
 
 private:
+    // Each file's error to its place in AErrors; on this thread alone, or on the pool's.
+    void CountInto(const std::vector<TSourceFile *> &AFiles, std::exception_ptr *AErrors, bool AAlone);
     void StartWorkers(size_t AFiles);
     void WorkerLoop();
     // Counts files of the current batch while there are any; called with FLock held.
