@@ -18,22 +18,16 @@ mkdir -p "$WORK"
 python3 - "$WORK" "$QMK" "$RUNS" "${BASE:-}" <<'PYEOF'
 import os, random, shutil, statistics, subprocess, sys, time
 
+sys.path.insert(0, "bench")
+from synthetic_history import build as build_repo, module
+
 work, qmk, runs, base = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 COMMITS, FILES, CHANGED = 5000, 1000, 3
 repo = os.path.join(work, "repo")
 stamp = os.path.join(work, "repo.stamp")
 
-def module(n, edit):
-    lines = [f'"""Module {n}, edit {edit}."""', "import os", ""]
-    for f in range(3 + n % 6):
-        lines += [f"def f{f}(x):", f"    # step {f}", f"    y = x * {f} + {edit}  # mixed", "", "    return y", ""]
-    return "\n".join(lines) + "\n"
-
 def build():
     print(f"Building {COMMITS} commits over {FILES} files in {repo}")
-    shutil.rmtree(repo, ignore_errors=True)
-    os.makedirs(repo)
-    subprocess.run(["git", "init", "-q", "-b", "main"], cwd=repo, check=True)
     rng = random.Random(20270104)
     out = []
     for c in range(COMMITS):
@@ -45,9 +39,7 @@ def build():
             raw = module(n, c).encode()
             out.append(f"M 100644 inline pkg{n // 50:02d}/mod{n:04d}.py\n".encode())
             out.append(b"data %d\n%s\n" % (len(raw), raw))
-    subprocess.run(["git", "fast-import", "--quiet"], cwd=repo, input=b"".join(out), check=True)
-    subprocess.run(["git", "checkout", "-q", "-f", "main"], cwd=repo, check=True)
-    open(stamp, "w").close()
+    build_repo(repo, stamp, out)
 
 if not os.path.exists(stamp):
     build()
