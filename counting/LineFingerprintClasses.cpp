@@ -352,6 +352,28 @@ struct THexPairs
 };
 constexpr THexPairs CHexPairs;
 
+// AN bytes, at most 64, in two moves of a fixed size that overlap.
+inline void CopyShort(char *ATo, const char *AFrom, size_t AN)
+{
+    if (AN >= 32) {
+        std::memcpy(ATo, AFrom, 32);
+        std::memcpy(ATo + AN - 32, AFrom + AN - 32, 32);
+    } else if (AN >= 16) {
+        std::memcpy(ATo, AFrom, 16);
+        std::memcpy(ATo + AN - 16, AFrom + AN - 16, 16);
+    } else if (AN >= 8) {
+        std::memcpy(ATo, AFrom, 8);
+        std::memcpy(ATo + AN - 8, AFrom + AN - 8, 8);
+    } else if (AN >= 4) {
+        std::memcpy(ATo, AFrom, 4);
+        std::memcpy(ATo + AN - 4, AFrom + AN - 4, 4);
+    } else if (AN > 0) {
+        ATo[0] = AFrom[0];
+        ATo[AN / 2] = AFrom[AN / 2];
+        ATo[AN - 1] = AFrom[AN - 1];
+    }
+}
+
 // Where a lane stands in its file: the message of one line (the digest so far in hex, then the
 // line) is hashed block by block. The lane's digest words are kept by the engine.
 struct TLane
@@ -372,24 +394,25 @@ struct TLane
         std::copy(std::begin(CStart), std::end(CStart), AState);
     }
 
-    // The message's current block.
+    // The message's current block: moves of fixed sizes, which cost less than calls for the few
+    // bytes of a block.
     void BlockBytes(char *B) const
     {
         const size_t Start = 64 * Block, Head = Line > 0 ? 32 : 0;
+        std::memset(B, 0, 64);
         size_t I = 0;
-        if (Start < Head) {
-            I = Head - Start;
-            std::memcpy(B, Hex + Start, I);
+        if (Start < Head) { // the first block: the digest so far
+            std::memcpy(B, Hex, 32);
+            I = 32;
         }
         if (Start + I < Length) {
             const size_t N = std::min(64 - I, Length - Start - I);
-            std::memcpy(B + I, Text.data() + (Start + I - Head), N);
+            CopyShort(B + I, Text.data() + (Start + I - Head), N);
             I += N;
         }
         if (I < 64) {
             if (Start + I == Length)
-                B[I++] = char(0x80);
-            std::memset(B + I, 0, 64 - I);
+                B[I] = char(0x80);
             if (Block + 1 == Blocks) {
                 const uint64_t Bits = uint64_t(Length) * 8;
                 std::memcpy(B + 56, &Bits, 8);
