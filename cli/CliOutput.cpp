@@ -106,31 +106,23 @@ void TCliArgs::ExpectPositional(qsizetype AMin, qsizetype AMax, const QString &A
         throw TUsageError{QStringLiteral("usage: quillmark %1").arg(AUsage)};
 }
 
-void AppendJsonString(std::string &AOut, QStringView AText)
+namespace {
+
+// The characters of AText from ARun on, escaped where JSON asks for it, in UTF-8.
+void AppendEscaped(std::string &AOut, QStringView AText, qsizetype ARun)
 {
-    AOut += '"';
-    qsizetype Run = 0; // start of the characters not yet written
-    bool Ascii = true; // so far in the run
     const auto Flush = [&](qsizetype AEnd) {
-        if (AEnd <= Run)
-            return;
-        if (Ascii) {
-            for (qsizetype I = Run; I < AEnd; ++I)
-                AOut += char(AText[I].unicode());
-        } else {
-            const QByteArray Utf8 = AText.mid(Run, AEnd - Run).toUtf8();
+        if (AEnd > ARun) {
+            const QByteArray Utf8 = AText.mid(ARun, AEnd - ARun).toUtf8();
             AOut.append(Utf8.constData(), size_t(Utf8.size()));
         }
     };
-    for (qsizetype I = 0; I < AText.size(); ++I) {
+    for (qsizetype I = ARun; I < AText.size(); ++I) {
         const char16_t C = AText[I].unicode();
-        if (C >= 0x20 && C != u'"' && C != u'\\') {
-            Ascii = Ascii && C < 0x80;
+        if (C >= 0x20 && C != u'"' && C != u'\\')
             continue;
-        }
         Flush(I);
-        Run = I + 1;
-        Ascii = true;
+        ARun = I + 1;
         switch (C) {
         case u'"': AOut += "\\\""; break;
         case u'\\': AOut += "\\\\"; break;
@@ -145,6 +137,27 @@ void AppendJsonString(std::string &AOut, QStringView AText)
         }
     }
     Flush(AText.size());
+}
+
+} // namespace
+
+void AppendJsonString(std::string &AOut, QStringView AText)
+{
+    AOut += '"';
+    // Plain ASCII, the usual case, a character a byte; the rest from the first other character on.
+    const size_t At = AOut.size();
+    AOut.resize(At + size_t(AText.size()));
+    char *Out = AOut.data() + At;
+    qsizetype I = 0;
+    for (; I < AText.size(); ++I) {
+        const char16_t C = AText[I].unicode();
+        if (C < 0x20 || C >= 0x80 || C == u'"' || C == u'\\')
+            break;
+        Out[I] = char(C);
+    }
+    AOut.resize(At + size_t(I));
+    if (I < AText.size())
+        AppendEscaped(AOut, AText, I);
     AOut += '"';
 }
 
