@@ -94,6 +94,7 @@ void TFingerprintLines::Reset(std::string_view AText, bool ASingleByte)
 {
     FText = AText.data();
     FSingleByte = ASingleByte;
+    FAscii = !HasHighByte(AText.data(), AText.size()); // then no line needs a look of its own
     FLines.clear();
     FBlocks = 0;
     FConverted.clear();
@@ -103,7 +104,7 @@ void TFingerprintLines::Reset(std::string_view AText, bool ASingleByte)
 void TFingerprintLines::Add(std::string_view ALine)
 {
     size_t Size = ALine.size();
-    if (!HasHighByte(ALine.data(), Size)) {
+    if (FAscii || !HasHighByte(ALine.data(), Size)) {
         FLines.push_back({uint32_t(ALine.data() - FText), uint32_t(Size)});
     } else {
         const size_t Offset = FConverted.size();

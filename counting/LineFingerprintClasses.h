@@ -65,6 +65,7 @@ private:
     static constexpr uint32_t CConverted = uint32_t(1) << 31;
     const char *FText = nullptr;
     bool FSingleByte = false;
+    bool FAscii = false; // the whole text
     std::vector<TLine> FLines;
     size_t FBlocks = 0;
     std::string FConverted;
