@@ -1,14 +1,19 @@
 #include "CliOutput.h"
 
+#include "CountFileUtils.h"
 #include "ErrorUtils.h"
 #include "QMKManagerClasses.h"
 
 #include <QDate>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <exception>
 #include <fcntl.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 void TOutput::Flush()
@@ -227,7 +232,9 @@ QByteArray JsonArray(const std::vector<QByteArray> &AItems)
     return Result + (AItems.empty() ? "]" : "\n]");
 }
 
-QByteArray SourceFileJson(const TSourceFile &F)
+namespace {
+
+std::string SourceFileJson(const TSourceFile &F)
 {
     return TJsonObject()
         .Add("FileName", F.FileName())
@@ -249,7 +256,59 @@ QByteArray SourceFileJson(const TSourceFile &F)
         .Add("FileSize", F.FileSize())
         .Add("FileLastWriteTime", JsonDateTime(F.FileLastWriteTime()))
         .Add("DisplayOrder", F.DisplayOrder())
-        .Text();
+        .Finished();
+}
+
+} // namespace
+
+void WriteSourceFilesJson(TOutput &AOut, const TSourceFileList &AFiles)
+{
+    // A block of files' objects made in two halves, the second on a thread of its own where there
+    // are two cores: for a large tree they are a good part of a count's time.
+    constexpr int CBlock = 2048;
+    const bool TwoThreads = AvailableCores() > 1;
+    std::string Halves[2];
+    const auto Make = [&](std::string &AText, int AFrom, int ATo) {
+        AText.clear();
+        for (int I = AFrom; I < ATo; ++I) {
+            AText += I ? ",\n  " : "\n  ";
+            AText += SourceFileJson(*AFiles.Items(I));
+        }
+    };
+    AOut << "[";
+    for (int First = 0; First < AFiles.Count(); First += CBlock) {
+        const int End = std::min(First + CBlock, AFiles.Count());
+        const int Middle = TwoThreads ? First + (End - First) / 2 : End;
+        std::exception_ptr SecondError;
+        std::thread Second;
+        if (Middle < End) {
+            try {
+                Second = std::thread([&] {
+                    try {
+                        Make(Halves[1], Middle, End);
+                    } catch (...) {
+                        SecondError = std::current_exception();
+                    }
+                });
+            } catch (const std::system_error &) {
+                // this thread makes both halves
+            }
+        }
+        const bool Beside = Second.joinable();
+        {
+            const auto Joined = qScopeGuard([&] {
+                if (Second.joinable())
+                    Second.join();
+            });
+            Make(Halves[0], First, Middle);
+        }
+        if (SecondError)
+            std::rethrow_exception(SecondError);
+        if (!Beside)
+            Make(Halves[1], Middle, End);
+        AOut << Halves[0] << Halves[1];
+    }
+    AOut << (AFiles.Count() ? "\n]" : "]");
 }
 
 TDateTime ParseDateOption(const QString &AText, const QString &AOption)

@@ -41,6 +41,11 @@ public:
         FBuffer += AText;
         return Maybe();
     }
+    TOutput &operator<<(const std::string &AText)
+    {
+        FBuffer.append(AText.data(), qsizetype(AText.size()));
+        return Maybe();
+    }
     TOutput &operator<<(const QString &AText)
     {
         FBuffer += AText.toUtf8();
@@ -169,10 +174,11 @@ public:
         return *this;
     }
     // The finished object; the builder is spent.
-    QByteArray Text()
+    QByteArray Text() { return QByteArray::fromStdString(Finished()); }
+    std::string Finished()
     {
         FText += '}';
-        return QByteArray::fromStdString(FText);
+        return std::move(FText);
     }
 
 private:
@@ -188,7 +194,8 @@ struct TLineSums
 TLineSums SumOf(const TSourceFileList &AFiles);
 
 QByteArray JsonArray(const std::vector<QByteArray> &AItems);
-QByteArray SourceFileJson(const TSourceFile &AFile);
+// The files as a JSON array of objects, one a line, each with the record's fields.
+void WriteSourceFilesJson(TOutput &AOut, const TSourceFileList &AFiles);
 
 // A date given on the command line as YYYY-MM-DD; 0 for an empty text.
 TDateTime ParseDateOption(const QString &AText, const QString &AOption);

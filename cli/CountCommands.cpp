@@ -169,10 +169,9 @@ int CommandCount(const QStringList &AArgs, TCliContext &AContext)
     const TLineSums Totals = SumOf(Files);
     const qint64 *T = Totals.Lines;
     if (Args.Has(QStringLiteral("--json"))) {
-        AContext.Out << "{\"files\": [";
-        for (int I = 0; I < Files.Count(); ++I)
-            AContext.Out << (I ? ",\n  " : "\n  ") << SourceFileJson(*Files.Items(I));
-        AContext.Out << (Files.Count() ? "\n" : "") << "], \"totals\": "
+        AContext.Out << "{\"files\": ";
+        WriteSourceFilesJson(AContext.Out, Files);
+        AContext.Out << ", \"totals\": "
                      << TJsonObject()
                             .Add("FileNumber", Files.Count())
                             .Add("NominalLines", T[0])

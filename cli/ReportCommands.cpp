@@ -198,10 +198,9 @@ int CommandFiles(const QStringList &AArgs, TCliContext &AContext)
                                           "MixedLinesRatio"};
         for (int I = 0; I < 5; ++I)
             Footer.Add(RatioKeys[I], V.NominalLines() > 0 ? JsonNumber(FooterRatio(I)) : QByteArray("null"));
-        AContext.Out << "{\"version\": " << VersionJson(V) << ",\n\"files\": [";
-        for (int I = 0; I < Files.Count(); ++I)
-            AContext.Out << (I ? ",\n  " : "\n  ") << SourceFileJson(*Files.Items(I));
-        AContext.Out << (Files.Count() ? "\n" : "") << "],\n\"footer\": " << Footer.Text() << "}\n";
+        AContext.Out << "{\"version\": " << VersionJson(V) << ",\n\"files\": ";
+        WriteSourceFilesJson(AContext.Out, Files);
+        AContext.Out << ",\n\"footer\": " << Footer.Text() << "}\n";
         return 0;
     }
     AContext.Out

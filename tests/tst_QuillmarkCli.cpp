@@ -111,6 +111,18 @@ private Q_SLOTS:
         QCOMPARE(Found, Expected);
     }
 
+    // More files than one block of the output: every object once, in list order.
+    void jsonManyFiles()
+    {
+        const QString P = FTemp.filePath(QStringLiteral("blocks"));
+        for (int I = 0; I < 2500; ++I)
+            Write(P + QStringLiteral("/d%1/f%2.py").arg(I % 3).arg(I, 4, 10, QLatin1Char('0')), "x = 1\n");
+        const QJsonArray Files = CountJson({P});
+        QCOMPARE(Files.size(), 2500);
+        for (int I = 0; I < Files.size(); ++I)
+            QCOMPARE(Files[I].toObject().value(QStringLiteral("DisplayOrder")).toInt(), I + 1);
+    }
+
     void jsonContract()
     {
         const QString P = FTemp.filePath(QStringLiteral("proj"));
