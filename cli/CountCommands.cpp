@@ -79,7 +79,7 @@ const QList<TReportColumn> &CountColumns()
 // Appends the records of one PATH: the files below a folder that AIgnore leaves in, or the file
 // itself, which was asked for by name. Each is handed to AFound once its names are set.
 void CollectFiles(const QString &APath, const QStringList &AExts, const TIgnoreOptions &AIgnore,
-                  TSourceFileList &AFiles, const TCountPool::TFound &AFound)
+                  TSourceFileList &AFiles, const TFoundFile &AFound)
 {
     const QFileInfo Info(APath);
     if (!Info.exists())
@@ -161,7 +161,7 @@ int CommandCount(const QStringList &AArgs, TCliContext &AContext)
     TIgnoreOptions Ignore;
     Ignore.UseIgnoreFiles = !Args.Has(QStringLiteral("--no-ignore"));
     TSourceFileList Files;
-    TCountPool(Registry, AvailableCores()).CountWhileFinding([&](const TCountPool::TFound &AFound) {
+    TCountPool(Registry, AvailableCores()).CountWhileFinding([&](const TFoundFile &AFound) {
         for (const QString &Path : Args.Positional)
             CollectFiles(Path, Registry.GetExts(), Ignore, Files, AFound);
     });

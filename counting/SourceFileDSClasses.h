@@ -65,6 +65,9 @@ public:
 double RoundRatio(double AValue);
 double LinesRatio(int ALines, int ANominalLines);
 
+// Told of a record as soon as it is made (by a scan, say), for work that need not wait for the rest.
+using TFoundFile = std::function<void(TSourceFile &AFile)>;
+
 // The files of one version (or of one scan), in their order.
 class TSourceFileList : public TOwnedList<TSourceFile>
 {

@@ -94,6 +94,12 @@ QString AsciiLower(QString AText)
     return AText;
 }
 
+// The form in which two version names are the same name.
+QString NameKey(const QString &AName)
+{
+    return AsciiLower(TrimmedName(AName));
+}
+
 // A pattern for "Like ... Escape '\'" that matches texts containing AText, its "%" and "_" being
 // wildcards as they always were. PostgreSQL takes "\" as an escape unless told otherwise; a
 // doubled one stands for itself in both stores.
@@ -523,7 +529,7 @@ const TProjectVersion *TQMKManager::StoreImportedVersion(std::unique_ptr<TProjec
                 QStringLiteral("Select Name, CountTime From ProjectVersion Where IsDelete = 0 And ProjectID = ?"),
                 {FProject.ID()});
             while (Query->Next()) {
-                T->Names.insert(AsciiLower(Query->AsString("Name")));
+                T->Names.insert(NameKey(Query->AsString("Name")));
                 T->NewestTime = std::max(T->NewestTime, Query->AsString("CountTime"));
             }
         } catch (...) {
@@ -552,13 +558,12 @@ const TProjectVersion *TQMKManager::StoreInImport(std::unique_ptr<TProjectVersio
                        {V->ProjectID(), V->GitCommit()})
             ->Next())
         return nullptr;
-    const auto Key = [](const QString &AName) { return AsciiLower(TrimmedName(AName)); };
-    if (T.Names.contains(Key(V->Name()))) {
+    if (T.Names.contains(NameKey(V->Name()))) {
         V->SetName(AOtherName);
-        if (T.Names.contains(Key(V->Name())))
+        if (T.Names.contains(NameKey(V->Name())))
             throw EVersionExists();
     }
-    T.Names.insert(Key(V->Name()));
+    T.Names.insert(NameKey(V->Name()));
     InsertVersionRow(*V);
     // Rows the same as the previous version's go run by run, copied by the store.
     const QString Copy =
@@ -758,7 +763,7 @@ bool TQMKManager::ExistProjectVersion(const QString &AName, const QString &AVers
     auto Query = FDataModule.OpenQuery(
         QStringLiteral("Select ID From ProjectVersion Where IsDelete = 0 And ProjectID = ? "
                        "And Lower(Name) = ? And ID <> ?"),
-        {FProject.ID(), AsciiLower(TrimmedName(AName)), AVersionID});
+        {FProject.ID(), NameKey(AName), AVersionID});
     return Query->Next();
 }
 

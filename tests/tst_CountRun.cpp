@@ -867,7 +867,7 @@ private Q_SLOTS:
         bool CountedEarly = false;
         QString Raised;
         try {
-            TCountPool(Registry, 2).CountWhileFinding([&](const TCountPool::TFound &AFound) {
+            TCountPool(Registry, 2).CountWhileFinding([&](const TFoundFile &AFound) {
                 for (int I = 0; I < Files.List.Count(); ++I) {
                     if (I == finderFailsAt)
                         throw EQMKError(QStringLiteral("finder"));

@@ -90,6 +90,19 @@ private:
         return Root;
     }
 
+    // Starts the main window and answers its start-up question with "Re-count It": ANote is the
+    // note the completion window showed for the second version.
+    void RecountAtStart(QString &ANote)
+    {
+        FAnswers->Answer(true); // "&Re-count It"
+        WhenModal<TCountCompleteForm>([&ANote](TCountCompleteForm *Form) {
+            ANote = Form->lblNote->isVisible() ? Form->lblNote->text() : QString();
+            Form->btnOK->click();
+        });
+        auto Form = StartMainWindow();
+        QTRY_COMPARE(FEnv->Manager().ProjectVersionList().Count(), 2);
+    }
+
     static bool WaitCheck(TMainForm *AForm, const std::function<void()> &AStart)
     {
         QSignalSpy Done(AForm, &TMainForm::ModificationCheckDone);
@@ -238,14 +251,8 @@ void TestMainWindow::olderRulesAreCountedAgain()
     for (const auto &F : FEnv->Manager().SourceFileList())
         if (F->FileName().endsWith(u"a.py"))
             F->SetCountRules(u"0"_s);
-    FAnswers->Answer(true); // "&Re-count It"
     QString Note;
-    WhenModal<TCountCompleteForm>([&Note](TCountCompleteForm *Form) {
-        Note = Form->lblNote->isVisible() ? Form->lblNote->text() : QString();
-        Form->btnOK->click();
-    });
-    auto Form = StartMainWindow();
-    QTRY_COMPARE(FEnv->Manager().ProjectVersionList().Count(), 2);
+    RecountAtStart(Note);
     QCOMPARE(Note, u"1 unchanged file was counted again because the counting rules of its language changed."_s);
 }
 
@@ -255,14 +262,8 @@ void TestMainWindow::newLanguagesAreNamed()
     const QString Root = MakeCountedProject();
     WriteTestFile(Root + u"/Main.java"_s, "class Main {}\n");
     Age(Root + u"/Main.java"_s);
-    FAnswers->Answer(true); // "&Re-count It"
     QString Note;
-    WhenModal<TCountCompleteForm>([&Note](TCountCompleteForm *Form) {
-        Note = Form->lblNote->isVisible() ? Form->lblNote->text() : QString();
-        Form->btnOK->click();
-    });
-    auto Form = StartMainWindow();
-    QTRY_COMPARE(FEnv->Manager().ProjectVersionList().Count(), 2);
+    RecountAtStart(Note);
     QCOMPARE(Note, u"Counted for the first time in this project: Java."_s);
 }
 

@@ -99,7 +99,7 @@ void TCountPool::CountInto(const std::vector<TSourceFile *> &AFiles, std::except
             AErrors[B.Order[I]] = Errors[I];
 }
 
-void TCountPool::CountWhileFinding(const std::function<void(const TFound &AFound)> &AFind)
+void TCountPool::CountWhileFinding(const std::function<void(const TFoundFile &AFound)> &AFind)
 {
     // Enough files at once for batches of like size.
     constexpr size_t CChunk = 256;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SourceFileDSClasses.h"
+
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -8,7 +10,6 @@
 #include <vector>
 
 class TCounterRegistry;
-class TSourceFile;
 
 // The threads that count files for a whole run, so that a run of many chunks does not start new
 // threads for each. The calling thread counts too; the pool adds up to AThreads - 1 workers, when
@@ -27,8 +28,7 @@ public:
     void CountFiles(const std::vector<TSourceFile *> &AFiles);
     // CountFiles for the files that AFind, run on this thread, tells of, in that order: the first
     // ones are counted while it finds the others. Raises what AFind raises, or as CountFiles.
-    using TFound = std::function<void(TSourceFile &AFile)>;
-    void CountWhileFinding(const std::function<void(const TFound &AFound)> &AFind);
+    void CountWhileFinding(const std::function<void(const TFoundFile &AFound)> &AFind);
     // AWork(I) for every I below ACount, in the same way: errors as for CountFiles.
     void Run(size_t ACount, const std::function<void(size_t)> &AWork);
 

@@ -2,17 +2,14 @@
 
 #include "DateTimeUtils.h"
 #include "IgnoreRulesClasses.h"
+#include "SourceFileDSClasses.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-class TSourceFile;
-class TSourceFileList;
 
 // Appends to AList a record (FileName, FileSize, FileLastWriteTime) for every file below APath
 // whose extension is in AExts: the files of a directory first, then its subdirectories, depth
@@ -23,7 +20,6 @@ class TSourceFileList;
 // not be read contribute nothing. Any other failure to list a folder raises an error naming it.
 // Files and folders that AIgnore's rules exclude are left out too; an excluded folder is not
 // looked into. AFound, when given, is told of each file as soon as it is in AList.
-using TFoundFile = std::function<void(TSourceFile &AFile)>;
 void ScanSourceFiles(const QString &APath, const QStringList &AExts, TSourceFileList &AList,
                      const TIgnoreOptions &AIgnore = {}, const TFoundFile &AFound = {});
 
