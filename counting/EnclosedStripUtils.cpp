@@ -2,6 +2,8 @@
 
 #include "StrippedTextClasses.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -79,23 +81,51 @@ struct THash
         Value = AddMod(MulMod(Value, HashBase()), Digit(C));
         ++Length;
     }
-    // The same as Add for each character, four at a time: the products with the powers of the base
-    // do not wait for each other.
-    void Append(const char *AText, size_t ASize)
-    {
-        static const uint64_t B1 = HashBase(), B2 = MulMod(B1, B1), B3 = MulMod(B2, B1), B4 = MulMod(B3, B1);
-        size_t I = 0;
-        for (; I + 4 <= ASize; I += 4) {
-            const uint64_t Four = AddMod(AddMod(MulMod(Digit(AText[I]), B3), MulMod(Digit(AText[I + 1]), B2)),
-                                         AddMod(MulMod(Digit(AText[I + 2]), B1), Digit(AText[I + 3])));
-            Value = AddMod(MulMod(Value, B4), Four);
-        }
-        for (; I < ASize; ++I)
-            Value = AddMod(MulMod(Value, B1), Digit(AText[I]));
-        Length += ASize;
-    }
+    // The same as Add for each character, eight at a time from a table of each character's product
+    // with each power of the base: sums of eight table words, no product waiting for the one before.
+    void Append(const char *AText, size_t ASize);
     bool operator==(const THash &) const = default;
 };
+
+// Digit(C) * base^K for K below 8, and the powers of the base up to the eighth.
+struct TDigitPowers
+{
+    uint64_t Times[8][256];
+    uint64_t Pow[9];
+    TDigitPowers()
+    {
+        Pow[0] = 1;
+        for (int K = 1; K <= 8; ++K)
+            Pow[K] = MulMod(Pow[K - 1], HashBase());
+        for (int K = 0; K < 8; ++K)
+            for (int C = 0; C < 256; ++C)
+                Times[K][C] = MulMod(Digit(char(C)), Pow[K]);
+    }
+};
+
+void THash::Append(const char *AText, size_t ASize)
+{
+    static const TDigitPowers CPowers;
+    const auto *P = reinterpret_cast<const unsigned char *>(AText);
+    Length += ASize;
+    // Eight words below 2^61 add up to less than 2^64.
+    const auto Reduced = [](uint64_t S) {
+        S = (S & CMod) + (S >> 61);
+        return S >= CMod ? S - CMod : S;
+    };
+    for (; ASize >= 8; P += 8, ASize -= 8) {
+        const uint64_t Eight = CPowers.Times[7][P[0]] + CPowers.Times[6][P[1]] + CPowers.Times[5][P[2]]
+            + CPowers.Times[4][P[3]] + CPowers.Times[3][P[4]] + CPowers.Times[2][P[5]] + CPowers.Times[1][P[6]]
+            + CPowers.Times[0][P[7]];
+        Value = AddMod(MulMod(Value, CPowers.Pow[8]), Reduced(Eight));
+    }
+    if (ASize == 0)
+        return;
+    uint64_t Rest = 0;
+    for (size_t I = 0; I < ASize; ++I)
+        Rest += CPowers.Times[ASize - 1 - I][P[I]];
+    Value = AddMod(Value ? MulMod(Value, CPowers.Pow[ASize]) : 0, Reduced(Rest));
+}
 
 THash Concat(const THash &AFront, const THash &ABack)
 {
@@ -1112,6 +1142,59 @@ private:
 // taken left to right without sharing a quote, and after the step the text on either side of each
 // pair joins. The steps are taken on the chain of quotes, the texts between them known by their
 // hashes, instead of on the text: in time near linear in its length.
+// The quotes followed by another, grouped by the text up to it, each group in the order of the
+// text. A thread's groups and table keep their memory from line to line: a long line has many
+// texts between quotes, and a map's nodes cost more than the steps.
+class TGapGroups
+{
+public:
+    // For up to AGaps texts.
+    void Reset(size_t AGaps)
+    {
+        const size_t Size = std::bit_ceil(std::max<size_t>(16, 2 * AGaps));
+        FSlots.assign(Size, TSlot());
+        FUsed = 0;
+    }
+    // The group of AGap, made empty when new.
+    std::vector<uint32_t> &Of(const THash &AGap)
+    {
+        const size_t Mask = FSlots.size() - 1;
+        for (size_t I = size_t(Mixed(AGap)) & Mask;; I = (I + 1) & Mask) {
+            TSlot &Slot = FSlots[I];
+            if (Slot.Group == CNone) {
+                Slot.Key = AGap;
+                Slot.Group = uint32_t(FUsed);
+                if (FUsed == FGroups.size())
+                    FGroups.emplace_back();
+                FGroups[FUsed].clear();
+                return FGroups[FUsed++];
+            }
+            if (Slot.Key.Value == AGap.Value && Slot.Key.Length == AGap.Length)
+                return FGroups[Slot.Group];
+        }
+    }
+    // Keeps the memory of a line of a few thousand quotes, not that of the longest line.
+    void Trim()
+    {
+        constexpr size_t CKept = 4096;
+        if (FGroups.size() > CKept)
+            FGroups.resize(CKept);
+        if (FSlots.size() > 4 * CKept)
+            std::vector<TSlot>().swap(FSlots);
+    }
+
+private:
+    static constexpr uint32_t CNone = UINT32_MAX;
+    struct TSlot
+    {
+        THash Key;
+        uint32_t Group = CNone;
+    };
+    std::vector<TSlot> FSlots;
+    std::vector<std::vector<uint32_t>> FGroups;
+    size_t FUsed = 0;
+};
+
 void StripQuoted(TStrippedText &AText, char AQuote)
 {
     constexpr uint32_t CNone = UINT32_MAX;
@@ -1121,7 +1204,21 @@ void StripQuoted(TStrippedText &AText, char AQuote)
         uint32_t Prev, Next; // the quotes still there on either side
         THash Gap; // the text from it to the next quote
     };
-    std::vector<TQuote> Quotes;
+    thread_local std::vector<TQuote> Quotes;
+    thread_local TGapGroups ByGap;
+    thread_local std::vector<uint32_t> Pairs;
+    thread_local std::vector<bool> Gone;
+    Quotes.clear();
+    const auto Trim = qScopeGuard([] {
+        constexpr size_t CKept = 4096;
+        if (Quotes.capacity() > CKept) {
+            std::vector<TQuote>().swap(Quotes);
+            std::vector<bool>().swap(Gone);
+        }
+        if (Pairs.capacity() > CKept)
+            std::vector<uint32_t>().swap(Pairs);
+        ByGap.Trim();
+    });
     // The runs of present characters, the quotes in them found by memchr.
     const std::string_view Base = AText.Base();
     THash Gap;
@@ -1146,31 +1243,28 @@ void StripQuoted(TStrippedText &AText, char AQuote)
         return;
     Quotes.front().Prev = CNone;
     Quotes.back().Next = CNone;
-    // The quotes followed by another, by the text up to it, in the order of the text.
-    std::unordered_map<THash, std::vector<uint32_t>, THashKey> ByGap;
+    // Each pair taken joins two texts into one: at most as many texts again as quotes.
+    ByGap.Reset(2 * Quotes.size());
     const auto List = [&](uint32_t I) {
-        std::vector<uint32_t> &Group = ByGap[Quotes[I].Gap];
+        std::vector<uint32_t> &Group = ByGap.Of(Quotes[I].Gap);
         Group.insert(std::lower_bound(Group.begin(), Group.end(), I), I);
     };
     const auto Unlist = [&](uint32_t I) {
-        const auto It = ByGap.find(Quotes[I].Gap);
-        std::vector<uint32_t> &Group = It->second;
+        std::vector<uint32_t> &Group = ByGap.Of(Quotes[I].Gap);
         Group.erase(std::lower_bound(Group.begin(), Group.end(), I));
-        if (Group.empty())
-            ByGap.erase(It);
     };
     for (uint32_t I = 0; I + 1 < Quotes.size(); ++I)
-        ByGap[Quotes[I].Gap].push_back(I);
+        ByGap.Of(Quotes[I].Gap).push_back(I);
 
-    std::vector<uint32_t> Pairs;
-    std::vector<bool> Gone(Quotes.size());
+    Gone.assign(Quotes.size(), false);
     for (uint32_t First = 0; Quotes[First].Next != CNone;) {
         const THash M = Quotes[First].Gap;
         const size_t Text = AText.Next(Quotes[First].Pos + 1);
         // The pairs of the text as it stands, left to right without sharing a quote.
         Pairs.clear();
         uint32_t Right = 0; // the last quote of the pairs so far
-        for (const uint32_t I : ByGap.at(M)) {
+        std::vector<uint32_t> &Group = ByGap.Of(M);
+        for (const uint32_t I : Group) {
             if (!Pairs.empty() && I <= Right)
                 continue;
             if (I != First && !SameText(AText, AText.Next(Quotes[I].Pos + 1), Text, M.Length))
@@ -1179,12 +1273,9 @@ void StripQuoted(TStrippedText &AText, char AQuote)
             Right = Quotes[I].Next;
         }
         // The group of the step's text loses its pairs at once; the others one by one.
-        std::vector<uint32_t> &Group = ByGap.at(M);
         for (const uint32_t I : Pairs)
             Gone[I] = true;
         Group.erase(std::remove_if(Group.begin(), Group.end(), [&](uint32_t I) { return Gone[I]; }), Group.end());
-        if (Group.empty())
-            ByGap.erase(M);
         for (const uint32_t I : Pairs) {
             const uint32_t J = Quotes[I].Next, L = Quotes[I].Prev, N = Quotes[J].Next;
             if (N != CNone)
