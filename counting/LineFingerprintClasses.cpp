@@ -93,6 +93,7 @@ void TLineFingerprint::AddLong(std::string_view ALine, size_t APrefix)
 void TFingerprintLines::Reset(std::string_view AText, bool ASingleByte)
 {
     FText = AText.data();
+    FTextEnd = AText.data() + AText.size();
     FSingleByte = ASingleByte;
     FAscii = !HasHighByte(AText.data(), AText.size()); // then no line needs a look of its own
     FLines.clear();
@@ -240,7 +241,7 @@ void CompressScalar(uint32_t *AState, const uint32_t *ABlocks)
     AState[3] += D;
 }
 
-// AVX2: eight lanes, the rotations made of two shifts.
+// AVX2: the rotations made of two shifts.
 #define QMK_AVX2 __attribute__((target("avx2")))
 QMK_AVX2 inline __m256i RoundF8(__m256i B, __m256i C, __m256i D)
 {
@@ -284,24 +285,38 @@ QMK_AVX2 inline void Transpose8(const uint32_t *ABlocks, size_t AFirst, __m256i 
     }
 }
 
-QMK_AVX2 void CompressAvx2(uint32_t *AState, const uint32_t *ABlocks)
+// Eight lanes whose digest rows lie AStride words apart, their steps interleaved with those of
+// the AGroups - 1 sets of eight lanes after them: a step waits on the one before it, and another
+// set's step fills the vector units meanwhile, so that two sets cost about 1.2 times one.
+template <int AGroups, size_t AStride> QMK_AVX2 void CompressAvx2Groups(uint32_t *AState, const uint32_t *ABlocks)
 {
-    __m256i W[16];
-    Transpose8(ABlocks, 0, W);
-    Transpose8(ABlocks, 8, W + 8);
-    __m256i A = Load8(AState), B = Load8(AState + 8), C = Load8(AState + 16), D = Load8(AState + 24);
-    const __m256i A0 = A, B0 = B, C0 = C, D0 = D;
+    __m256i W[AGroups][16], A[AGroups], B[AGroups], C[AGroups], D[AGroups], Start[AGroups][4];
+    for (int G = 0; G < AGroups; ++G) {
+        Transpose8(ABlocks + 128 * G, 0, W[G]);
+        Transpose8(ABlocks + 128 * G, 8, W[G] + 8);
+        Start[G][0] = A[G] = Load8(AState + 8 * G);
+        Start[G][1] = B[G] = Load8(AState + 8 * G + AStride);
+        Start[G][2] = C[G] = Load8(AState + 8 * G + 2 * AStride);
+        Start[G][3] = D[G] = Load8(AState + 8 * G + 3 * AStride);
+    }
 #define QMK_STEP(F, A, B, C, D, X, S, K)                                                                               \
-    A = _mm256_add_epi32(_mm256_add_epi32(A, Round##F##8(B, C, D)),                                                    \
-                         _mm256_add_epi32(W[X], _mm256_set1_epi32(int(K))));                                           \
-    A = _mm256_add_epi32(B, _mm256_or_si256(_mm256_slli_epi32(A, S), _mm256_srli_epi32(A, 32 - S)))
+    for (int G = 0; G < AGroups; ++G) {                                                                                \
+        A[G] = _mm256_add_epi32(_mm256_add_epi32(A[G], Round##F##8(B[G], C[G], D[G])),                                 \
+                                _mm256_add_epi32(W[G][X], _mm256_set1_epi32(int(K))));                                 \
+        A[G] = _mm256_add_epi32(B[G], _mm256_or_si256(_mm256_slli_epi32(A[G], S), _mm256_srli_epi32(A[G], 32 - S)));   \
+    }
     QMK_MD5_STEPS(QMK_STEP);
 #undef QMK_STEP
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(AState), _mm256_add_epi32(A, A0));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(AState + 8), _mm256_add_epi32(B, B0));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(AState + 16), _mm256_add_epi32(C, C0));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(AState + 24), _mm256_add_epi32(D, D0));
+    for (int G = 0; G < AGroups; ++G) {
+        const __m256i Sums[4] = {_mm256_add_epi32(A[G], Start[G][0]), _mm256_add_epi32(B[G], Start[G][1]),
+                                 _mm256_add_epi32(C[G], Start[G][2]), _mm256_add_epi32(D[G], Start[G][3])};
+        for (size_t J = 0; J < 4; ++J)
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(AState + 8 * G + J * AStride), Sums[J]);
+    }
 }
+// Sixteen lanes, or the first eight of them.
+constexpr auto CompressAvx2 = CompressAvx2Groups<2, 16>;
+constexpr auto CompressAvx2Half = CompressAvx2Groups<1, 16>;
 
 // AVX-512: sixteen lanes; a round function is one ternary logic instruction, whose table is the
 // function's own result on the three words 0xF0, 0xCC and 0xAA, and rotations are instructions.
@@ -338,41 +353,24 @@ QMK_AVX512 void CompressAvx512(uint32_t *AState, const uint32_t *ABlocks)
 // The four words a digest starts from (RFC 1321).
 constexpr uint32_t CStart[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
 
-// Two hexadecimal digits a byte, in the order they are written.
-struct THexPairs
+// Sixteen bytes from AFrom, of which the first AN are kept (0 < AN < 16), an end mark after them
+// and zeros beyond; the bytes past ALimit are not read.
+inline __m128i LastBytes(const char *AFrom, size_t AN, const char *ALimit)
 {
-    char Pair[256][2];
-    constexpr THexPairs() : Pair()
-    {
-        const char *Digits = "0123456789ABCDEF";
-        for (int I = 0; I < 256; ++I) {
-            Pair[I][0] = Digits[I >> 4];
-            Pair[I][1] = Digits[I & 15];
-        }
+    // A window on each table: AN bytes of FF, and the end mark at AN.
+    static constexpr unsigned char CKeep[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    static constexpr unsigned char CMark[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80};
+    __m128i V;
+    if (size_t(ALimit - AFrom) >= 16) {
+        V = _mm_loadu_si128(reinterpret_cast<const __m128i *>(AFrom));
+    } else {
+        char Bytes[16] = {};
+        std::memcpy(Bytes, AFrom, AN);
+        V = _mm_loadu_si128(reinterpret_cast<const __m128i *>(Bytes));
     }
-};
-constexpr THexPairs CHexPairs;
-
-// AN bytes, at most 64, in two moves of a fixed size that overlap.
-inline void CopyShort(char *ATo, const char *AFrom, size_t AN)
-{
-    if (AN >= 32) {
-        std::memcpy(ATo, AFrom, 32);
-        std::memcpy(ATo + AN - 32, AFrom + AN - 32, 32);
-    } else if (AN >= 16) {
-        std::memcpy(ATo, AFrom, 16);
-        std::memcpy(ATo + AN - 16, AFrom + AN - 16, 16);
-    } else if (AN >= 8) {
-        std::memcpy(ATo, AFrom, 8);
-        std::memcpy(ATo + AN - 8, AFrom + AN - 8, 8);
-    } else if (AN >= 4) {
-        std::memcpy(ATo, AFrom, 4);
-        std::memcpy(ATo + AN - 4, AFrom + AN - 4, 4);
-    } else if (AN > 0) {
-        ATo[0] = AFrom[0];
-        ATo[AN / 2] = AFrom[AN / 2];
-        ATo[AN - 1] = AFrom[AN - 1];
-    }
+    V = _mm_and_si128(V, _mm_loadu_si128(reinterpret_cast<const __m128i *>(CKeep + 16 - AN)));
+    return _mm_or_si128(V, _mm_loadu_si128(reinterpret_cast<const __m128i *>(CMark + 16 - AN)));
 }
 
 // Where a lane stands in its file: the message of one line (the digest so far in hex, then the
@@ -382,6 +380,7 @@ struct TLane
     TFingerprintLines *File = nullptr;
     size_t Line = 0;
     std::string_view Text; // of the line
+    const char *Limit = nullptr; // of the memory that holds it
     size_t Length = 0; // of the message
     size_t Blocks = 0, Block = 0;
     char Hex[32] = {}; // the digest so far
@@ -389,35 +388,34 @@ struct TLane
     void StartLine(uint32_t AState[4])
     {
         Text = File->Line(Line);
+        Limit = File->Limit(Line);
         Length = (Line > 0 ? 32 : 0) + Text.size();
         Blocks = (Length + 8) / 64 + 1;
         Block = 0;
         std::copy(std::begin(CStart), std::end(CStart), AState);
     }
 
-    // The message's current block: moves of fixed sizes, which cost less than calls for the few
-    // bytes of a block.
+    // The message's current block, sixteen bytes at a time.
     void BlockBytes(char *B) const
     {
         const size_t Start = 64 * Block, Head = Line > 0 ? 32 : 0;
-        std::memset(B, 0, 64);
-        size_t I = 0;
-        if (Start < Head) { // the first block: the digest so far
-            std::memcpy(B, Hex, 32);
-            I = 32;
-        }
-        if (Start + I < Length) {
-            const size_t N = std::min(64 - I, Length - Start - I);
-            CopyShort(B + I, Text.data() + (Start + I - Head), N);
-            I += N;
-        }
-        if (I < 64) {
-            if (Start + I == Length)
-                B[I] = char(0x80);
-            if (Block + 1 == Blocks) {
-                const uint64_t Bits = uint64_t(Length) * 8;
-                std::memcpy(B + 56, &Bits, 8);
+        for (size_t C = 0; C < 64; C += 16) {
+            const size_t At = Start + C;
+            __m128i V;
+            if (At < Head) {
+                V = _mm_loadu_si128(reinterpret_cast<const __m128i *>(Hex + At));
+            } else if (const size_t T = At - Head; T + 16 <= Text.size()) {
+                V = _mm_loadu_si128(reinterpret_cast<const __m128i *>(Text.data() + T));
+            } else if (T < Text.size()) {
+                V = LastBytes(Text.data() + T, Text.size() - T, Limit);
+            } else {
+                V = _mm_cvtsi32_si128(T == Text.size() ? 0x80 : 0);
             }
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(B + C), V);
+        }
+        if (Block + 1 == Blocks) {
+            const uint64_t Bits = uint64_t(Length) * 8;
+            std::memcpy(B + 56, &Bits, 8);
         }
     }
 
@@ -426,9 +424,16 @@ struct TLane
     {
         if (++Block < Blocks)
             return true;
-        const auto *Digest = reinterpret_cast<const unsigned char *>(AState);
-        for (int I = 0; I < 16; ++I)
-            std::memcpy(Hex + 2 * I, CHexPairs.Pair[Digest[I]], 2);
+        // The digest's bytes in hexadecimal, a nibble a byte: the high one first.
+        const __m128i Digest = _mm_loadu_si128(reinterpret_cast<const __m128i *>(AState));
+        const __m128i Low = _mm_set1_epi8(0x0F);
+        const __m128i High = _mm_and_si128(_mm_srli_epi16(Digest, 4), Low), Rest = _mm_and_si128(Digest, Low);
+        const auto Digits = [](__m128i N) {
+            const __m128i Letter = _mm_and_si128(_mm_cmpgt_epi8(N, _mm_set1_epi8(9)), _mm_set1_epi8('A' - '0' - 10));
+            return _mm_add_epi8(_mm_add_epi8(N, _mm_set1_epi8('0')), Letter);
+        };
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(Hex), Digits(_mm_unpacklo_epi8(High, Rest)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(Hex + 16), Digits(_mm_unpackhi_epi8(High, Rest)));
         if (++Line < File->Count()) {
             StartLine(AState);
             return true;
@@ -447,9 +452,11 @@ void FinishAlone(TLane &ALane, uint32_t AState[4])
     } while (ALane.Advance(AState));
 }
 
-// The files in ALanes lanes, each taking the next file when it is done. Once no file waits and a
-// lane is left alone, it finishes on its own, which is cheaper than a step of all lanes.
-template <size_t ALanes> void RunLanes(const std::vector<TFingerprintLines *> &AFiles, TCompress ACompress)
+// The files in ALanes lanes, each taking the next file when it is done. Once no file waits, the
+// files left move to the first half of the lanes when they fit there and AHalf steps that half
+// alone; a lane left alone finishes on its own. Both cost less than a step of all lanes.
+template <size_t ALanes>
+void RunLanes(const std::vector<TFingerprintLines *> &AFiles, TCompress ACompress, TCompress AHalf = nullptr)
 {
     TLane Lanes[ALanes];
     alignas(64) uint32_t State[4 * ALanes];
@@ -491,11 +498,25 @@ template <size_t ALanes> void RunLanes(const std::vector<TFingerprintLines *> &A
                 }
             return;
         }
-        for (size_t L = 0; L < ALanes; ++L)
+        size_t Width = ALanes;
+        if (AHalf && Busy <= ALanes / 2 && Next == AFiles.size()) {
+            for (size_t L = ALanes / 2, Free = 0; L < ALanes; ++L)
+                if (Lanes[L].File) {
+                    while (Lanes[Free].File)
+                        ++Free;
+                    uint32_t S[4];
+                    LaneState(L, S);
+                    SetLaneState(Free, S);
+                    Lanes[Free] = Lanes[L];
+                    Lanes[L].File = nullptr;
+                }
+            Width = ALanes / 2;
+        }
+        for (size_t L = 0; L < Width; ++L)
             if (Lanes[L].File)
                 Lanes[L].BlockBytes(reinterpret_cast<char *>(Blocks + 16 * L));
-        ACompress(State, Blocks);
-        for (size_t L = 0; L < ALanes; ++L) {
+        (Width == ALanes ? ACompress : AHalf)(State, Blocks);
+        for (size_t L = 0; L < Width; ++L) {
             TLane &Lane = Lanes[L];
             // Within a message the digest words stay where they are.
             if (!Lane.File || Lane.Block + 1 < Lane.Blocks) {
@@ -560,5 +581,5 @@ void ComputeFingerprints(const std::vector<TFingerprintLines *> &AFiles, TFinger
     if (ALanes == TFingerprintLanes::flAvx512)
         RunLanes<16>(Ordered, CompressAvx512);
     else
-        RunLanes<8>(Ordered, CompressAvx2);
+        RunLanes<16>(Ordered, CompressAvx2, CompressAvx2Half);
 }

@@ -52,6 +52,12 @@ public:
                                    : std::string_view(FText + L.Offset, L.Size);
     }
 
+    // Where the memory that holds line I ends: bytes up to there may be read past the line.
+    const char *Limit(size_t I) const
+    {
+        return FLines[I].Size & CConverted ? FConverted.data() + FConverted.size() : FTextEnd;
+    }
+
     // The fingerprint, as 32 upper-case hexadecimal digits, or empty.
     QString Result() const { return FHasResult ? QString::fromLatin1(FResult, 32) : QString(); }
     void SetResult(const char AHex[32]);
@@ -63,7 +69,7 @@ private:
         uint32_t Offset, Size;
     };
     static constexpr uint32_t CConverted = uint32_t(1) << 31;
-    const char *FText = nullptr;
+    const char *FText = nullptr, *FTextEnd = nullptr;
     bool FSingleByte = false;
     bool FAscii = false; // the whole text
     std::vector<TLine> FLines;
@@ -84,7 +90,7 @@ struct TPendingFingerprint
 };
 
 // How the fingerprints of several files are computed side by side: one file per lane of the
-// processor's vector registers (16 with AVX-512, 8 with AVX2), or one at a time.
+// processor's vector registers (16: one register with AVX-512, two with AVX2), or one at a time.
 enum class TFingerprintLanes { flScalar, flAvx2, flAvx512 };
 
 // The widest the processor has, or the one the environment variable QMK_FINGERPRINT_LANES names
