@@ -24,17 +24,7 @@ void HexOf(const unsigned char ADigest[16], char AHex[32])
 
 bool HasHighByte(const char *AData, size_t ASize)
 {
-    size_t I = 0;
-    for (; I + 8 <= ASize; I += 8) {
-        uint64_t W;
-        std::memcpy(&W, AData + I, 8);
-        if (W & 0x8080808080808080ULL)
-            return true;
-    }
-    for (; I < ASize; ++I)
-        if (static_cast<unsigned char>(AData[I]) >= 0x80)
-            return true;
-    return false;
+    return AsciiPrefix(AData, ASize) < ASize;
 }
 
 } // namespace
@@ -126,7 +116,15 @@ void TPendingFingerprint::Release()
     if (Text.Storage.capacity() > CKept)
         std::string().swap(Text.Storage);
     Text.Text = {};
-    Lines = TFingerprintLines();
+    Lines.Trim(CKept);
+}
+
+void TFingerprintLines::Trim(size_t AKept)
+{
+    if (FLines.capacity() * sizeof(TLine) > AKept)
+        std::vector<TLine>().swap(FLines);
+    if (FConverted.capacity() > AKept)
+        std::string().swap(FConverted);
 }
 
 void TFingerprintLines::SetResult(const char AHex[32])

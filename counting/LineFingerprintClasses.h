@@ -58,6 +58,9 @@ public:
         return FLines[I].Size & CConverted ? FConverted.data() + FConverted.size() : FTextEnd;
     }
 
+    // Gives back the memory of the lines when it is more than AKept bytes.
+    void Trim(size_t AKept);
+
     // The fingerprint, as 32 upper-case hexadecimal digits, or empty.
     QString Result() const { return FHasResult ? QString::fromLatin1(FResult, 32) : QString(); }
     void SetResult(const char AHex[32]);

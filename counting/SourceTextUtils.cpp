@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <emmintrin.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,19 +109,33 @@ size_t Utf8CharLength(const unsigned char *P, const unsigned char *AEnd)
     return Len;
 }
 
+size_t AsciiPrefix(const char *AData, size_t ASize)
+{
+    // Thirty-two bytes at a time (a byte's high bit is its sign), then eight, then one.
+    size_t I = 0;
+    for (; I + 32 <= ASize; I += 32) {
+        const __m128i A = _mm_loadu_si128(reinterpret_cast<const __m128i *>(AData + I));
+        const __m128i B = _mm_loadu_si128(reinterpret_cast<const __m128i *>(AData + I + 16));
+        if (_mm_movemask_epi8(_mm_or_si128(A, B)) != 0)
+            break;
+    }
+    for (; I + 8 <= ASize; I += 8) {
+        uint64_t W;
+        std::memcpy(&W, AData + I, 8);
+        if (W & 0x8080808080808080ULL)
+            break;
+    }
+    while (I < ASize && static_cast<unsigned char>(AData[I]) < 0x80)
+        ++I;
+    return I;
+}
+
 bool IsValidUtf8(std::string_view ABytes)
 {
     const auto *P = reinterpret_cast<const unsigned char *>(ABytes.data());
     const auto *End = P + ABytes.size();
     while (P < End) {
-        // Runs of ASCII go eight bytes at a time.
-        while (End - P >= 8) {
-            uint64_t W;
-            std::memcpy(&W, P, 8);
-            if (W & 0x8080808080808080ULL)
-                break;
-            P += 8;
-        }
+        P += AsciiPrefix(reinterpret_cast<const char *>(P), size_t(End - P));
         if (P == End)
             break;
         const size_t Len = Utf8CharLength(P, End);

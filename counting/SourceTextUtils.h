@@ -33,6 +33,8 @@ void DecodeSourceText(std::string_view ABytes, TSourceText &AText);
 void ReadSourceBytes(const QString &AFileName, std::string &ABuffer, struct stat *AStat = nullptr);
 
 bool IsValidUtf8(std::string_view ABytes);
+// The length of the run of ASCII bytes (below 0x80) that ASize bytes at AData begin with.
+size_t AsciiPrefix(const char *AData, size_t ASize);
 // The length of the valid UTF-8 character that begins at P, before AEnd; 0 when none does (a stray
 // byte, an overlong form, a surrogate, a character cut short).
 size_t Utf8CharLength(const unsigned char *P, const unsigned char *AEnd);
