@@ -458,6 +458,14 @@ private Q_SLOTS:
         QTest::newRow("UTF-8 two-byte") << QByteArray("caf\xC3\xA9") << 1 << L{"caf?"};
         QTest::newRow("UTF-8 four-byte") << QByteArray("x\xF0\x9F\x98\x80y") << 1 << L{"x?y"};
         QTest::newRow("Windows-1252") << QByteArray("caf\xE9 \x80\nb") << 2 << L{"caf? ?", "b"};
+        // Bytes above ASCII after runs that are checked many bytes at a time: one character in
+        // UTF-8, three in Windows-1252 once a byte is not UTF-8.
+        for (const int Run : {31, 32, 33, 70}) {
+            const QByteArray A(Run, 'a');
+            QTest::newRow(qPrintable(QStringLiteral("UTF-8 after %1 ASCII").arg(Run))) << A + "\xC3\xA9" << 1 << L{A + "?"};
+            QTest::newRow(qPrintable(QStringLiteral("Windows-1252 after %1 ASCII").arg(Run)))
+                << A + "\xC3\xA9\xFF" << 1 << L{A + "???"};
+        }
         QTest::newRow("overlong UTF-8 is not UTF-8") << QByteArray("\xC0\xAF") << 1 << L{"??"};
         QTest::newRow("encoded surrogate is not UTF-8") << QByteArray("\xED\xA0\x80") << 1 << L{"???"};
         QTest::newRow("UTF-16 surrogate pair") << QByteArray("\xFF\xFE"
