@@ -239,6 +239,30 @@ void CompressScalar(uint32_t *AState, const uint32_t *ABlocks)
     AState[3] += D;
 }
 
+// Two lanes whose digest rows lie 16 words apart, their steps interleaved: the two chains of
+// dependent steps run side by side on the scalar units.
+void CompressScalarPair(uint32_t *AState, const uint32_t *ABlocks)
+{
+    uint32_t A = AState[0], B = AState[16], C = AState[32], D = AState[48];
+    uint32_t A2 = AState[1], B2 = AState[17], C2 = AState[33], D2 = AState[49];
+    const uint32_t *Blocks2 = ABlocks + 16;
+#define QMK_STEP(F, A, B, C, D, X, S, K)                                                                               \
+    A += Round##F(B, C, D) + ABlocks[X] + K;                                                                           \
+    A##2 += Round##F(B##2, C##2, D##2) + Blocks2[X] + K;                                                               \
+    A = B + ((A << S) | (A >> (32 - S)));                                                                              \
+    A##2 = B##2 + ((A##2 << S) | (A##2 >> (32 - S)))
+    QMK_MD5_STEPS(QMK_STEP);
+#undef QMK_STEP
+    AState[0] += A;
+    AState[16] += B;
+    AState[32] += C;
+    AState[48] += D;
+    AState[1] += A2;
+    AState[17] += B2;
+    AState[33] += C2;
+    AState[49] += D2;
+}
+
 // AVX2: the rotations made of two shifts.
 #define QMK_AVX2 __attribute__((target("avx2")))
 QMK_AVX2 inline __m256i RoundF8(__m256i B, __m256i C, __m256i D)
@@ -450,9 +474,10 @@ void FinishAlone(TLane &ALane, uint32_t AState[4])
     } while (ALane.Advance(AState));
 }
 
-// The files in ALanes lanes, each taking the next file when it is done. Once no file waits, the
-// files left move to the first half of the lanes when they fit there and AHalf steps that half
-// alone; a lane left alone finishes on its own. Both cost less than a step of all lanes.
+// The files in ALanes lanes (16 rows a digest word apart with AHalf), each taking the next file
+// when it is done. Once no file waits, the files left move to the first half of the lanes when
+// they fit there and AHalf steps that half alone, two files left go on in scalar steps side by
+// side, and a file left alone finishes on its own: each costs less than a step of all lanes.
 template <size_t ALanes>
 void RunLanes(const std::vector<TFingerprintLines *> &AFiles, TCompress ACompress, TCompress AHalf = nullptr)
 {
@@ -496,9 +521,9 @@ void RunLanes(const std::vector<TFingerprintLines *> &AFiles, TCompress ACompres
                 }
             return;
         }
-        size_t Width = ALanes;
-        if (AHalf && Busy <= ALanes / 2 && Next == AFiles.size()) {
-            for (size_t L = ALanes / 2, Free = 0; L < ALanes; ++L)
+        // The files left, once no file waits, into the first AWidth lanes.
+        const auto Gather = [&](size_t AWidth) {
+            for (size_t L = AWidth, Free = 0; L < ALanes; ++L)
                 if (Lanes[L].File) {
                     while (Lanes[Free].File)
                         ++Free;
@@ -508,12 +533,18 @@ void RunLanes(const std::vector<TFingerprintLines *> &AFiles, TCompress ACompres
                     Lanes[Free] = Lanes[L];
                     Lanes[L].File = nullptr;
                 }
-            Width = ALanes / 2;
+        };
+        size_t Width = ALanes;
+        TCompress Compress = ACompress;
+        if (AHalf && Busy <= ALanes / 2 && Next == AFiles.size()) {
+            Width = Busy == 2 ? 2 : ALanes / 2;
+            Compress = Busy == 2 ? CompressScalarPair : AHalf;
+            Gather(Width);
         }
         for (size_t L = 0; L < Width; ++L)
             if (Lanes[L].File)
                 Lanes[L].BlockBytes(reinterpret_cast<char *>(Blocks + 16 * L));
-        (Width == ALanes ? ACompress : AHalf)(State, Blocks);
+        Compress(State, Blocks);
         for (size_t L = 0; L < Width; ++L) {
             TLane &Lane = Lanes[L];
             // Within a message the digest words stay where they are.

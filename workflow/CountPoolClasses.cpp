@@ -31,7 +31,8 @@ namespace {
 // Files in the order they are counted: batches of like size, so that a thread has enough at once
 // to fill its vector lanes and they all finish about together; the largest first, so that no
 // thread is left with a large one at the end. A batch holds up to CBatch files and CBatchBytes
-// bytes, or one larger file.
+// bytes, or two larger files: two files' fingerprints go on side by side, one alone costs nearly
+// as much as two.
 struct TBatches
 {
     std::vector<size_t> Order; // places in the list, in the order counted
@@ -53,7 +54,8 @@ TBatches InBatches(const std::vector<TSourceFile *> &AFiles)
     for (size_t I = 0; I < N; ++I) {
         B.Sorted[I] = AFiles[B.Order[I]];
         const size_t Size = size_t(std::max(0, B.Sorted[I]->FileSize()));
-        if (B.Starts.empty() || I - B.Starts.back() == CBatch || Bytes + Size > CBatchBytes) {
+        const size_t InBatch = B.Starts.empty() ? 0 : I - B.Starts.back();
+        if (InBatch == 0 || InBatch == CBatch || (Bytes + Size > CBatchBytes && InBatch >= 2)) {
             B.Starts.push_back(I);
             Bytes = 0;
         }
