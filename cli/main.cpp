@@ -5,11 +5,16 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+#include <malloc.h>
 #include <optional>
 
 int main(int argc, char *argv[])
 {
     ReserveStandardDescriptors();
+    // A count reads file after file into buffers of like sizes: a freed one stays with the process
+    // for the next file, rather than going back to the system and being faulted in again.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     QStringList Arguments;
     for (int I = 0; I < argc; ++I)
         Arguments << QString::fromLocal8Bit(argv[I]);
