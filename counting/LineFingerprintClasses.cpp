@@ -225,43 +225,34 @@ constexpr uint32_t RoundI(uint32_t B, uint32_t C, uint32_t D)
 // the lane's block in ABlocks (sixteen words a lane, lane after lane).
 using TCompress = void (*)(uint32_t *AState, const uint32_t *ABlocks);
 
-void CompressScalar(uint32_t *AState, const uint32_t *ABlocks)
-{
-    uint32_t A = AState[0], B = AState[1], C = AState[2], D = AState[3];
-#define QMK_STEP(F, A, B, C, D, X, S, K)                                                                               \
-    A += Round##F(B, C, D) + ABlocks[X] + K;                                                                           \
-    A = B + ((A << S) | (A >> (32 - S)))
-    QMK_MD5_STEPS(QMK_STEP);
-#undef QMK_STEP
-    AState[0] += A;
-    AState[1] += B;
-    AState[2] += C;
-    AState[3] += D;
-}
-
-// Two lanes whose digest rows lie 16 words apart, their steps interleaved: the two chains of
+// ALanes lanes whose digest rows lie AStride words apart, their steps interleaved: two chains of
 // dependent steps run side by side on the scalar units.
-void CompressScalarPair(uint32_t *AState, const uint32_t *ABlocks)
+template <int ALanes, size_t AStride> void CompressScalarLanes(uint32_t *AState, const uint32_t *ABlocks)
 {
-    uint32_t A = AState[0], B = AState[16], C = AState[32], D = AState[48];
-    uint32_t A2 = AState[1], B2 = AState[17], C2 = AState[33], D2 = AState[49];
-    const uint32_t *Blocks2 = ABlocks + 16;
+    uint32_t A[ALanes], B[ALanes], C[ALanes], D[ALanes];
+    for (int L = 0; L < ALanes; ++L) {
+        A[L] = AState[L];
+        B[L] = AState[L + AStride];
+        C[L] = AState[L + 2 * AStride];
+        D[L] = AState[L + 3 * AStride];
+    }
 #define QMK_STEP(F, A, B, C, D, X, S, K)                                                                               \
-    A += Round##F(B, C, D) + ABlocks[X] + K;                                                                           \
-    A##2 += Round##F(B##2, C##2, D##2) + Blocks2[X] + K;                                                               \
-    A = B + ((A << S) | (A >> (32 - S)));                                                                              \
-    A##2 = B##2 + ((A##2 << S) | (A##2 >> (32 - S)))
+    for (int L = 0; L < ALanes; ++L) {                                                                                 \
+        A[L] += Round##F(B[L], C[L], D[L]) + ABlocks[16 * L + X] + K;                                                  \
+        A[L] = B[L] + ((A[L] << S) | (A[L] >> (32 - S)));                                                              \
+    }
     QMK_MD5_STEPS(QMK_STEP);
 #undef QMK_STEP
-    AState[0] += A;
-    AState[16] += B;
-    AState[32] += C;
-    AState[48] += D;
-    AState[1] += A2;
-    AState[17] += B2;
-    AState[33] += C2;
-    AState[49] += D2;
+    for (int L = 0; L < ALanes; ++L) {
+        AState[L] += A[L];
+        AState[L + AStride] += B[L];
+        AState[L + 2 * AStride] += C[L];
+        AState[L + 3 * AStride] += D[L];
+    }
 }
+// One lane; the first two of sixteen.
+constexpr auto CompressScalar = CompressScalarLanes<1, 1>;
+constexpr auto CompressScalarPair = CompressScalarLanes<2, 16>;
 
 // AVX2: the rotations made of two shifts.
 #define QMK_AVX2 __attribute__((target("avx2")))
