@@ -462,7 +462,8 @@ private Q_SLOTS:
         // UTF-8, three in Windows-1252 once a byte is not UTF-8.
         for (const int Run : {31, 32, 33, 70}) {
             const QByteArray A(Run, 'a');
-            QTest::newRow(qPrintable(QStringLiteral("UTF-8 after %1 ASCII").arg(Run))) << A + "\xC3\xA9" << 1 << L{A + "?"};
+            QTest::newRow(qPrintable(QStringLiteral("UTF-8 after %1 ASCII").arg(Run)))
+                << A + "\xC3\xA9" << 1 << L{A + "?"};
             QTest::newRow(qPrintable(QStringLiteral("Windows-1252 after %1 ASCII").arg(Run)))
                 << A + "\xC3\xA9\xFF" << 1 << L{A + "???"};
         }
