@@ -226,13 +226,16 @@ void ReadSourceBytes(const QString &AFileName, std::string &ABuffer, struct stat
 
 void AppendAsciiForm(std::string_view AText, bool ASingleByte, std::string &AOut)
 {
-    for (const char Ch : AText) {
-        const auto C = static_cast<unsigned char>(Ch);
-        if (C < 0x80)
-            AOut += Ch;
-        else if (ASingleByte || C >= 0xC0)
-            AOut += '?';
+    AOut.reserve(AOut.size() + AText.size()); // the form is never longer
+    for (size_t I = 0; I < AText.size();) {
+        const size_t Run = AsciiPrefix(AText.data() + I, AText.size() - I);
+        AOut.append(AText.data() + I, Run);
+        I += Run;
+        if (I == AText.size())
+            break;
         // UTF-8 continuation bytes belong to the character already replaced.
+        if (const auto C = static_cast<unsigned char>(AText[I++]); ASingleByte || C >= 0xC0)
+            AOut += '?';
     }
 }
 
