@@ -1137,11 +1137,6 @@ private:
     TRecent FRecentA{A.size()};
 };
 
-// The steps when the start and the end tag are one character, AQuote, the same: a step's spans are
-// then the pairs of quotes next to each other with the same text between them as the first two,
-// taken left to right without sharing a quote, and after the step the text on either side of each
-// pair joins. The steps are taken on the chain of quotes, the texts between them known by their
-// hashes, instead of on the text: in time near linear in its length.
 // The quotes followed by another, grouped by the text up to it, each group in the order of the
 // text. A thread's groups and table keep their memory from line to line: a long line has many
 // texts between quotes, and a map's nodes cost more than the steps.
@@ -1151,50 +1146,50 @@ public:
     // For up to AGaps texts.
     void Reset(size_t AGaps)
     {
-        const size_t Size = std::bit_ceil(std::max<size_t>(16, 2 * AGaps));
-        FSlots.assign(Size, TSlot());
-        FUsed = 0;
+        FSlots.assign(std::bit_ceil(std::max<size_t>(16, 2 * AGaps)), CNone);
+        FKeys.clear();
     }
     // The group of AGap, made empty when new.
     std::vector<uint32_t> &Of(const THash &AGap)
     {
         const size_t Mask = FSlots.size() - 1;
         for (size_t I = size_t(Mixed(AGap)) & Mask;; I = (I + 1) & Mask) {
-            TSlot &Slot = FSlots[I];
-            if (Slot.Group == CNone) {
-                Slot.Key = AGap;
-                Slot.Group = uint32_t(FUsed);
-                if (FUsed == FGroups.size())
+            uint32_t &Slot = FSlots[I];
+            if (Slot == CNone) {
+                Slot = uint32_t(FKeys.size());
+                FKeys.push_back(AGap);
+                if (FKeys.size() > FGroups.size())
                     FGroups.emplace_back();
-                FGroups[FUsed].clear();
-                return FGroups[FUsed++];
+                FGroups[Slot].clear();
+                return FGroups[Slot];
             }
-            if (Slot.Key.Value == AGap.Value && Slot.Key.Length == AGap.Length)
-                return FGroups[Slot.Group];
+            if (FKeys[Slot] == AGap)
+                return FGroups[Slot];
         }
     }
     // Keeps the memory of a line of a few thousand quotes, not that of the longest line.
     void Trim()
     {
         constexpr size_t CKept = 4096;
-        if (FGroups.size() > CKept)
-            FGroups.resize(CKept);
-        if (FSlots.size() > 4 * CKept)
-            std::vector<TSlot>().swap(FSlots);
+        if (FSlots.size() > 4 * CKept) {
+            std::vector<uint32_t>().swap(FSlots);
+            std::vector<THash>().swap(FKeys);
+            std::vector<std::vector<uint32_t>>().swap(FGroups);
+        }
     }
 
 private:
     static constexpr uint32_t CNone = UINT32_MAX;
-    struct TSlot
-    {
-        THash Key;
-        uint32_t Group = CNone;
-    };
-    std::vector<TSlot> FSlots;
+    std::vector<uint32_t> FSlots; // of the texts' groups, by their hashes
+    std::vector<THash> FKeys; // each group's text
     std::vector<std::vector<uint32_t>> FGroups;
-    size_t FUsed = 0;
 };
 
+// The steps when the start and the end tag are one character, AQuote, the same: a step's spans are
+// then the pairs of quotes next to each other with the same text between them as the first two,
+// taken left to right without sharing a quote, and after the step the text on either side of each
+// pair joins. The steps are taken on the chain of quotes, the texts between them known by their
+// hashes, instead of on the text: in time near linear in its length.
 void StripQuoted(TStrippedText &AText, char AQuote)
 {
     constexpr uint32_t CNone = UINT32_MAX;
@@ -1243,8 +1238,8 @@ void StripQuoted(TStrippedText &AText, char AQuote)
         return;
     Quotes.front().Prev = CNone;
     Quotes.back().Next = CNone;
-    // Each pair taken joins two texts into one: at most as many texts again as quotes.
-    ByGap.Reset(2 * Quotes.size());
+    // The texts between quotes, then one for each pair taken, which joins the texts beside it.
+    ByGap.Reset(Quotes.size() + Quotes.size() / 2);
     const auto List = [&](uint32_t I) {
         std::vector<uint32_t> &Group = ByGap.Of(Quotes[I].Gap);
         Group.insert(std::lower_bound(Group.begin(), Group.end(), I), I);
