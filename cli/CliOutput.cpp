@@ -5,15 +5,14 @@
 #include "QMKManagerClasses.h"
 
 #include <QDate>
-#include <QScopeGuard>
 
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <exception>
 #include <fcntl.h>
+#include <functional>
+#include <future>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 
 void TOutput::Flush()
@@ -279,32 +278,18 @@ void WriteSourceFilesJson(TOutput &AOut, const TSourceFileList &AFiles)
     for (int First = 0; First < AFiles.Count(); First += CBlock) {
         const int End = std::min(First + CBlock, AFiles.Count());
         const int Middle = TwoThreads ? First + (End - First) / 2 : End;
-        std::exception_ptr SecondError;
-        std::thread Second;
+        std::future<void> Second; // its end is waited for however this block ends
         if (Middle < End) {
             try {
-                Second = std::thread([&] {
-                    try {
-                        Make(Halves[1], Middle, End);
-                    } catch (...) {
-                        SecondError = std::current_exception();
-                    }
-                });
+                Second = std::async(std::launch::async, Make, std::ref(Halves[1]), Middle, End);
             } catch (const std::system_error &) {
                 // this thread makes both halves
             }
         }
-        const bool Beside = Second.joinable();
-        {
-            const auto Joined = qScopeGuard([&] {
-                if (Second.joinable())
-                    Second.join();
-            });
-            Make(Halves[0], First, Middle);
-        }
-        if (SecondError)
-            std::rethrow_exception(SecondError);
-        if (!Beside)
+        Make(Halves[0], First, Middle);
+        if (Second.valid())
+            Second.get();
+        else
             Make(Halves[1], Middle, End);
         AOut << Halves[0] << Halves[1];
     }

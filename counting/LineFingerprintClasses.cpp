@@ -500,6 +500,19 @@ void RunLanes(const std::vector<TFingerprintLines *> &AFiles, TCompress ACompres
         Lanes[L].File = nullptr;
         return false;
     };
+    // The files left, once no file waits, into the first AWidth lanes.
+    const auto Gather = [&](size_t AWidth) {
+        for (size_t L = AWidth, Free = 0; L < ALanes; ++L)
+            if (Lanes[L].File) {
+                while (Lanes[Free].File)
+                    ++Free;
+                uint32_t S[4];
+                LaneState(L, S);
+                SetLaneState(Free, S);
+                Lanes[Free] = Lanes[L];
+                Lanes[L].File = nullptr;
+            }
+    };
     for (size_t L = 0; L < ALanes; ++L)
         Busy += Take(L);
     while (Busy > 0) {
@@ -512,19 +525,6 @@ void RunLanes(const std::vector<TFingerprintLines *> &AFiles, TCompress ACompres
                 }
             return;
         }
-        // The files left, once no file waits, into the first AWidth lanes.
-        const auto Gather = [&](size_t AWidth) {
-            for (size_t L = AWidth, Free = 0; L < ALanes; ++L)
-                if (Lanes[L].File) {
-                    while (Lanes[Free].File)
-                        ++Free;
-                    uint32_t S[4];
-                    LaneState(L, S);
-                    SetLaneState(Free, S);
-                    Lanes[Free] = Lanes[L];
-                    Lanes[L].File = nullptr;
-                }
-        };
         size_t Width = ALanes;
         TCompress Compress = ACompress;
         if (AHalf && Busy <= ALanes / 2 && Next == AFiles.size()) {

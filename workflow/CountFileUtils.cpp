@@ -1,7 +1,6 @@
 #include "CountFileUtils.h"
 
 #include "BaseCounterClasses.h"
-#include "CountPoolClasses.h"
 #include "LineFingerprintClasses.h"
 #include "SourceFileDSClasses.h"
 
@@ -61,9 +60,4 @@ int AvailableCores()
     if (::sched_getaffinity(0, sizeof(Set), &Set) == 0)
         return std::max(1, CPU_COUNT(&Set));
     return int(std::max(1u, std::thread::hardware_concurrency()));
-}
-
-void CountFiles(const TCounterRegistry &ARegistry, const std::vector<TSourceFile *> &AFiles, int AThreads)
-{
-    TCountPool(ARegistry, AThreads).CountFiles(AFiles);
 }

@@ -30,8 +30,3 @@ void CountFileBatch(const TCounterRegistry &ARegistry, TSourceFile *const *AFile
 
 // The number of cores this process may run on.
 int AvailableCores();
-
-// CountFile for every record, on up to AThreads threads, for a single batch (a run of many uses
-// one TCountPool). When files fail, the error of the first failing one in list order is raised,
-// after all work has stopped.
-void CountFiles(const TCounterRegistry &ARegistry, const std::vector<TSourceFile *> &AFiles, int AThreads);
