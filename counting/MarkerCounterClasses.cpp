@@ -307,7 +307,7 @@ void TMarkerCounter::CountSourceFile(TSourceFile &ASourceFile) const
 {
     thread_local std::string Bytes; // kept between files: one buffer per thread
     struct stat State;
-    ReadSourceBytes(ASourceFile.FileName(), Bytes, &State);
+    ReadSourceBytes(ASourceFile.FileName(), Bytes, &State, ASourceFile.FoundState());
     CountSourceBytes(Bytes, ASourceFile);
     SetCountedState(ASourceFile, State);
 }
@@ -315,7 +315,7 @@ void TMarkerCounter::CountSourceFile(TSourceFile &ASourceFile) const
 bool TMarkerCounter::CountSourceFilePending(TSourceFile &ASourceFile, TPendingFingerprint &APending) const
 {
     struct stat State;
-    ReadSourceBytes(ASourceFile.FileName(), APending.Bytes, &State);
+    ReadSourceBytes(ASourceFile.FileName(), APending.Bytes, &State, ASourceFile.FoundState());
     DecodeSourceText(APending.Bytes, APending.Text);
     const bool Pending = FingerprintLanes() != TFingerprintLanes::flScalar
         && APending.Text.Text.size() < TFingerprintLines::CLargest;

@@ -2,6 +2,7 @@
 
 #include "DateTimeUtils.h"
 #include "RecordUtils.h"
+#include "SourceTextUtils.h"
 
 #include <QHash>
 #include <QString>
@@ -44,6 +45,8 @@ class TSourceFile
     QMK_PROPERTY(int, DisplayOrder)
     QMK_PROPERTY(QString, GitBlob) // the content's id in a repository, for a file imported from one
     QMK_PROPERTY(QString, CountRules) // the counter's RulesKey when the figures were made
+    // The state a scan found the file in, which spares the count a look before reading it; not stored.
+    QMK_PROPERTY(TFileState, FoundState)
 
 public:
     void Clone(const TSourceFile &ASourceFile) { *this = ASourceFile; }

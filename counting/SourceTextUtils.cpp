@@ -173,15 +173,37 @@ void DecodeSourceText(std::string_view ABytes, TSourceText &AText)
 
 namespace {
 
+bool SameTime(const timespec &A, const timespec &B)
+{
+    return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec;
+}
+
 bool SameState(const struct stat &A, const struct stat &B)
 {
-    return A.st_size == B.st_size && A.st_mtim.tv_sec == B.st_mtim.tv_sec && A.st_mtim.tv_nsec == B.st_mtim.tv_nsec
-        && A.st_ctim.tv_sec == B.st_ctim.tv_sec && A.st_ctim.tv_nsec == B.st_ctim.tv_nsec;
+    return A.st_size == B.st_size && SameTime(A.st_mtim, B.st_mtim) && SameTime(A.st_ctim, B.st_ctim);
+}
+
+// Reads up to ABuffer.size() bytes from the start: how many there were, fewer when the file ends
+// before; -1 with errno on failure.
+ssize_t ReadAt(int AFd, std::string &ABuffer)
+{
+    size_t Done = 0;
+    while (Done < ABuffer.size()) {
+        const ssize_t N = ::pread(AFd, ABuffer.data() + Done, ABuffer.size() - Done, off_t(Done));
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N < 0)
+            return N;
+        if (N == 0)
+            break; // the file shrank while we read it
+        Done += size_t(N);
+    }
+    return ssize_t(Done);
 }
 
 } // namespace
 
-void ReadSourceBytes(const QString &AFileName, std::string &ABuffer, struct stat *AStat)
+void ReadSourceBytes(const QString &AFileName, std::string &ABuffer, struct stat *AStat, const TFileState &AFound)
 {
     const auto Fail = [&](int AError, const QString &ACause = QString()) {
         throw EQMKError(QStringLiteral("Cannot read file \"%1\": %2")
@@ -194,6 +216,18 @@ void ReadSourceBytes(const QString &AFileName, std::string &ABuffer, struct stat
     if (Fd.Get() < 0)
         Fail(errno);
     struct stat Before, After;
+    // The file the scan saw, unchanged from then until after the reading: those are its bytes.
+    // Anything else (another file, a change, a failed read) is looked at and read the usual way.
+    if (AFound.IsKnown()) {
+        ABuffer.resize(size_t(AFound.Size));
+        if (ReadAt(Fd.Get(), ABuffer) == AFound.Size && ::fstat(Fd.Get(), &After) == 0 && S_ISREG(After.st_mode)
+            && After.st_dev == AFound.Device && After.st_ino == AFound.Inode && After.st_size == AFound.Size
+            && SameTime(After.st_mtim, AFound.WriteTime) && SameTime(After.st_ctim, AFound.ChangeTime)) {
+            if (AStat)
+                *AStat = After;
+            return;
+        }
+    }
     if (::fstat(Fd.Get(), &Before) != 0)
         Fail(errno);
     if (S_ISDIR(Before.st_mode))
@@ -203,18 +237,10 @@ void ReadSourceBytes(const QString &AFileName, std::string &ABuffer, struct stat
     // A file written all the time is taken as the last try found it.
     for (int Try = 0; Try < 5; ++Try, Before = After) {
         ABuffer.resize(size_t(Before.st_size));
-        size_t Done = 0;
-        while (Done < ABuffer.size()) {
-            const ssize_t N = ::pread(Fd.Get(), ABuffer.data() + Done, ABuffer.size() - Done, off_t(Done));
-            if (N < 0 && errno == EINTR)
-                continue;
-            if (N < 0)
-                Fail(errno);
-            if (N == 0)
-                break; // the file shrank while we read it
-            Done += size_t(N);
-        }
-        ABuffer.resize(Done);
+        const ssize_t Done = ReadAt(Fd.Get(), ABuffer);
+        if (Done < 0)
+            Fail(errno);
+        ABuffer.resize(size_t(Done));
         if (::fstat(Fd.Get(), &After) != 0)
             Fail(errno);
         if (SameState(Before, After))

@@ -25,12 +25,29 @@ struct TSourceText
 // The result may point into ABytes.
 void DecodeSourceText(std::string_view ABytes, TSourceText &AText);
 
+// One state of a file: which file it is, its size and its times to the nanosecond.
+struct TFileState
+{
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = -1; // -1: not known
+    timespec WriteTime{}, ChangeTime{};
+
+    static TFileState Of(const struct stat &AStat)
+    {
+        return {AStat.st_dev, AStat.st_ino, AStat.st_size, AStat.st_mtim, AStat.st_ctim};
+    }
+    bool IsKnown() const { return Size >= 0; }
+};
+
 // Reads a whole file into ABuffer; raises an error naming the file when it cannot, or when it is
 // not a regular file (a pipe, a socket or a device is refused without waiting). AFileName is in
 // the text form of FileNameToText. A file that changes while it is read (its size or times move)
 // is read again, so that the bytes are those of one state of it; AStat, when given, gets that
-// state's size and times.
-void ReadSourceBytes(const QString &AFileName, std::string &ABuffer, struct stat *AStat = nullptr);
+// state's size and times. AFound, when known, is the state a scan saw the regular file in: when
+// the file is still in it after reading, it needs no look before.
+void ReadSourceBytes(const QString &AFileName, std::string &ABuffer, struct stat *AStat = nullptr,
+                     const TFileState &AFound = {});
 
 bool IsValidUtf8(std::string_view ABytes);
 // The length of the run of ASCII bytes (below 0x80) that ASize bytes at AData begin with.

@@ -15,7 +15,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
 #include <memory>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
 
 struct TCounts
 {
@@ -904,6 +908,59 @@ private Q_SLOTS:
         F.SetFileName(FDataFolder.path());
         QVERIFY_THROWS_EXCEPTION(EQMKError, FPython->CountSourceFile(F));
         QCOMPARE(OpenDescriptorCount(), Open);
+    }
+
+    // A file is read with the state its scan saw: when it changed since, or is no longer a regular
+    // file, it is read or refused as it is now.
+    void readingFromTheScannedState_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("unchanged") << u""_s << QByteArray("x = 1\n# c\n") << QString();
+        QTest::newRow("grown") << u"append"_s << QByteArray("x = 1\n# c\ny = 2\n") << QString();
+        QTest::newRow("shrunk") << u"truncate"_s << QByteArray("x = 1\n") << QString();
+        QTest::newRow("now a folder") << u"folder"_s << QByteArray() << QString::fromLocal8Bit(std::strerror(EISDIR));
+        QTest::newRow("now a pipe") << u"pipe"_s << QByteArray() << u"not a regular file"_s;
+    }
+    void readingFromTheScannedState()
+    {
+        QFETCH(QString, change);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        const QString Name = FDataFolder.filePath(u"scanned.py"_s);
+        const QByteArray Path = QFile::encodeName(Name);
+        QFile::remove(Name);
+        QDir().rmdir(Name);
+        QFile File(Name);
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        File.write("x = 1\n# c\n");
+        File.close();
+        struct stat Scanned;
+        QCOMPARE(::stat(Path.constData(), &Scanned), 0);
+        if (change == u"append") {
+            QVERIFY(File.open(QIODevice::Append));
+            File.write("y = 2\n");
+            File.close();
+        } else if (change == u"truncate") {
+            QVERIFY(File.resize(6));
+        } else if (change == u"folder") {
+            QVERIFY(File.remove() && QDir().mkdir(Name));
+        } else if (change == u"pipe") {
+            QVERIFY(File.remove());
+            QCOMPARE(::mkfifo(Path.constData(), 0600), 0);
+        }
+        std::string Read;
+        struct stat Counted;
+        try {
+            ReadSourceBytes(Name, Read, &Counted, TFileState::Of(Scanned));
+            QVERIFY2(error.isEmpty(), "no error");
+        } catch (const EQMKError &E) {
+            QCOMPARE(E.Message(), u"Cannot read file \""_s + Name + u"\": "_s + error);
+            return;
+        }
+        QCOMPARE(QByteArray::fromStdString(Read), bytes);
+        QCOMPARE(qsizetype(Counted.st_size), bytes.size());
     }
 
     void binaryFileIsReadLikeAnyOther()

@@ -145,6 +145,8 @@ std::vector<std::string> ListDirectory(const TScanFolder &AFolder, const TExtMat
         File->SetFileName(Path + u'/' + FileNameToText(Entry.Name));
         File->SetFileSize(int(std::min<off_t>(St.st_size, INT_MAX)));
         File->SetFileLastWriteTime(FileTimeToDateTime(St.st_mtime));
+        if (S_ISREG(St.st_mode))
+            File->SetFoundState(TFileState::Of(St));
         TSourceFile &Added = *File;
         AList.Add(std::move(File));
         if (AFound)
