@@ -222,15 +222,23 @@ constexpr uint32_t RoundI(uint32_t B, uint32_t C, uint32_t D)
     STEP(I, B, C, D, A, 9, 21, 0xeb86d391)
 
 // The compressions of every lane: AState (four rows of a word per lane) += MD5's compression of
-// the lane's block in ABlocks (sixteen words a lane, lane after lane).
-using TCompress = void (*)(uint32_t *AState, const uint32_t *ABlocks);
+// the lane's block, the 64 bytes at ABlocks[lane].
+using TCompress = void (*)(uint32_t *AState, const char *const *ABlocks);
+
+// GCC would pack the lanes' words into vector registers, and move them back and forth at each step.
+#if defined(__GNUC__) && !defined(__clang__)
+#define QMK_SCALAR __attribute__((optimize("no-tree-vectorize")))
+#else
+#define QMK_SCALAR
+#endif
 
 // ALanes lanes whose digest rows lie AStride words apart, their steps interleaved: two chains of
 // dependent steps run side by side on the scalar units.
-template <int ALanes, size_t AStride> void CompressScalarLanes(uint32_t *AState, const uint32_t *ABlocks)
+template <int ALanes, size_t AStride> QMK_SCALAR void CompressScalarLanes(uint32_t *AState, const char *const *ABlocks)
 {
-    uint32_t A[ALanes], B[ALanes], C[ALanes], D[ALanes];
+    uint32_t A[ALanes], B[ALanes], C[ALanes], D[ALanes], W[ALanes][16];
     for (int L = 0; L < ALanes; ++L) {
+        std::memcpy(W[L], ABlocks[L], 64);
         A[L] = AState[L];
         B[L] = AState[L + AStride];
         C[L] = AState[L + 2 * AStride];
@@ -238,7 +246,7 @@ template <int ALanes, size_t AStride> void CompressScalarLanes(uint32_t *AState,
     }
 #define QMK_STEP(F, A, B, C, D, X, S, K)                                                                               \
     for (int L = 0; L < ALanes; ++L) {                                                                                 \
-        A[L] += Round##F(B[L], C[L], D[L]) + ABlocks[16 * L + X] + K;                                                  \
+        A[L] += Round##F(B[L], C[L], D[L]) + W[L][X] + K;                                                              \
         A[L] = B[L] + ((A[L] << S) | (A[L] >> (32 - S)));                                                              \
     }
     QMK_MD5_STEPS(QMK_STEP);
@@ -272,17 +280,17 @@ QMK_AVX2 inline __m256i RoundI8(__m256i B, __m256i C, __m256i D)
 {
     return _mm256_xor_si256(C, _mm256_or_si256(B, _mm256_xor_si256(D, _mm256_set1_epi32(-1))));
 }
-QMK_AVX2 inline __m256i Load8(const uint32_t *P)
+QMK_AVX2 inline __m256i Load8(const void *P)
 {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(P));
+    return _mm256_loadu_si256(static_cast<const __m256i *>(P));
 }
 
-// Eight words of every lane's block, from AFirst on, turned into a row per word.
-QMK_AVX2 inline void Transpose8(const uint32_t *ABlocks, size_t AFirst, __m256i AOut[8])
+// Eight words of eight lanes' blocks, from byte AFirst on, turned into a row per word.
+QMK_AVX2 inline void Transpose8(const char *const *ABlocks, size_t AFirst, __m256i AOut[8])
 {
     __m256i T[8], U[8];
     for (int I = 0; I < 8; I += 2) {
-        const __m256i R0 = Load8(ABlocks + 16 * I + AFirst), R1 = Load8(ABlocks + 16 * (I + 1) + AFirst);
+        const __m256i R0 = Load8(ABlocks[I] + AFirst), R1 = Load8(ABlocks[I + 1] + AFirst);
         T[I] = _mm256_unpacklo_epi32(R0, R1);
         T[I + 1] = _mm256_unpackhi_epi32(R0, R1);
     }
@@ -301,12 +309,12 @@ QMK_AVX2 inline void Transpose8(const uint32_t *ABlocks, size_t AFirst, __m256i 
 // Eight lanes whose digest rows lie AStride words apart, their steps interleaved with those of
 // the AGroups - 1 sets of eight lanes after them: a step waits on the one before it, and another
 // set's step fills the vector units meanwhile, so that two sets cost about 1.2 times one.
-template <int AGroups, size_t AStride> QMK_AVX2 void CompressAvx2Groups(uint32_t *AState, const uint32_t *ABlocks)
+template <int AGroups, size_t AStride> QMK_AVX2 void CompressAvx2Groups(uint32_t *AState, const char *const *ABlocks)
 {
     __m256i W[AGroups][16], A[AGroups], B[AGroups], C[AGroups], D[AGroups], Start[AGroups][4];
     for (int G = 0; G < AGroups; ++G) {
-        Transpose8(ABlocks + 128 * G, 0, W[G]);
-        Transpose8(ABlocks + 128 * G, 8, W[G] + 8);
+        Transpose8(ABlocks + 8 * G, 0, W[G]);
+        Transpose8(ABlocks + 8 * G, 32, W[G] + 8);
         Start[G][0] = A[G] = Load8(AState + 8 * G);
         Start[G][1] = B[G] = Load8(AState + 8 * G + AStride);
         Start[G][2] = C[G] = Load8(AState + 8 * G + 2 * AStride);
@@ -339,13 +347,17 @@ template <uint32_t ATable> struct TTernaryTable
 {
     static constexpr int Value = int(ATable & 0xFF);
 };
-QMK_AVX512 void CompressAvx512(uint32_t *AState, const uint32_t *ABlocks)
+QMK_AVX512 void CompressAvx512(uint32_t *AState, const char *const *ABlocks)
 {
+    // The blocks side by side first: a gather takes offsets from one base.
+    alignas(64) uint32_t Blocks[16 * 16];
+    for (int L = 0; L < 16; ++L)
+        _mm512_store_si512(Blocks + 16 * L, _mm512_loadu_si512(ABlocks[L]));
     const __m512i Lane = _mm512_set_epi32(240, 224, 208, 192, 176, 160, 144, 128, 112, 96, 80, 64, 48, 32, 16, 0);
     __m512i W[16];
     for (int J = 0; J < 16; ++J)
         W[J] = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), 0xFFFF, _mm512_add_epi32(Lane, _mm512_set1_epi32(J)),
-                                           ABlocks, 4);
+                                           Blocks, 4);
     __m512i A = _mm512_loadu_si512(AState), B = _mm512_loadu_si512(AState + 16), C = _mm512_loadu_si512(AState + 32),
             D = _mm512_loadu_si512(AState + 48);
     const __m512i A0 = A, B0 = B, C0 = C, D0 = D;
@@ -366,77 +378,86 @@ QMK_AVX512 void CompressAvx512(uint32_t *AState, const uint32_t *ABlocks)
 // The four words a digest starts from (RFC 1321).
 constexpr uint32_t CStart[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
 
-// Sixteen bytes from AFrom, of which the first AN are kept (0 < AN < 16), an end mark after them
-// and zeros beyond; the bytes past ALimit are not read.
-inline __m128i LastBytes(const char *AFrom, size_t AN, const char *ALimit)
+// Sixteen bytes from AFrom, of which the first AKeep are kept (none when AKeep <= 0, all when
+// AKeep >= 16), the end mark after them when it falls among the sixteen, and zeros beyond.
+inline __m128i MessageBytes(const char *AFrom, ptrdiff_t AKeep)
 {
-    // A window on each table: AN bytes of FF, and the end mark at AN.
-    static constexpr unsigned char CKeep[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    // A window on each table: AKeep bytes of FF, and the end mark at AKeep.
+    static constexpr unsigned char CKeep[48] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                                 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    static constexpr unsigned char CMark[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80};
-    __m128i V;
-    if (size_t(ALimit - AFrom) >= 16) {
-        V = _mm_loadu_si128(reinterpret_cast<const __m128i *>(AFrom));
-    } else {
-        char Bytes[16] = {};
-        std::memcpy(Bytes, AFrom, AN);
-        V = _mm_loadu_si128(reinterpret_cast<const __m128i *>(Bytes));
-    }
-    V = _mm_and_si128(V, _mm_loadu_si128(reinterpret_cast<const __m128i *>(CKeep + 16 - AN)));
-    return _mm_or_si128(V, _mm_loadu_si128(reinterpret_cast<const __m128i *>(CMark + 16 - AN)));
+    static constexpr unsigned char CMark[48] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80};
+    const ptrdiff_t At = 16 - std::clamp<ptrdiff_t>(AKeep, -16, 16);
+    const __m128i V = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(AFrom)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i *>(CKeep + At)));
+    return _mm_or_si128(V, _mm_loadu_si128(reinterpret_cast<const __m128i *>(CMark + At)));
+}
+
+inline void Store16(char *ATo, __m128i AValue)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(ATo), AValue);
 }
 
 // Where a lane stands in its file: the message of one line (the digest so far in hex, then the
-// line) is hashed block by block. The lane's digest words are kept by the engine.
+// line) is hashed block by block. The first block and the last one or two, which hold the digest,
+// the end of the line or its end mark and length, are laid out in the lane's own memory; the blocks
+// between are the line's bytes where they are. The lane's digest words are kept by the engine.
 struct TLane
 {
     TFingerprintLines *File = nullptr;
     size_t Line = 0;
-    std::string_view Text; // of the line
-    const char *Limit = nullptr; // of the memory that holds it
-    size_t Length = 0; // of the message
+    const char *Text = nullptr; // of the line
+    size_t Head = 0; // bytes of digest before the line: 32, or none for the first line
     size_t Blocks = 0, Block = 0;
-    char Hex[32] = {}; // the digest so far
+    size_t Tail = 0; // the first of the blocks in Own[64] on; those before it lie in the text
+    // The first block, whose first 32 bytes are the digest so far, then the last blocks.
+    alignas(32) char Own[192] = {};
 
     void StartLine(uint32_t AState[4])
     {
-        Text = File->Line(Line);
-        Limit = File->Limit(Line);
-        Length = (Line > 0 ? 32 : 0) + Text.size();
+        const std::string_view Bytes = File->Line(Line);
+        Text = Bytes.data();
+        const size_t Size = Bytes.size();
+        Head = Line > 0 ? 32 : 0;
+        const size_t Length = Head + Size; // of the message
         Blocks = (Length + 8) / 64 + 1;
         Block = 0;
+        Tail = std::max<size_t>(Length / 64, 1);
+        const size_t Back = 64 * Tail - Head; // where the line's bytes of the last blocks begin
+        // Sixteen bytes are read at a time, from a copy near the end of the memory that holds the line.
+        const char *Front = Text, *BackFrom = nullptr;
+        char Near[2][80];
+        if (size_t(File->Limit(Line) - Text) >= Back + 64) {
+            BackFrom = Text + Back;
+        } else {
+            std::memset(Near, 0, sizeof(Near));
+            std::memcpy(Near[0], Text, std::min<size_t>(Size, 64));
+            if (Size > Back)
+                std::memcpy(Near[1], Text + Back, Size - Back);
+            Front = Near[0];
+            BackFrom = Near[1];
+        }
+        for (size_t At = Head; At < 64; At += 16)
+            Store16(Own + At, MessageBytes(Front + At - Head, ptrdiff_t(Size) - ptrdiff_t(At - Head)));
+        const ptrdiff_t Left = ptrdiff_t(Size) - ptrdiff_t(Back);
+        for (size_t At = 0; At < 64; At += 16)
+            Store16(Own + 64 + At, MessageBytes(BackFrom + At, Left - ptrdiff_t(At)));
+        std::memset(Own + 128, 0, 64);
+        const uint64_t Bits = uint64_t(Length) * 8;
+        std::memcpy(Own + 64 * (Blocks - Tail + 1) - 8, &Bits, 8);
         std::copy(std::begin(CStart), std::end(CStart), AState);
     }
 
-    // The message's current block, sixteen bytes at a time.
-    void BlockBytes(char *B) const
+    // The message's current block; selected without branches, which the lanes' lines of all
+    // lengths would mispredict.
+    const char *BlockBytes() const
     {
-        const size_t Start = 64 * Block, Head = Line > 0 ? 32 : 0;
-        for (size_t C = 0; C < 64; C += 16) {
-            const size_t At = Start + C;
-            __m128i V;
-            if (At < Head) {
-                V = _mm_loadu_si128(reinterpret_cast<const __m128i *>(Hex + At));
-            } else if (const size_t T = At - Head; T + 16 <= Text.size()) {
-                V = _mm_loadu_si128(reinterpret_cast<const __m128i *>(Text.data() + T));
-            } else if (T < Text.size()) {
-                V = LastBytes(Text.data() + T, Text.size() - T, Limit);
-            } else {
-                V = _mm_cvtsi32_si128(T == Text.size() ? 0x80 : 0);
-            }
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(B + C), V);
-        }
-        if (Block + 1 == Blocks) {
-            const uint64_t Bits = uint64_t(Length) * 8;
-            std::memcpy(B + 56, &Bits, 8);
-        }
+        const char *Bytes = Block < Tail ? Text + 64 * Block - Head : Own + 64 * (Block - Tail + 1);
+        return Block == 0 ? Own : Bytes;
     }
 
-    // After a block, with the digest words it left: false once the file is done.
-    bool Advance(uint32_t AState[4])
+    // Once the line's last block is hashed, with the digest words it left: false once the file is done.
+    bool NextLine(uint32_t AState[4])
     {
-        if (++Block < Blocks)
-            return true;
         // The digest's bytes in hexadecimal, a nibble a byte: the high one first.
         const __m128i Digest = _mm_loadu_si128(reinterpret_cast<const __m128i *>(AState));
         const __m128i Low = _mm_set1_epi8(0x0F);
@@ -445,13 +466,13 @@ struct TLane
             const __m128i Letter = _mm_and_si128(_mm_cmpgt_epi8(N, _mm_set1_epi8(9)), _mm_set1_epi8('A' - '0' - 10));
             return _mm_add_epi8(_mm_add_epi8(N, _mm_set1_epi8('0')), Letter);
         };
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(Hex), Digits(_mm_unpacklo_epi8(High, Rest)));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(Hex + 16), Digits(_mm_unpackhi_epi8(High, Rest)));
+        Store16(Own, Digits(_mm_unpacklo_epi8(High, Rest)));
+        Store16(Own + 16, Digits(_mm_unpackhi_epi8(High, Rest)));
         if (++Line < File->Count()) {
             StartLine(AState);
             return true;
         }
-        File->SetResult(Hex);
+        File->SetResult(Own);
         return false;
     }
 };
@@ -459,10 +480,9 @@ struct TLane
 void FinishAlone(TLane &ALane, uint32_t AState[4])
 {
     do {
-        uint32_t Block[16];
-        ALane.BlockBytes(reinterpret_cast<char *>(Block));
-        CompressScalar(AState, Block);
-    } while (ALane.Advance(AState));
+        const char *Block = ALane.BlockBytes();
+        CompressScalar(AState, &Block);
+    } while (++ALane.Block < ALane.Blocks || ALane.NextLine(AState));
 }
 
 // The files in ALanes lanes (16 rows a digest word apart with AHalf), each taking the next file
@@ -474,7 +494,7 @@ void RunLanes(const std::vector<TFingerprintLines *> &AFiles, TCompress ACompres
 {
     TLane Lanes[ALanes];
     alignas(64) uint32_t State[4 * ALanes];
-    alignas(64) uint32_t Blocks[16 * ALanes] = {};
+    const char *Blocks[ALanes];
     const auto LaneState = [&](size_t L, uint32_t AOut[4]) {
         for (size_t J = 0; J < 4; ++J)
             AOut[J] = State[J * ALanes + L];
@@ -484,20 +504,26 @@ void RunLanes(const std::vector<TFingerprintLines *> &AFiles, TCompress ACompres
             State[J * ALanes + L] = AIn[J];
     };
     size_t Next = 0, Busy = 0;
-    // Gives the lane the next file that has lines; a file without lines has no fingerprint.
+    // Gives the lane the next file that has lines; a file without lines has no fingerprint. A lane
+    // left without a file hashes its own bytes and never ends a line.
     const auto Take = [&](size_t L) {
+        TLane &Lane = Lanes[L];
         while (Next < AFiles.size()) {
             TFingerprintLines *File = AFiles[Next++];
             if (File->Count() > 0) {
-                Lanes[L].File = File;
-                Lanes[L].Line = 0;
+                Lane.File = File;
+                Lane.Line = 0;
                 uint32_t S[4];
-                Lanes[L].StartLine(S);
+                Lane.StartLine(S);
                 SetLaneState(L, S);
                 return true;
             }
         }
-        Lanes[L].File = nullptr;
+        Lane.File = nullptr;
+        Lane.Block = 0;
+        Lane.Blocks = Lane.Tail = SIZE_MAX;
+        Lane.Text = Lane.Own;
+        Lane.Head = 0;
         return false;
     };
     // The files left, once no file waits, into the first AWidth lanes.
@@ -509,8 +535,7 @@ void RunLanes(const std::vector<TFingerprintLines *> &AFiles, TCompress ACompres
                 uint32_t S[4];
                 LaneState(L, S);
                 SetLaneState(Free, S);
-                Lanes[Free] = Lanes[L];
-                Lanes[L].File = nullptr;
+                std::swap(Lanes[Free], Lanes[L]);
             }
     };
     for (size_t L = 0; L < ALanes; ++L)
@@ -533,19 +558,21 @@ void RunLanes(const std::vector<TFingerprintLines *> &AFiles, TCompress ACompres
             Gather(Width);
         }
         for (size_t L = 0; L < Width; ++L)
-            if (Lanes[L].File)
-                Lanes[L].BlockBytes(reinterpret_cast<char *>(Blocks + 16 * L));
+            Blocks[L] = Lanes[L].BlockBytes();
         Compress(State, Blocks);
+        // Within a message the digest words stay where they are; the lanes whose line ends go on
+        // one by one. An empty lane's block stays its own bytes.
+        uint32_t Ended = 0;
         for (size_t L = 0; L < Width; ++L) {
             TLane &Lane = Lanes[L];
-            // Within a message the digest words stay where they are.
-            if (!Lane.File || Lane.Block + 1 < Lane.Blocks) {
-                ++Lane.Block;
-                continue;
-            }
+            Lane.Block = Lane.File ? Lane.Block + 1 : 0;
+            Ended |= uint32_t(Lane.Block == Lane.Blocks) << L;
+        }
+        for (; Ended != 0; Ended &= Ended - 1) {
+            const size_t L = size_t(__builtin_ctz(Ended));
             uint32_t S[4];
             LaneState(L, S);
-            const bool More = Lane.Advance(S);
+            const bool More = Lanes[L].NextLine(S);
             SetLaneState(L, S);
             if (!More && !Take(L))
                 --Busy;
