@@ -173,16 +173,6 @@ void DecodeSourceText(std::string_view ABytes, TSourceText &AText)
 
 namespace {
 
-bool SameTime(const timespec &A, const timespec &B)
-{
-    return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec;
-}
-
-bool SameState(const struct stat &A, const struct stat &B)
-{
-    return A.st_size == B.st_size && SameTime(A.st_mtim, B.st_mtim) && SameTime(A.st_ctim, B.st_ctim);
-}
-
 // Reads up to ABuffer.size() bytes from the start: how many there were, fewer when the file ends
 // before; -1 with errno on failure.
 ssize_t ReadAt(int AFd, std::string &ABuffer)
@@ -221,8 +211,7 @@ void ReadSourceBytes(const QString &AFileName, std::string &ABuffer, struct stat
     if (AFound.IsKnown()) {
         ABuffer.resize(size_t(AFound.Size));
         if (ReadAt(Fd.Get(), ABuffer) == AFound.Size && ::fstat(Fd.Get(), &After) == 0 && S_ISREG(After.st_mode)
-            && After.st_dev == AFound.Device && After.st_ino == AFound.Inode && After.st_size == AFound.Size
-            && SameTime(After.st_mtim, AFound.WriteTime) && SameTime(After.st_ctim, AFound.ChangeTime)) {
+            && TFileState::Of(After) == AFound) {
             if (AStat)
                 *AStat = After;
             return;
@@ -243,7 +232,7 @@ void ReadSourceBytes(const QString &AFileName, std::string &ABuffer, struct stat
         ABuffer.resize(size_t(Done));
         if (::fstat(Fd.Get(), &After) != 0)
             Fail(errno);
-        if (SameState(Before, After))
+        if (TFileState::Of(Before) == TFileState::Of(After))
             break;
     }
     if (AStat)

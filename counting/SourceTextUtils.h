@@ -38,6 +38,12 @@ struct TFileState
         return {AStat.st_dev, AStat.st_ino, AStat.st_size, AStat.st_mtim, AStat.st_ctim};
     }
     bool IsKnown() const { return Size >= 0; }
+    bool operator==(const TFileState &A) const
+    {
+        return Device == A.Device && Inode == A.Inode && Size == A.Size && WriteTime.tv_sec == A.WriteTime.tv_sec
+            && WriteTime.tv_nsec == A.WriteTime.tv_nsec && ChangeTime.tv_sec == A.ChangeTime.tv_sec
+            && ChangeTime.tv_nsec == A.ChangeTime.tv_nsec;
+    }
 };
 
 // Reads a whole file into ABuffer; raises an error naming the file when it cannot, or when it is
