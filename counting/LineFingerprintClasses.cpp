@@ -521,9 +521,7 @@ void RunLanes(const std::vector<TFingerprintLines *> &AFiles, TCompress ACompres
         }
         Lane.File = nullptr;
         Lane.Block = 0;
-        Lane.Blocks = Lane.Tail = SIZE_MAX;
-        Lane.Text = Lane.Own;
-        Lane.Head = 0;
+        Lane.Blocks = SIZE_MAX;
         return false;
     };
     // The files left, once no file waits, into the first AWidth lanes.
