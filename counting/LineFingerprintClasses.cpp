@@ -13,13 +13,18 @@
 
 namespace {
 
+// The digest's bytes in upper-case hexadecimal, sixteen at a time: a nibble a byte, the high one first.
 void HexOf(const unsigned char ADigest[16], char AHex[32])
 {
-    static const char CDigits[] = "0123456789ABCDEF";
-    for (int I = 0; I < 16; ++I) {
-        AHex[2 * I] = CDigits[ADigest[I] >> 4];
-        AHex[2 * I + 1] = CDigits[ADigest[I] & 15];
-    }
+    const __m128i Digest = _mm_loadu_si128(reinterpret_cast<const __m128i *>(ADigest));
+    const __m128i Low = _mm_set1_epi8(0x0F);
+    const __m128i High = _mm_and_si128(_mm_srli_epi16(Digest, 4), Low), Rest = _mm_and_si128(Digest, Low);
+    const auto Digits = [](__m128i N) {
+        const __m128i Letter = _mm_and_si128(_mm_cmpgt_epi8(N, _mm_set1_epi8(9)), _mm_set1_epi8('A' - '0' - 10));
+        return _mm_add_epi8(_mm_add_epi8(N, _mm_set1_epi8('0')), Letter);
+    };
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(AHex), Digits(_mm_unpacklo_epi8(High, Rest)));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(AHex + 16), Digits(_mm_unpackhi_epi8(High, Rest)));
 }
 
 bool HasHighByte(const char *AData, size_t ASize)
@@ -458,16 +463,8 @@ struct TLane
     // Once the line's last block is hashed, with the digest words it left: false once the file is done.
     bool NextLine(uint32_t AState[4])
     {
-        // The digest's bytes in hexadecimal, a nibble a byte: the high one first.
-        const __m128i Digest = _mm_loadu_si128(reinterpret_cast<const __m128i *>(AState));
-        const __m128i Low = _mm_set1_epi8(0x0F);
-        const __m128i High = _mm_and_si128(_mm_srli_epi16(Digest, 4), Low), Rest = _mm_and_si128(Digest, Low);
-        const auto Digits = [](__m128i N) {
-            const __m128i Letter = _mm_and_si128(_mm_cmpgt_epi8(N, _mm_set1_epi8(9)), _mm_set1_epi8('A' - '0' - 10));
-            return _mm_add_epi8(_mm_add_epi8(N, _mm_set1_epi8('0')), Letter);
-        };
-        Store16(Own, Digits(_mm_unpacklo_epi8(High, Rest)));
-        Store16(Own + 16, Digits(_mm_unpackhi_epi8(High, Rest)));
+        // The digest words are its bytes in order.
+        HexOf(reinterpret_cast<const unsigned char *>(AState), Own);
         if (++Line < File->Count()) {
             StartLine(AState);
             return true;

@@ -11,10 +11,11 @@
 #include <string_view>
 #include <vector>
 
-// Appends to AList a record (FileName, FileSize, FileLastWriteTime) for every file below APath
-// whose extension is in AExts: the files of a directory first, then its subdirectories, depth
-// first; entries of a directory ordered by name with ASCII letters folded to upper case, ties by
-// byte order. Names are in the text form of FileNameToText. Hidden entries (name beginning with
+// Appends to AList a record (FileName, FileSize, FileLastWriteTime, and for a regular file the
+// FoundState its reading starts from) for every file below APath whose extension is in AExts: the
+// files of a directory first, then its subdirectories, depth first; entries of a directory ordered
+// by name with ASCII letters folded to upper case, ties by byte order. Names are in the text form of FileNameToText.
+// Hidden entries (name beginning with
 // "."), directory links and special files are left out, and never opened. APath itself must be a
 // folder that can be listed (see CheckFolderReadable); folders below it that are missing or may
 // not be read contribute nothing. Any other failure to list a folder raises an error naming it.
